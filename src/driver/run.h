@@ -1,0 +1,13 @@
+// The run: arguments, validation, the document, the end sequence.
+#pragma once
+
+#include "driver/textfile.h"
+
+// The program entry; returns the exit status (or ends the process early).
+int run_main(int argc, char** argv);
+
+// The checks made before anything is written; false after a message.
+bool validate_settings();
+
+// Trailer, boxes left open, fonts released, the progress line ended.
+void finish_document();

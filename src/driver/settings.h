@@ -1,0 +1,84 @@
+// Every value a user can choose, in one record for the whole run, and the
+// English font table that belongs to it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct Settings {
+  int16_t font_size_x = 12;
+  int16_t font_size_y = 12;
+  int16_t outlined = 0;
+  int16_t italic = 0;
+  int16_t grid = 0;
+  int16_t italic_x = 20;
+  int16_t italic_y = 0;
+  float margin_left = 36;
+  float margin_right = 36;
+  float margin_top = 36;
+  float margin_bottom = 36;
+  int16_t english_font = 2;
+  float dist_x = 2;
+  float dist_y = 8;
+  float dist_z = 8;
+  int16_t tab_spaces = 8;
+  float paper_width = 612;
+  float paper_length = 792;
+  float paper_frame = 0;
+  int16_t gray = 0;
+  int16_t red = 0;
+  int16_t green = 0;
+  int16_t blue = 0;
+  int16_t use_rgb = 0;
+  float insert_width = 0;
+  float insert_length = 0;
+  int16_t insert_mode = 0;
+  float insert_drop = 0;
+  int16_t paper_red = 0;
+  int16_t paper_green = 0;
+  int16_t paper_blue = 0;
+  int16_t paper_gray = 100;
+  int16_t paper_rgb = 0;
+  unsigned char control_char = '@';
+  int16_t control_codes_on = 1;
+  float line_width = 1;
+  int16_t rotate_deg = 0;
+  int16_t warn_wrap = 0;
+  int16_t landscape = 0;
+  int16_t upside_down = 0;
+  int16_t flip = 0;
+  int16_t rel_sign = 0;
+  int16_t save_space = 0;
+  int16_t two_column = 0;
+  int16_t symmetric = 0;
+  int16_t relaxed = 0;
+  int16_t no_showpage = 0;
+  int16_t bold = 0;
+  int16_t no_align = 0;
+  int16_t kern = 0;
+};
+
+extern Settings settings;
+
+// One row of the English font table: a family name (at most 49 characters)
+// and the suffixes of its four styles (at most 19 characters each).
+struct EnglishFontRow {
+  std::string family;
+  std::array<std::string, 4> style;
+};
+
+constexpr int kEnglishFamilyMax = 49;
+constexpr int kEnglishStyleMax = 19;
+constexpr int kEnglishFontRows = 7;
+
+extern std::array<EnglishFontRow, kEnglishFontRows> english_fonts;
+
+// 0 regular, 1 bold, 2 italic, 3 bold italic, from the current flags.
+int english_style_index();
+
+// The PostScript name of the current English font.
+std::string english_font_name();
+
+// Puts the record and the English font table back to their defaults.
+void settings_reset();

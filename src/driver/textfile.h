@@ -1,0 +1,24 @@
+// The text file: a byte stream read once, with one byte of push-back.
+#pragma once
+
+#include <string>
+
+extern std::string text_file_name;
+
+constexpr int kTextEnd = -1;
+
+enum class TextOpen { ok, missing, directory };
+
+TextOpen text_open(const std::string& name);
+
+// The next byte (0..255), or kTextEnd at the end of the file. A read error
+// ends the run with a message.
+int text_getc();
+
+// Returns a byte to the stream; pushing back kTextEnd has no effect.
+void text_ungetc(int c);
+
+void text_close();
+
+// Test support: read from a string instead of a file.
+void text_open_string(const std::string& bytes);

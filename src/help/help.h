@@ -1,0 +1,28 @@
+// The usage screen and the help screens. Each screen is fixed text written
+// to the document stream (ps/out.h): the banner first, then the screen's
+// lines, every one padded with blanks to the screen's common width and
+// followed by a newline. The functions only write; the caller flushes and
+// ends the run.
+#pragma once
+
+// The three-line banner that opens every screen.
+void show_banner();
+
+// No arguments at all: a short list of the switches.
+void show_usage();
+
+// -h or -?: the option summary.
+void show_option_summary();
+
+// -hc: the internal control codes.
+void show_control_codes();
+
+// -hf: the Chinese and English fonts, where to get them, and the further
+// TrueType fonts that are recognised. Chinese names are in Big5.
+void show_font_listing();
+
+// -hb: the readme.
+void show_readme();
+
+// -ht: acknowledgment and version history.
+void show_history();

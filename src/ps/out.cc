@@ -1,0 +1,120 @@
+#include "ps/out.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "driver/messages.h"
+
+namespace {
+
+constexpr size_t kOutCapacity = 1 << 17;
+char out_buffer[kOutCapacity];
+size_t out_used = 0;
+std::string* out_sink = nullptr;
+bool out_broken = false;
+
+void out_write_all(const char* data, size_t len) {
+  if (out_sink != nullptr) {
+    out_sink->append(data, len);
+    return;
+  }
+  if (out_broken) return;
+  while (len > 0) {
+    ssize_t n = ::write(1, data, len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out_broken = true;
+      fatal_error_on_own_line(std::string("Write error on standard output: ") + std::strerror(errno));
+    }
+    data += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+inline void out_reserve(size_t len) {
+  if (out_used + len > kOutCapacity) out_flush();
+}
+
+}  // namespace
+
+void out_flush() {
+  if (out_used == 0) return;
+  size_t len = out_used;
+  out_used = 0;
+  out_write_all(out_buffer, len);
+}
+
+void out_set_sink(std::string* sink) {
+  out_flush();
+  out_sink = sink;
+}
+
+void out_discard() { out_used = 0; }
+
+void out_bytes(const char* data, size_t len) {
+  if (len >= kOutCapacity) {
+    out_flush();
+    out_write_all(data, len);
+    return;
+  }
+  out_reserve(len);
+  std::memcpy(out_buffer + out_used, data, len);
+  out_used += len;
+}
+
+void out_str(std::string_view text) { out_bytes(text.data(), text.size()); }
+
+void out_char(char c) {
+  out_reserve(1);
+  out_buffer[out_used++] = c;
+}
+
+size_t format_fixed(char* buf, double v, int decimals) {
+  // std::to_chars with a precision rounds the exact binary value correctly,
+  // ties to even, as glibc's printf does; the sign of -0.00 is kept too.
+  auto res = std::to_chars(buf, buf + 360, v, std::chars_format::fixed, decimals);
+  return static_cast<size_t>(res.ptr - buf);
+}
+
+void out_f2(double v) {
+  char buf[400];
+  out_bytes(buf, format_fixed(buf, v, 2));
+}
+
+void out_f3(double v) {
+  char buf[400];
+  out_bytes(buf, format_fixed(buf, v, 3));
+}
+
+void out_int(long v) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out_bytes(buf, static_cast<size_t>(res.ptr - buf));
+}
+
+void out_hex2(unsigned v) {
+  static const char digits[] = "0123456789ABCDEF";
+  if (v > 0xFF) {
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, 16);
+    for (char* p = buf; p < res.ptr; ++p)
+      if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+    out_bytes(buf, static_cast<size_t>(res.ptr - buf));
+    return;
+  }
+  out_reserve(2);
+  out_buffer[out_used++] = digits[v >> 4];
+  out_buffer[out_used++] = digits[v & 15];
+}
+
+void out_hex4(uint16_t v) {
+  static const char digits[] = "0123456789ABCDEF";
+  out_reserve(4);
+  out_buffer[out_used++] = digits[(v >> 12) & 15];
+  out_buffer[out_used++] = digits[(v >> 8) & 15];
+  out_buffer[out_used++] = digits[(v >> 4) & 15];
+  out_buffer[out_used++] = digits[v & 15];
+}

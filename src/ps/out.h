@@ -1,0 +1,35 @@
+// The document stream: everything KIVO writes to standard output goes
+// through one large buffer here, with number formatters that give exactly
+// the bytes of the C library's "%.2f", "%.3f", "%d", "%02X" and "%04hX".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Appends raw bytes to the document.
+void out_bytes(const char* data, size_t len);
+void out_str(std::string_view text);
+void out_char(char c);
+
+// Numbers, byte for byte as printf would write them.
+void out_f2(double v);        // "%.2f"
+void out_f3(double v);        // "%.3f"
+void out_int(long v);         // "%d"
+void out_hex2(unsigned v);    // "%02X"
+void out_hex4(uint16_t v);    // "%04hX"
+
+// Formats into a caller's buffer (at least 32 bytes for the float forms);
+// returns the number of bytes written. Shared by the writers and the tests.
+size_t format_fixed(char* buf, double v, int decimals);
+
+// Writes the buffer to standard output. A write that fails ends the run
+// through the driver's fatal path (status 1, one line on standard error).
+void out_flush();
+
+// Test support: while a sink is set, flushed bytes are appended to it
+// instead of being written to standard output.
+void out_set_sink(std::string* sink);
+// Drops whatever is buffered and not yet flushed.
+void out_discard();

@@ -1,0 +1,98 @@
+#include "ttf/fonts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "driver/messages.h"
+
+const char* const kDefaultFontPath = "/usr/local/share/fonts;/usr/share/fonts/truetype;.";
+
+int16_t chinese_font = 3;
+std::string font_path = kDefaultFontPath;
+std::array<std::string, kChineseFontCount> chinese_font_names;
+std::array<FontSlot, kChineseFontCount> font_slots;
+
+namespace {
+
+const std::array<const char*, kChineseFontCount> kDefaultNames = {
+    "ntu_mm", "ntu_mb", "ntu_fs_m", "ntu_kai", "ntu_li_m", "ntu_mr", "ntu_br", "ntu_tw",
+    "",       "",       "",         "avtmv",   "avmmv",    "avbmv",  "avsmv",  "avssm",
+    "avntm",  "avnmm",  "avtbv",    "avmbv",   "avbbv",    "avsbv",  "avssb",  "avtyv",
+    "avmyv",  "avbyv",  "avsyv",    "avdyv",   "avkv",     "avbkv",  "avfv",   "avsv",
+    "avtlv",  "avlv",   "avhlv",    "aviv",    "avov",     "avynv",  "avbnv",  "",
+};
+
+// Opens a regular file read-only; a directory of the same name is no font.
+int open_regular_file(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+struct FontTableInit {
+  FontTableInit() { ttf_fonts_reset(); }
+} font_table_init;
+
+}  // namespace
+
+void ttf_fonts_reset() {
+  for (FontSlot& slot : font_slots) {
+    if (slot.fd >= 0) ::close(slot.fd);
+    slot = FontSlot{};
+  }
+  for (int i = 0; i < kChineseFontCount; ++i) chinese_font_names[i] = kDefaultNames[i];
+  chinese_font = 3;
+  font_path = kDefaultFontPath;
+}
+
+std::string font_file_candidate(const std::string& entry, const std::string& base) {
+  return entry + "/" + base + ".ttf";
+}
+
+bool ttf_find_font_file(int16_t id) {
+  FontSlot& slot = font_slots[static_cast<size_t>(id)];
+  const std::string& base = chinese_font_names[static_cast<size_t>(id)];
+  size_t start = 0;
+  while (start < font_path.size()) {
+    size_t end = font_path.find(';', start);
+    if (end == std::string::npos) end = font_path.size();
+    std::string name = font_file_candidate(font_path.substr(start, end - start), base);
+    int fd = open_regular_file(name);
+    if (fd >= 0) {
+      slot.fd = fd;
+      slot.file_name = name;
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+int16_t ttf_open_font(int16_t id) {
+  if (id < 0 || id >= kChineseFontCount) {
+    print_message("Illegal Chinese font idex: " + std::to_string(id));
+    return -1;
+  }
+  FontSlot& slot = font_slots[static_cast<size_t>(id)];
+  if (slot.state != 0) return slot.state;
+  if (!ttf_find_font_file(id)) {
+    print_message("Font no." + std::to_string(id) + " (" +
+                  chinese_font_names[static_cast<size_t>(id)] + ") not found");
+    slot.state = -1;
+    return -1;
+  }
+  slot.state = 1;
+  return 1;
+}
+
+void ttf_release_font(int16_t id) {
+  (void)id;  // the slot holds no tables in memory yet
+}

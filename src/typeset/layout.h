@@ -1,0 +1,29 @@
+// The typesetting engine's state: the pen, the page and column frame, the
+// open text run and the boxes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct Layout {
+  float cur_x = 0;
+  float cur_y = 0;
+  float page_w = 0;
+  float page_h = 0;
+  float line_left = 0;
+  float line_right = 0;
+  float page_bottom = 0;
+  int16_t page_no = 0;
+  int16_t run_closed = 1;
+  int16_t space_pending = 0;
+  int16_t line_fresh = 1;
+  int16_t column = 1;
+  std::array<int16_t, 10> box_open{};
+  std::array<float, 10> box_x{};
+  std::array<float, 10> box_y{};
+};
+
+extern Layout layout;
+
+// Initial layout state; starts the glyph engine.
+void layout_start();

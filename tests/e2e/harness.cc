@@ -1,0 +1,136 @@
+#include "e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/kivo-test-XXXXXX";
+  char* made = ::mkdtemp(tmpl);
+  path = made ? made : "";
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
+
+void TempDir::write(const FileSpec& file) const {
+  std::filesystem::path full = std::filesystem::path(path) / file.name;
+  std::filesystem::create_directories(full.parent_path());
+  std::ofstream(full, std::ios::binary) << file.content;
+}
+
+RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
+                      const std::string& input) {
+  RunResult result;
+  int out_pipe[2], err_pipe[2], in_pipe[2];
+  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0) return result;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in_pipe[0], 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      ::close(fd);
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  size_t written = 0;
+  int in_fd = in_pipe[1];
+  if (input.empty()) {
+    ::close(in_fd);
+    in_fd = -1;
+  } else {
+    ::fcntl(in_fd, F_SETFL, O_NONBLOCK);
+  }
+  pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+  int open_reads = 2;
+  char buf[65536];
+  while (open_reads > 0) {
+    fds[2].fd = in_fd;
+    if (::poll(fds, 3, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+        ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+        if (n > 0) {
+          (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
+        } else {
+          ::close(fds[i].fd);
+          fds[i].fd = -1;
+          --open_reads;
+        }
+      }
+    }
+    if (in_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t n = ::write(in_fd, input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if (n < 0 || written == input.size()) {
+        ::close(in_fd);
+        in_fd = -1;
+      }
+    }
+  }
+  if (in_fd >= 0) ::close(in_fd);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileSpec>& files) {
+  TempDir dir;
+  for (const FileSpec& f : files) dir.write(f);
+  std::vector<std::string> argv = {KIVO_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunResult r = run_program(argv, dir.path);
+  return r;
+}
+
+std::string gs_check(const std::string& document) {
+  TempDir dir;
+  dir.write({"doc.ps", document});
+  RunResult r = run_program({"gs", "-dSAFER", "-dNODISPLAY", "-dNOPAUSE", "-dBATCH", "-q",
+                             "doc.ps", "-c", "(KIVO-ENDMARK) = flush"},
+                            dir.path);
+  std::string said = r.out + r.err;
+  if (r.status != 0 || said.find("Error") != std::string::npos ||
+      said.find("KIVO-ENDMARK") == std::string::npos)
+    return "gs status " + std::to_string(r.status) + ": " + said.substr(0, 2000);
+  return "";
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string lines_in_order(const std::string& text, const std::vector<std::string>& wanted) {
+  std::vector<std::string> lines = split_lines(text);
+  size_t at = 0;
+  for (const std::string& w : wanted) {
+    while (at < lines.size() && lines[at] != w) ++at;
+    if (at == lines.size()) return "missing (in order): [" + w + "]";
+    ++at;
+  }
+  return "";
+}

@@ -1,0 +1,46 @@
+// Runs the built kivo in a temporary directory and checks its documents
+// with Ghostscript.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct FileSpec {
+  std::string name;     // relative to the run's directory; folders are made
+  std::string content;  // bytes as they are
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs kivo with the arguments (argv[0] is "kivo") in a fresh directory that
+// holds the files.
+RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileSpec>& files);
+
+// Runs any program (argv[0] a path) in the directory, with optional stdin.
+RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
+                      const std::string& input = "");
+
+// Hands a document to Ghostscript; "" when it ran to its end without an
+// error, else what Ghostscript said.
+std::string gs_check(const std::string& document);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> split_lines(const std::string& text);
+
+// "" when the wanted lines occur in the text in this order (not
+// necessarily adjacent); else a description of the first one missing.
+std::string lines_in_order(const std::string& text, const std::vector<std::string>& wanted);
+
+// A scratch directory removed when the object goes.
+struct TempDir {
+  std::string path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  void write(const FileSpec& file) const;
+};

@@ -1,0 +1,115 @@
+// The number formatters must write what printf writes, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "ps/out.h"
+
+namespace {
+
+std::string printf_form(const char* format, double v) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+std::string ours(double v, int decimals) {
+  char buf[512];
+  return std::string(buf, format_fixed(buf, v, decimals));
+}
+
+std::string captured(void (*write)()) {
+  std::string sink;
+  out_set_sink(&sink);
+  write();
+  out_flush();
+  out_set_sink(nullptr);
+  return sink;
+}
+
+TEST(OutFormat, FixedEdgeValues) {
+  const float values[] = {0.0f,    -0.0f,   0.125f,  0.375f,  0.625f, 0.875f, -0.125f,
+                          -0.375f, 0.005f,  0.015f,  0.025f,  2.675f, 1.005f, -0.001f,
+                          -0.004f, -0.005f, 6.5f,    -6.5f,   0.5f,   1.5f,   2.5f,
+                          744.0f,  24.0f,   1e7f,    -1e7f,   3.4e38f, 1e-30f, 0.0005f,
+                          0.0015f, 0.0025f, 1.0f / 3, 2.0f / 3, 13.0f / 2, 0.01171875f};
+  for (float f : values) {
+    EXPECT_EQ(ours(f, 2), printf_form("%.2f", f)) << f;
+    EXPECT_EQ(ours(f, 3), printf_form("%.3f", f)) << f;
+  }
+}
+
+TEST(OutFormat, FixedMatchesPrintfOverManyFloats) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> wide(-100000.0f, 100000.0f);
+  std::uniform_real_distribution<float> narrow(-2.0f, 2.0f);
+  for (int i = 0; i < 200000; ++i) {
+    float f = (i % 2) ? wide(rng) : narrow(rng);
+    ASSERT_EQ(ours(f, 2), printf_form("%.2f", f)) << f;
+    ASSERT_EQ(ours(f, 3), printf_form("%.3f", f)) << f;
+  }
+  // Every multiple of 1/1024 in a working range: halves and quarters of
+  // the last digit are where rounding differs.
+  for (int i = -800000; i <= 800000; ++i) {
+    float f = static_cast<float>(i) / 1024.0f;
+    ASSERT_EQ(ours(f, 2), printf_form("%.2f", f)) << f;
+  }
+  // Pen positions reached by repeated float steps, as the engine makes them.
+  float x = 36.0f;
+  for (int i = 0; i < 100000; ++i) {
+    x += 2.0f;
+    x += (13.0f - 2.0f) / 2.0f;
+    ASSERT_EQ(ours(x, 2), printf_form("%.2f", x));
+    if (x > 600) x = 36.0f + static_cast<float>(i % 7) / 10.0f;
+  }
+}
+
+TEST(OutFormat, IntegersAndHex) {
+  std::string s = captured([] {
+    out_int(0);
+    out_char(' ');
+    out_int(-32768);
+    out_char(' ');
+    out_int(32767);
+    out_char(' ');
+    out_hex2(0x0A);
+    out_hex2(0xFF);
+    out_hex2(0x95);
+    out_char(' ');
+    out_hex4(0);
+    out_hex4(static_cast<uint16_t>(-20));
+    out_hex4(0x03FC);
+  });
+  EXPECT_EQ(s, "0 -32768 32767 0AFF95 0000FFEC03FC");
+  char buf[16];
+  for (int v : {0, 1, 9, 10, 15, 16, 100, 223, 255}) {
+    std::snprintf(buf, sizeof buf, "%02X", v);
+    std::string sink;
+    out_set_sink(&sink);
+    out_hex2(static_cast<unsigned>(v));
+    out_flush();
+    out_set_sink(nullptr);
+    EXPECT_EQ(sink, buf);
+  }
+}
+
+TEST(OutBuffer, LargeWritesKeepOrder) {
+  std::string sink;
+  out_set_sink(&sink);
+  std::string big(300000, 'x');
+  out_char('a');
+  out_str(big);
+  out_char('b');
+  for (int i = 0; i < 100000; ++i) out_str("0123456789");
+  out_flush();
+  out_set_sink(nullptr);
+  ASSERT_EQ(sink.size(), 1 + big.size() + 1 + 1000000u);
+  EXPECT_EQ(sink[0], 'a');
+  EXPECT_EQ(sink[big.size() + 1], 'b');
+  EXPECT_EQ(sink.substr(sink.size() - 10), "0123456789");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Font ids, the search along the font path, and the slot states.
+#include "ttf/fonts.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/test_state.h"
+#include "e2e/harness.h"
+#include "e2e/test_fonts.h"
+
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+TEST(FontSearch, CandidateNamesJoinWithSlash) {
+  EXPECT_EQ(font_file_candidate(".", "ntu_kai"), "./ntu_kai.ttf");
+  EXPECT_EQ(font_file_candidate("", "ntu_kai"), "/ntu_kai.ttf");
+  EXPECT_EQ(font_file_candidate("/fonts/", "x"), "/fonts//x.ttf");
+}
+
+TEST(FontSearch, FirstEntryThatOpensWins) {
+  reset_run_state();
+  TempDir dir;
+  dir.write({"b/ntu_kai.ttf", e2e_font()});
+  dir.write({"c/ntu_kai.ttf", e2e_font()});
+  dir.write({"a/ntu_kai.ttf/not-a-font", ""});  // a directory of that name
+  font_path = dir.path + "/a;;" + dir.path + "/missing;" + dir.path + "/b;" + dir.path + "/c";
+  CaptureStderr();
+  EXPECT_EQ(ttf_open_font(3), 1);
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(font_slots[3].file_name, dir.path + "/b/ntu_kai.ttf");
+  // A second request does not search again.
+  font_path = "";
+  EXPECT_EQ(ttf_open_font(3), 1);
+}
+
+TEST(FontSearch, MissingFontReportedOnce) {
+  reset_run_state();
+  font_path = "/nonexistent-kivo-dir;";
+  CaptureStderr();
+  EXPECT_EQ(ttf_open_font(3), -1);
+  EXPECT_EQ(ttf_open_font(3), -1);
+  EXPECT_EQ(GetCapturedStderr(), "Font no.3 (ntu_kai) not found\n");
+  EXPECT_EQ(font_slots[3].state, -1);
+}
+
+TEST(FontSearch, IllegalIdsTouchNoSlot) {
+  reset_run_state();
+  CaptureStderr();
+  EXPECT_EQ(ttf_open_font(40), -1);
+  EXPECT_EQ(ttf_open_font(-1), -1);
+  EXPECT_EQ(ttf_open_font(40), -1);
+  EXPECT_EQ(GetCapturedStderr(),
+            "Illegal Chinese font idex: 40\nIllegal Chinese font idex: -1\n"
+            "Illegal Chinese font idex: 40\n");
+  for (const FontSlot& slot : font_slots) EXPECT_EQ(slot.state, 0);
+}
+
+TEST(FontSearch, DefaultTable) {
+  reset_run_state();
+  EXPECT_EQ(chinese_font, 3);
+  EXPECT_EQ(font_path, "/usr/local/share/fonts;/usr/share/fonts/truetype;.");
+  EXPECT_EQ(chinese_font_names[0], "ntu_mm");
+  EXPECT_EQ(chinese_font_names[8], "");
+  EXPECT_EQ(chinese_font_names[15], "avssm");
+  EXPECT_EQ(chinese_font_names[38], "avbnv");
+  EXPECT_EQ(chinese_font_names[39], "");
+}
+
+}  // namespace
