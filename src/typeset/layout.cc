@@ -1,6 +1,12 @@
 #include "typeset/layout.h"
 
+#include <string>
+
+#include "driver/messages.h"
 #include "driver/settings.h"
+#include "ps/gstate.h"
+#include "ps/out.h"
+#include "ps/runs.h"
 #include "ttf/glyphs.h"
 
 Layout layout;
@@ -9,4 +15,81 @@ void layout_start() {
   layout = Layout{};
   layout.page_bottom = settings.margin_bottom;
   ttf_start();
+}
+
+float first_baseline() {
+  return layout.page_h - settings.margin_top - static_cast<float>(settings.font_size_y);
+}
+
+namespace {
+
+void set_column_bounds() {
+  const Settings& s = settings;
+  const float w = layout.page_w;
+  if (s.two_column == 0 || layout.column == 1) {
+    layout.line_left = s.margin_left;
+    layout.line_right = s.two_column == 0 ? w - s.margin_right : w / 2 - s.margin_right;
+  } else if (s.symmetric == 0) {
+    layout.line_left = w / 2 + s.margin_left;
+    layout.line_right = w - s.margin_right;
+  } else {
+    layout.line_left = w / 2 + s.margin_right;
+    layout.line_right = w - s.margin_left;
+  }
+}
+
+void progress_mark() {
+  std::string mark = "[" + std::to_string(layout.page_no);
+  if (settings.two_column) mark += "." + std::to_string(layout.column);
+  print_raw(mark + "]");
+}
+
+}  // namespace
+
+void page_start(int16_t restart) {
+  Settings& s = settings;
+  layout.page_w = s.landscape ? s.paper_length : s.paper_width;
+  layout.page_h = s.landscape ? s.paper_width : s.paper_length;
+  set_column_bounds();
+  cursor_to_top();
+  if (layout.column == 2) {
+    progress_mark();
+    return;
+  }
+  layout.page_no = static_cast<int16_t>(layout.page_no + 1);
+  out_str("%%Page: ");
+  out_int(layout.page_no);
+  out_char(' ');
+  out_int(layout.page_no);
+  out_char('\n');
+  progress_mark();
+  if (!restart) out_str("pb\n");
+  if (s.upside_down == 1 && s.landscape == 1) out_str("hdlu\n");
+  else if (s.upside_down == 1) out_str("hdpu\n");
+  else if (s.landscape == 1) out_str("hdl\n");
+  else out_str("hdp\n");
+  if (s.flip == 1) s.upside_down = s.upside_down ? 0 : 1;
+  if (s.use_rgb == 1) set_rgb(-1, -1, -1);
+  else set_gray(s.gray);
+  select_english_font();
+}
+
+void page_end(int16_t final) {
+  if (layout.run_closed == 0) close_run();
+  if (final) {
+    out_str("ft\n");
+    return;
+  }
+  if (!(settings.two_column && layout.column == 1)) out_str("ft\n");
+  if (settings.two_column) layout.column = static_cast<int16_t>(layout.column % 2 + 1);
+}
+
+void new_page() {
+  page_end(0);
+  page_start(0);
+}
+
+void cursor_to_top() {
+  layout.cur_x = layout.line_left;
+  layout.cur_y = first_baseline();
 }

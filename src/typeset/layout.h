@@ -1,5 +1,5 @@
 // The typesetting engine's state: the pen, the page and column frame, the
-// open text run and the boxes.
+// open text run and the boxes; and the page frame operations.
 #pragma once
 
 #include <array>
@@ -27,3 +27,19 @@ extern Layout layout;
 
 // Initial layout state; starts the glyph engine.
 void layout_start();
+
+// Begins a page, or the second column of a page. A restart repeats the page
+// start on the same sheet, without the page background.
+void page_start(int16_t restart);
+
+// Ends a page or a column; final ends the last page whatever the column.
+void page_end(int16_t final);
+
+// page_end, then page_start: the next column or page.
+void new_page();
+
+// Pen to line_left and the first baseline of the page or column.
+void cursor_to_top();
+
+// The first baseline of a page or column with the current sizes.
+float first_baseline();

@@ -69,7 +69,9 @@ struct BoxAcc {
   }
 };
 
-bool is_composite(const TtfGlyph& g) { return !g.components.empty(); }
+bool is_composite(const TtfGlyph& g) {
+  return !g.components.empty();
+}
 
 bool is_empty(const TtfGlyph& g) {
   if (g.use_raw) return g.raw.empty();
@@ -160,7 +162,9 @@ GlyphStats stats_of(const std::vector<TtfGlyph>& glyphs, size_t index, int depth
   return s;
 }
 
-uint16_t to_u16(uint32_t v) { return static_cast<uint16_t>(std::min<uint32_t>(v, 0xFFFF)); }
+uint16_t to_u16(uint32_t v) {
+  return static_cast<uint16_t>(std::min<uint32_t>(v, 0xFFFF));
+}
 
 // Appends the UTF-16BE form of UTF-8 text; bad sequences become U+FFFD.
 std::string utf16be_from_utf8(std::string_view text) {
@@ -340,11 +344,10 @@ std::string build_name(const TtfFont& font) {
 std::string build_cmap_table(const TtfFont& font) {
   std::vector<std::pair<TtfCmapKind, TtfCmapEntry>> all;
   if (font.write_format2) {
-    std::string bytes = encode_format2(font.format2_raw ? *font.format2_raw
-                                                        : format2_from_big5(font.big5,
-                                                                            font.format2_id_delta));
-    all.push_back({TtfCmapKind::format2,
-                   {font.format2_platform, font.format2_encoding, std::move(bytes)}});
+    std::string bytes = encode_format2(
+        font.format2_raw ? *font.format2_raw : format2_from_big5(font.big5, font.format2_id_delta));
+    all.push_back(
+        {TtfCmapKind::format2, {font.format2_platform, font.format2_encoding, std::move(bytes)}});
   }
   if (font.write_format4) {
     all.push_back({TtfCmapKind::format4, {3, 1, build_cmap_format4(font.unicode)}});
@@ -364,8 +367,8 @@ std::string build_cmap_table(const TtfFont& font) {
   } else {
     std::vector<bool> used(all.size(), false);
     std::vector<TtfCmapKind> order = font.cmap_order;
-    for (TtfCmapKind k : {TtfCmapKind::format2, TtfCmapKind::format4, TtfCmapKind::format12,
-                          TtfCmapKind::extra}) {
+    for (TtfCmapKind k :
+         {TtfCmapKind::format2, TtfCmapKind::format4, TtfCmapKind::format12, TtfCmapKind::extra}) {
       order.push_back(k);
     }
     for (TtfCmapKind k : order) {
@@ -421,14 +424,18 @@ std::pair<std::map<std::string, std::string>, bool> face_tables(const TtfFont& f
 
 }  // namespace
 
-void ttf_put_u8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
+void ttf_put_u8(std::string& out, uint8_t v) {
+  out.push_back(static_cast<char>(v));
+}
 
 void ttf_put_u16(std::string& out, uint16_t v) {
   out.push_back(static_cast<char>(v >> 8));
   out.push_back(static_cast<char>(v & 0xFF));
 }
 
-void ttf_put_i16(std::string& out, int16_t v) { ttf_put_u16(out, static_cast<uint16_t>(v)); }
+void ttf_put_i16(std::string& out, int16_t v) {
+  ttf_put_u16(out, static_cast<uint16_t>(v));
+}
 
 void ttf_put_u32(std::string& out, uint32_t v) {
   ttf_put_u16(out, static_cast<uint16_t>(v >> 16));
@@ -603,10 +610,8 @@ TtfBox glyph_box(const std::vector<TtfGlyph>& glyphs, size_t index) {
 
 TtfGlyph ttf_rect_glyph(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max) {
   TtfGlyph g;
-  g.contours.push_back({{x_min, y_min, true},
-                        {x_max, y_min, true},
-                        {x_max, y_max, true},
-                        {x_min, y_max, true}});
+  g.contours.push_back(
+      {{x_min, y_min, true}, {x_max, y_min, true}, {x_max, y_max, true}, {x_min, y_max, true}});
   return g;
 }
 
@@ -848,7 +853,7 @@ std::string build_ttc(const std::vector<TtfFont>& fonts, bool share_tables) {
   ttf_put_u16(out, 0);
   ttf_put_u32(out, static_cast<uint32_t>(fonts.size()));
   size_t dir_at = 12 + 4 * fonts.size();
-  std::string data;  // the table area, starting after every directory
+  std::string data;                        // the table area, starting after every directory
   std::map<std::string, uint32_t> stored;  // table bytes -> offset
   std::string all_dirs;
   for (const auto& tables : faces) {

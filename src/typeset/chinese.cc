@@ -1,0 +1,115 @@
+#include "typeset/chinese.h"
+
+#include "driver/settings.h"
+#include "ps/runs.h"
+#include "ttf/fonts.h"
+#include "ttf/glyphs.h"
+#include "typeset/layout.h"
+#include "typeset/lines.h"
+
+namespace {
+
+// Reference points of the cell at the pen for the line-drawing symbols:
+// the centre, and the middles of the gaps to the four neighbouring cells.
+struct CellPoints {
+  float cx, cy, lx, rx, by, ty;
+};
+
+CellPoints cell_points() {
+  const Settings& s = settings;
+  const float x = layout.cur_x;
+  const float y = layout.cur_y;
+  CellPoints p;
+  p.cx = x + static_cast<float>(s.font_size_x / 2);
+  p.cy = y + static_cast<float>(s.font_size_y / 2);
+  p.lx = x - s.dist_x / 2;
+  p.rx = x + static_cast<float>(s.font_size_x) + s.dist_x / 2;
+  p.by = y - s.dist_y / 2;
+  p.ty = y + static_cast<float>(s.font_size_y) + s.dist_y / 2;
+  return p;
+}
+
+// Pieces of the eleven symbols A2 71..A2 7D, in drawing order: a positive
+// number is a line piece, a negative one a corner piece, 0 ends the list.
+struct LineSymbol {
+  uint8_t trail;
+  int pieces[2];
+};
+
+constexpr LineSymbol kLineSymbols[] = {
+    {0x71, {6, 3}},  {0x72, {6, 1}},  {0x73, {6, 2}},  {0x74, {3, 4}},
+    {0x75, {3, 5}},  {0x77, {6, 0}},  {0x78, {3, 0}},  {0x7A, {-1, 0}},
+    {0x7B, {-2, 0}}, {0x7C, {-3, 0}}, {0x7D, {-4, 0}},
+};
+
+}  // namespace
+
+void draw_line_piece(int kind) {
+  const CellPoints p = cell_points();
+  switch (kind) {
+    case 1: draw_segment(p.cx, p.cy, p.cx, p.ty); break;
+    case 2: draw_segment(p.cx, p.cy, p.cx, p.by); break;
+    case 3: draw_segment(p.cx, p.by, p.cx, p.ty); break;
+    case 4: draw_segment(p.lx, p.cy, p.cx, p.cy); break;
+    case 5: draw_segment(p.cx, p.cy, p.rx, p.cy); break;
+    case 6: draw_segment(p.lx, p.cy, p.rx, p.cy); break;
+    default: break;
+  }
+}
+
+void draw_corner_piece(int kind) {
+  const CellPoints p = cell_points();
+  switch (kind) {
+    case 1: draw_polyline(p.cx, p.by, p.cx, p.cy, p.rx, p.cy); break;
+    case 2: draw_polyline(p.cx, p.by, p.cx, p.cy, p.lx, p.cy); break;
+    case 3: draw_polyline(p.cx, p.ty, p.cx, p.cy, p.rx, p.cy); break;
+    case 4: draw_polyline(p.cx, p.ty, p.cx, p.cy, p.lx, p.cy); break;
+    default: break;
+  }
+}
+
+bool draw_line_symbol(uint8_t lead, uint8_t trail) {
+  if (lead != 0xA2) return false;
+  for (const LineSymbol& symbol : kLineSymbols) {
+    if (symbol.trail != trail) continue;
+    for (int piece : symbol.pieces) {
+      if (piece > 0) draw_line_piece(piece);
+      else if (piece < 0) draw_corner_piece(-piece);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool is_ideographic_space(uint8_t lead, uint8_t trail) { return lead == 0xA1 && trail == 0x40; }
+
+void place_chinese(uint8_t lead, uint8_t trail) {
+  if (layout.run_closed == 0) close_run();
+  if (draw_line_symbol(lead, trail)) {
+    layout.line_fresh = 0;
+  } else if (!is_ideographic_space(lead, trail)) {
+    check_right_margin();
+    if (settings.grid == 1) {
+      draw_grid_cell();
+      layout.line_fresh = 0;
+    } else {
+      const int16_t font = chinese_font;
+      if (glyph_defined(font, lead, trail)) {
+        glyph_begin();
+        glyph_draw(font, lead, trail);
+        layout.line_fresh = 0;
+        glyph_end();
+      } else if (glyph_load(font, lead, trail)) {
+        glyph_begin();
+        glyph_define(font, lead, trail);
+        glyph_draw(font, lead, trail);
+        layout.line_fresh = 0;
+        glyph_release();
+        glyph_end();
+      } else {
+        ttf_make_undefined(font, lead, trail);
+      }
+    }
+  }
+  advance_pen(true);
+}
