@@ -83,15 +83,15 @@ const E2ECase kValidation[] = {
     {"NegativeLeft", {"-ml", "-5", "doc.txt"}, with_font({kDoc}), 1, "Negative margins\n", {},
      true},
     {"NegativeTop", {"-mt", "-1", "doc.txt"}, with_font({kDoc}), 1, "Negative margins\n", {}, true},
-    {"NegativeRightPasses", {"-mr", "-5", "doc.txt"}, with_font({kDoc}), 0, "\n", {}, false},
-    {"MarginsEqualPaper", {"-ml", "300", "-mr", "312", "doc.txt"}, with_font({kDoc}), 0, "\n", {},
+    {"NegativeRightPasses", {"-mr", "-5", "doc.txt"}, with_font({kDoc}), 0, "[1]\n", {}, false},
+    {"MarginsEqualPaper", {"-ml", "300", "-mr", "312", "doc.txt"}, with_font({kDoc}), 0, "[1]\n", {},
      false},
     {"MarginsTooWide", {"-ml", "300", "-mr", "313", "doc.txt"}, with_font({kDoc}), 1,
      "Margins are too big\n", {}, true},
     {"MarginsTooTall", {"-mt", "400", "-mb", "393", "doc.txt"}, with_font({kDoc}), 1,
      "Margins are too big\n", {}, true},
     {"LandscapeUsesPaperAsGiven", {"-tl", "-ml", "600", "-mr", "12", "doc.txt"},
-     with_font({kDoc}), 0, "\n", {}, false},
+     with_font({kDoc}), 0, "[1]\n", {}, false},
     {"EnglishFontId", {"-fe", "7", "doc.txt"}, with_font({kDoc}), 1, "Illegal English font id\n",
      {}, true},
     {"EnglishFontNegative", {"-fe", "-1", "doc.txt"}, with_font({kDoc}), 1,
@@ -114,9 +114,9 @@ const E2ECase kValidation[] = {
     {"TextFileDirectory", {"sub"}, with_font({{"sub/x", ""}}), 1,
      "Text file is a directory: sub\n", {}, true},
     {"FontFromPathEntry", {"-fp", "none;fonts", "-fc5", "mine", "-fc", "5", "doc.txt"},
-     {kDoc, {"fonts/mine.ttf", e2e_font()}}, 0, "\n", {}, false},
+     {kDoc, {"fonts/mine.ttf", e2e_font()}}, 0, "[1]\n", {}, false},
     {"FontNameCutToNine", {"-fp", ".", "-fc5", "abcdefghijkl", "-fc", "5", "doc.txt"},
-     {kDoc, {"abcdefghi.ttf", e2e_font()}}, 0, "\n", {}, false},
+     {kDoc, {"abcdefghi.ttf", e2e_font()}}, 0, "[1]\n", {}, false},
     {"EmptyFontPath", {"-fp", "", "doc.txt"}, with_font({kDoc}), 1,
      "Font no.3 (ntu_kai) not found\n", {}, true},
     {"FontNameFromTable", {"-fc", "8", "doc.txt"}, with_font({kDoc}), 1,
@@ -192,7 +192,7 @@ TEST(DriverDocument, DefaultPrologueLineByLine) {
   ASSERT_GE(lines.size(), kDefaultPrologue.size());
   for (size_t i = 0; i < kDefaultPrologue.size(); ++i)
     EXPECT_EQ(lines[i], kDefaultPrologue[i]) << "line " << i + 1;
-  EXPECT_EQ(r.err, "\n");
+  EXPECT_EQ(r.err, "[1]\n");
   EXPECT_EQ(gs_check(r.out), "");
 }
 
@@ -217,31 +217,31 @@ TEST(DriverDocument, TrailerCountsPagesAndShowpageSwitch) {
 }
 
 const E2ECase kFieldLines[] = {
-    {"PaperRgb", {"-pkr", "50", "-pkb", "100", "doc.txt"}, with_font({kDoc}), 0, "\n",
+    {"PaperRgb", {"-pkr", "50", "-pkb", "100", "doc.txt"}, with_font({kDoc}), 0, "[1]\n",
      {"/papclr {0.50 0.00 1.00 setrgbcolor } def"}},
-    {"PaperGrayAfterRgb", {"-pkr", "50", "-pg", "80", "doc.txt"}, with_font({kDoc}), 0, "\n",
+    {"PaperGrayAfterRgb", {"-pkr", "50", "-pg", "80", "doc.txt"}, with_font({kDoc}), 0, "[1]\n",
      {"/papclr {0.80 setgray } def"}},
-    {"PaperPercentWraps", {"-pkg", "-1", "doc.txt"}, with_font({kDoc}), 0, "\n",
+    {"PaperPercentWraps", {"-pkg", "-1", "doc.txt"}, with_font({kDoc}), 0, "[1]\n",
      {"/papclr {0.00 1.00 0.00 setrgbcolor } def"}},
-    {"PaperGrayWraps", {"-pg", "250", "doc.txt"}, with_font({kDoc}), 0, "\n",
+    {"PaperGrayWraps", {"-pg", "250", "doc.txt"}, with_font({kDoc}), 0, "[1]\n",
      {"/papclr {0.48 setgray } def"}},
-    {"FontSize10", {"-fs", "10", "doc.txt"}, with_font({kDoc}), 0, "\n",
+    {"FontSize10", {"-fs", "10", "doc.txt"}, with_font({kDoc}), 0, "[1]\n",
      {"/g {tr 0 0 moveto 10 0 rlt 0 10 rlt -10 0 rlt closepath stroke} def",
       "/b {tr 0 0.83 moveto} def"}},
-    {"UpperCaseSwitch", {"-FS", "10", "doc.txt"}, with_font({kDoc}), 0, "\n",
+    {"UpperCaseSwitch", {"-FS", "10", "doc.txt"}, with_font({kDoc}), 0, "[1]\n",
      {"/b {tr 0 0.83 moveto} def"}},
-    {"SizesXThenBoth", {"-fsx", "14", "-fs", "10", "doc.txt"}, with_font({kDoc}), 0, "\n",
+    {"SizesXThenBoth", {"-fsx", "14", "-fs", "10", "doc.txt"}, with_font({kDoc}), 0, "[1]\n",
      {"/g {tr 0 0 moveto 10 0 rlt 0 10 rlt -10 0 rlt closepath stroke} def"}},
-    {"SizesBothThenX", {"-fs", "10", "-fsx", "14", "doc.txt"}, with_font({kDoc}), 0, "\n",
+    {"SizesBothThenX", {"-fs", "10", "-fsx", "14", "doc.txt"}, with_font({kDoc}), 0, "[1]\n",
      {"/g {tr 0 0 moveto 14 0 rlt 0 10 rlt -14 0 rlt closepath stroke} def"}},
-    {"SizeParameterAtol", {"-fsy", "12pt", "-fsx", " +9", "doc.txt"}, with_font({kDoc}), 0, "\n",
+    {"SizeParameterAtol", {"-fsy", "12pt", "-fsx", " +9", "doc.txt"}, with_font({kDoc}), 0, "[1]\n",
      {"/g {tr 0 0 moveto 9 0 rlt 0 12 rlt -9 0 rlt closepath stroke} def"}},
-    {"RotationNegative", {"-fr", "-30", "doc.txt"}, with_font({kDoc}), 0, "\n", {"/rd {-30} def"}},
-    {"RotationReduced", {"-fr", "725", "doc.txt"}, with_font({kDoc}), 0, "\n", {"/rd {5} def"}},
-    {"Landscape", {"-tl", "doc.txt"}, with_font({kDoc}), 0, "\n",
+    {"RotationNegative", {"-fr", "-30", "doc.txt"}, with_font({kDoc}), 0, "[1]\n", {"/rd {-30} def"}},
+    {"RotationReduced", {"-fr", "725", "doc.txt"}, with_font({kDoc}), 0, "[1]\n", {"/rd {5} def"}},
+    {"Landscape", {"-tl", "doc.txt"}, with_font({kDoc}), 0, "[1]\n",
      {"%%BoundingBox: 0 0 612.00 792.00", "%%Orientation: Landscape"}},
     {"PaperSize", {"-pw", "595", "-pl", "842", "-pb", "3", "-gw", "2", "doc.txt"},
-     with_font({kDoc}), 0, "\n",
+     with_font({kDoc}), 0, "[1]\n",
      {"/pblp {0 0 moveto 595.00 0 rlt 0 842.00 rlt -595.00 0 rlt} def",
       "/pb {3.00 setlinewidth pblp papclr closepath fill 2.00 setlinewidth} def",
       "/hdlu {r s 0 0 moveto 90 rt 0 -595.00 tr} def",
@@ -249,33 +249,33 @@ const E2ECase kFieldLines[] = {
       "/hdpu {r s 0 0 moveto 180 rt -595.00 -842.00 tr} def",
       "%%BoundingBox: 0 0 595.00 842.00"}},
     {"TextColour", {"-kr", "150", "-kg", "-150", "-kb", "100", "doc.txt"}, with_font({kDoc}), 0,
-     "\n", {"%%EndComments", "", "0.49 0.52 1.00 setrgbcolor", "s"}},
-    {"SecondFileNameWins", {"a.txt", "b.txt"}, with_font({{"b.txt", ""}}), 0, "\n",
+     "[1]\n", {"%%EndComments", "", "0.49 0.52 1.00 setrgbcolor", "s"}},
+    {"SecondFileNameWins", {"a.txt", "b.txt"}, with_font({{"b.txt", ""}}), 0, "[1]\n",
      {"%%Title: b.txt"}},
     {"ControlFileWordsInPlace", {"-cf", "ctl", "-fs", "10", "doc.txt"},
-     with_font({kDoc, {"ctl", "-fs 14\n-ml 50\n"}}), 0, "\n",
+     with_font({kDoc, {"ctl", "-fs 14\n-ml 50\n"}}), 0, "[1]\n",
      {"%% generating command: " KIVO_BINARY " -cf ctl -fs 14 -ml 50 -fs 10 doc.txt",
       "/b {tr 0 0.83 moveto} def"}},
     {"ControlFileNamesText", {"-cf", "ctl"},
-     with_font({{"inner.txt", ""}, {"ctl", "\t-fs  14 \r\n\n inner.txt"}}), 0, "\n",
+     with_font({{"inner.txt", ""}, {"ctl", "\t-fs  14 \r\n\n inner.txt"}}), 0, "[1]\n",
      {"%%Title: inner.txt",
       "%% generating command: " KIVO_BINARY " -cf ctl -fs 14 inner.txt",
       "/b {tr 0 1.17 moveto} def"}},
     {"ControlFileNested", {"-cf", "a", "doc.txt"},
-     with_font({kDoc, {"a", "-fs 14 -cf b -fsx 9"}, {"b", "-fs 20"}}), 0, "\n",
+     with_font({kDoc, {"a", "-fs 14 -cf b -fsx 9"}, {"b", "-fs 20"}}), 0, "[1]\n",
      {"%% generating command: " KIVO_BINARY " -cf a -fs 14 -cf b -fs 20 -fsx 9 doc.txt",
       "/g {tr 0 0 moveto 9 0 rlt 0 20 rlt -9 0 rlt closepath stroke} def"}},
     {"ControlFileSameFileTwiceInARow", {"-cf", "a", "-cf", "a", "doc.txt"},
-     with_font({kDoc, {"a", "-fs 14"}}), 0, "\n",
+     with_font({kDoc, {"a", "-fs 14"}}), 0, "[1]\n",
      {"%% generating command: " KIVO_BINARY " -cf a -fs 14 -cf a -fs 14 doc.txt"}},
     {"ParameterTakenWhole", {"-fp", "-fs", "-fc3", "ntu_kai", "doc.txt"},
-     {kDoc, {"-fs/ntu_kai.ttf", e2e_font()}}, 0, "\n", {"%%Title: doc.txt"}},
+     {kDoc, {"-fs/ntu_kai.ttf", e2e_font()}}, 0, "[1]\n", {"%%Title: doc.txt"}},
 };
 INSTANTIATE_TEST_SUITE_P(Fields, DriverE2E, ::testing::ValuesIn(kFieldLines), case_name);
 
 const E2ECase kControlFiles[] = {
     {"MissingControlFileGoesOn", {"-cf", "missing.txt", "doc.txt"}, with_font({kDoc}), 0,
-     "Control file open error: missing.txt\n\n", {"%%Title: doc.txt"}},
+     "Control file open error: missing.txt\n[1]\n", {"%%Title: doc.txt"}},
     {"ControlFileNamesItself", {"-cf", "loop", "doc.txt"},
      with_font({kDoc, {"loop", "-fs 10 -cf loop"}}), 1,
      "Control file loop: loop is already being read\n", {}, true},
@@ -283,7 +283,7 @@ const E2ECase kControlFiles[] = {
      with_font({kDoc, {"a", "-cf b"}, {"b", "-fs 9\n-cf ./a"}}), 1,
      "Control file loop: ./a is already being read\n", {}, true},
     {"ControlFileIsDirectory", {"-cf", "sub", "doc.txt"}, with_font({kDoc, {"sub/x", ""}}), 0,
-     "Control file open error: sub\n\n", {"%%Title: doc.txt"}},
+     "Control file open error: sub\n[1]\n", {"%%Title: doc.txt"}},
 };
 INSTANTIATE_TEST_SUITE_P(ControlFiles, DriverE2E, ::testing::ValuesIn(kControlFiles), case_name);
 
@@ -305,7 +305,7 @@ TEST(DriverE2EWrite, FullDiskIsAnError) {
   RunResult r = run_program(
       {"sh", "-c", std::string("exec ") + KIVO_BINARY + " doc.txt > /dev/full"}, dir.path);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Write error on standard output: No space left on device\n");
+  EXPECT_EQ(r.err, "[1]\nWrite error on standard output: No space left on device\n");
 }
 
 TEST(DriverE2EWrite, ClosedPipeIsAnError) {
@@ -337,7 +337,7 @@ TEST(DriverE2EWrite, ClosedPipeIsAnError) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(err, "Write error on standard output: Broken pipe\n");
+  EXPECT_EQ(err, "[1]\nWrite error on standard output: Broken pipe\n");
 }
 
 }  // namespace
