@@ -2,7 +2,7 @@
 # Builds KIVO and converts the bundled sample into PostScript, PDF and PNG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh build-essential cmake g++ ghostscript fonts-arphic-bkai00mp
+scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev ghostscript fonts-arphic-bkai00mp
 KIVO_TESTS=OFF scripts/build.sh
 mkdir -p out
 # Chinese font 3 is taken from Debian's AR PL KaitiM Big5 package.

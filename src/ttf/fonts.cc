@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/messages.h"
+#include "ttf/reader.h"
 
 const char* const kDefaultFontPath = "/usr/local/share/fonts;/usr/share/fonts/truetype;.";
 
@@ -44,7 +45,9 @@ struct FontTableInit {
 }  // namespace
 
 void ttf_fonts_reset() {
-  for (FontSlot& slot : font_slots) {
+  for (int id = 0; id < kChineseFontCount; ++id) {
+    FontSlot& slot = font_slots[static_cast<size_t>(id)];
+    ttf_release_font(static_cast<int16_t>(id));
     if (slot.fd >= 0) ::close(slot.fd);
     slot = FontSlot{};
   }
@@ -89,10 +92,26 @@ int16_t ttf_open_font(int16_t id) {
     slot.state = -1;
     return -1;
   }
+  std::string why;
+  if (!ttf_map_file(id, &why) || !ttf_read_table_directory(id, &why) ||
+      !ttf_read_cmap(id, &why) || !ttf_read_head(id, &why)) {
+    // A font that cannot be read is refused whole; its file is of no more use.
+    print_message("Font no." + std::to_string(id) + " (" + slot.file_name + ") " + why);
+    ttf_release_font(id);
+    ::close(slot.fd);
+    slot.fd = -1;
+    slot.state = -1;
+    return -1;
+  }
   slot.state = 1;
   return 1;
 }
 
 void ttf_release_font(int16_t id) {
-  (void)id;  // the slot holds no tables in memory yet
+  if (id < 0 || id >= kChineseFontCount) return;
+  FontSlot& slot = font_slots[static_cast<size_t>(id)];
+  std::vector<SubHeader>().swap(slot.sub_headers);
+  std::vector<uint16_t>().swap(slot.glyph_ids);
+  std::vector<bool>().swap(slot.glyph_unusable);
+  ttf_unmap_file(id);
 }

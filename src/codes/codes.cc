@@ -1,0 +1,508 @@
+#include "codes/codes.h"
+
+#include <string>
+
+#include "codes/boxes.h"
+#include "codes/insert.h"
+#include "driver/messages.h"
+#include "driver/settings.h"
+#include "driver/textfile.h"
+#include "ps/gstate.h"
+#include "ps/out.h"
+#include "ps/runs.h"
+#include "ttf/fonts.h"
+#include "typeset/layout.h"
+#include "typeset/lines.h"
+
+namespace {
+
+// The byte that stands for the end of the text inside a code.
+constexpr int kEndByte = 0xFF;
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// A flag from a digit: '0' is off, every other digit on.
+int16_t digit_flag(int c) { return c == '0' ? 0 : 1; }
+
+// Reads a suffix after digits: '+' or '-' set rel_sign; anything else is
+// pushed back.
+void read_suffix(int c) {
+  if (c == '+') settings.rel_sign = 1;
+  else if (c == '-') settings.rel_sign = -1;
+  else text_ungetc(c);
+}
+
+// The digits of an integer, without sign, as 16-bit arithmetic gives them;
+// the suffix after them is read too.
+int16_t read_digits() {
+  int16_t value = 0;
+  int c = text_getc();
+  while (is_digit(c)) {
+    value = static_cast<int16_t>(value * 10 + (c - '0'));
+    c = text_getc();
+  }
+  read_suffix(c);
+  return value;
+}
+
+// A leading minus, if there is one.
+bool read_minus() {
+  const int c = text_getc();
+  if (c == '-') return true;
+  text_ungetc(c);
+  return false;
+}
+
+// Reads a byte that must be a digit and pushes it back for the number
+// reader; any other byte makes the code illegal, reported with it.
+void demand_digit(int first, int second) {
+  const int c = read_letter();
+  if (!is_digit(c)) report_illegal_code(first, second, c);
+  text_ungetc(c);
+}
+
+// Copies the text of @ie or @ip up to the control character (compared as
+// read) or the end of the text, one byte at a time.
+template <typename Put>
+void copy_code_text(Put put) {
+  for (;;) {
+    const int c = text_getc();
+    if (c == kTextEnd || c == settings.control_char) break;
+    put(static_cast<unsigned char>(c));
+  }
+}
+
+// What follows the letters of a code in the text.
+enum class Param {
+  none,            // nothing: the code acts at once (or reads its own text)
+  any_byte,        // one byte, whatever it is
+  digit,           // one byte that must be a digit
+  digit_integer,   // a digit must come; then an integer
+  digit_decimal,   // a digit must come; then a decimal
+  direct_integer,  // an integer at once, a leading minus allowed
+  direct_decimal,  // a decimal at once, a leading minus allowed
+  own,             // the code reads its parameter itself
+};
+
+struct CodeArg {
+  int byte = 0;
+  int16_t integer = 0;
+  float decimal = 0;
+};
+
+using CodeAction = void (*)(const CodeArg&);
+
+// A second letter of 0 stands for the code whose letter is followed
+// directly by a digit (@d5@).
+struct Code {
+  unsigned char first;
+  unsigned char second;
+  Param param;
+  CodeAction act;
+};
+
+// What a first letter does with a second letter that names no code:
+// blank reports (first, second, ' ') at once; byte_then_blank reads one
+// more byte and then does the same; byte reads one more byte and reports it.
+enum class Unknown { blank, byte_then_blank, byte };
+
+struct CodeGroup {
+  unsigned char first;
+  Unknown unknown;
+};
+
+// ---- the codes ----
+
+// A 16-bit field given a value: n, or current + rel_sign x n.
+int16_t relative(int16_t current, int16_t n) {
+  if (settings.rel_sign == 0) return n;
+  return static_cast<int16_t>(current + settings.rel_sign * n);
+}
+
+float relative(float current, float n) {
+  if (settings.rel_sign == 0) return n;
+  return current + static_cast<float>(settings.rel_sign) * n;
+}
+
+void code_cursor_top(const CodeArg&) { cursor_to_top(); }
+void code_new_page(const CodeArg&) { new_page(); }
+
+void code_pen_x(const CodeArg& a) {
+  const Settings& s = settings;
+  if (s.rel_sign == 0) {
+    layout.cur_x = layout.line_left;
+    return;
+  }
+  const float cell = static_cast<float>(s.font_size_x) + s.dist_x;
+  layout.cur_x = layout.cur_x + static_cast<float>(s.rel_sign) * a.decimal * cell / 2.0f;
+}
+
+// Without a suffix the pen goes to the first baseline of the page or
+// column, as @cx without one puts it at the start of the line.
+void code_pen_y(const CodeArg& a) {
+  const Settings& s = settings;
+  if (s.rel_sign == 0) {
+    layout.cur_y = first_baseline();
+    return;
+  }
+  const float pitch = static_cast<float>(s.font_size_y) + s.dist_y;
+  layout.cur_y = layout.cur_y - static_cast<float>(s.rel_sign) * a.decimal * pitch;
+}
+
+void code_distances(const CodeArg& a) {
+  settings.dist_x = relative(settings.dist_x, a.decimal);
+  settings.dist_y = relative(settings.dist_y, a.decimal);
+}
+
+void code_dist_x(const CodeArg& a) { settings.dist_x = relative(settings.dist_x, a.decimal); }
+void code_dist_y(const CodeArg& a) { settings.dist_y = relative(settings.dist_y, a.decimal); }
+
+void code_dist_z(const CodeArg& a) {
+  Settings& s = settings;
+  if (a.decimal == 0) {
+    s.dist_z = 0;
+    s.save_space = 0;
+    return;
+  }
+  s.save_space = 1;
+  s.dist_z = relative(s.dist_z, a.decimal);
+}
+
+void code_tab_spaces(const CodeArg& a) {
+  Settings& s = settings;
+  float v = a.decimal;
+  if (s.rel_sign != 0) v = static_cast<float>(s.rel_sign) * a.decimal * static_cast<float>(s.tab_spaces);
+  if (v < 0) {
+    print_message("Negative value for # space per tab");
+    return;
+  }
+  // v is below 32768 x 32767, so the truncation to 32 bits is exact.
+  s.tab_spaces = static_cast<int16_t>(static_cast<int32_t>(v));
+}
+
+void code_bold(const CodeArg& a) {
+  settings.bold = digit_flag(a.byte);
+  select_english_font();
+}
+
+void code_chinese_font(const CodeArg& a) {
+  const int16_t id = static_cast<int16_t>(a.byte - '0');
+  if (ttf_open_font(id) != -1) chinese_font = id;
+}
+
+void code_english_font(const CodeArg& a) {
+  if (a.byte < '0' || a.byte > '6') return;
+  settings.english_font = static_cast<int16_t>(a.byte - '0');
+  select_english_font();
+}
+
+// @fi<digit>, @fix<n>, @fiy<n>.
+void code_italic(const CodeArg&) {
+  Settings& s = settings;
+  const int c = read_letter();
+  if (is_digit(c)) {
+    s.italic = digit_flag(c);
+    select_english_font();
+  } else if (c == 'X') {
+    const int16_t n = read_integer();
+    s.italic_x = relative(s.italic_x, n);
+  } else if (c == 'Y') {
+    const int16_t n = read_integer();
+    s.italic_y = relative(s.italic_y, n);
+  } else {
+    report_illegal_code('F', 'I', c);
+  }
+}
+
+void code_outlined(const CodeArg& a) { settings.outlined = digit_flag(a.byte); }
+
+void code_rotation(const CodeArg& a) { set_rotation(relative(settings.rotate_deg, a.integer)); }
+
+// @fs<n>, @fsx<n>, @fsy<n>. A size of 0 would make the English font and
+// the glyph scale degenerate, and the interpreter would stop there: such a
+// code is refused and changes nothing.
+void code_font_size(const CodeArg&) {
+  Settings& s = settings;
+  int16_t x = s.font_size_x;
+  int16_t y = s.font_size_y;
+  const int c = read_letter();
+  if (is_digit(c)) {
+    text_ungetc(c);
+    const int16_t n = read_integer();
+    x = relative(x, n);
+    y = relative(y, n);
+  } else if (c == 'X') {
+    const int16_t n = read_integer();
+    x = relative(x, n);
+  } else if (c == 'Y') {
+    const int16_t n = read_integer();
+    y = relative(y, n);
+  } else {
+    report_illegal_code('F', 'S', c);
+  }
+  if (x == 0 || y == 0) {
+    print_message("Illegal font size");
+    return;
+  }
+  s.font_size_x = x;
+  s.font_size_y = y;
+  define_grid_macro();
+  select_english_font();
+}
+
+void code_box(const CodeArg& a) { toggle_box(static_cast<int16_t>(a.byte - '0')); }
+void code_close_boxes(const CodeArg&) { close_all_boxes(); }
+
+// @gf<xx>.<yy>: the point must follow xx; yy only when a digit follows it.
+void code_fill_box(const CodeArg& a) {
+  const int point = read_letter();
+  if (point != '.') report_illegal_code('G', 'F', point);
+  int16_t yy = 0;
+  const int c = text_getc();
+  text_ungetc(c);
+  if (is_digit(c)) yy = read_integer();
+  fill_box(a.integer, yy);
+}
+
+void code_gray(const CodeArg& a) { set_gray(relative(settings.gray, a.integer)); }
+void code_line_width(const CodeArg& a) { set_line_width(relative(settings.line_width, a.decimal)); }
+
+void code_centred(const CodeArg&) { write_centred_line(); }
+void code_insert(const CodeArg&) { insert_file(); }
+void code_insert_length(const CodeArg&) { set_insert_length(); }
+void code_insert_mode(const CodeArg&) { set_insert_mode(); }
+void code_pass(const CodeArg&) { pass_postscript(); }
+void code_insert_width(const CodeArg&) { set_insert_width(); }
+
+void code_red(const CodeArg& a) { set_rgb(relative(settings.red, a.integer), -1, -1); }
+void code_green(const CodeArg& a) { set_rgb(-1, relative(settings.green, a.integer), -1); }
+void code_blue(const CodeArg& a) { set_rgb(-1, -1, relative(settings.blue, a.integer)); }
+
+void code_flip(const CodeArg& a) { settings.flip = digit_flag(a.byte); }
+void code_kern(const CodeArg& a) { settings.kern = digit_flag(a.byte); }
+
+void code_landscape(const CodeArg& a) {
+  settings.landscape = digit_flag(a.byte);
+  restart_page();
+}
+
+// @tna<digit>.
+void code_no_align(const CodeArg&) {
+  const int a = read_letter();
+  if (a != 'A') report_illegal_code('T', 'N', a);
+  const int d = read_letter();
+  if (!is_digit(d)) report_illegal_code('T', 'N', 'A');
+  settings.no_align = digit_flag(d);
+}
+
+void code_relaxed(const CodeArg& a) { settings.relaxed = digit_flag(a.byte); }
+void code_symmetric(const CodeArg& a) { settings.symmetric = digit_flag(a.byte); }
+
+void code_two_column(const CodeArg& a) {
+  settings.two_column = digit_flag(a.byte);
+  restart_page();
+}
+
+void code_upside_down(const CodeArg& a) { settings.upside_down = digit_flag(a.byte); }
+
+const CodeGroup kGroups[] = {
+    {'C', Unknown::blank}, {'D', Unknown::byte}, {'F', Unknown::byte_then_blank},
+    {'G', Unknown::byte},  {'I', Unknown::blank}, {'K', Unknown::blank},
+    {'T', Unknown::byte},
+};
+
+const Code kCodes[] = {
+    {'C', 'B', Param::none, code_cursor_top},
+    {'C', 'N', Param::none, code_new_page},
+    {'C', 'X', Param::direct_decimal, code_pen_x},
+    {'C', 'Y', Param::direct_decimal, code_pen_y},
+    {'D', 0, Param::direct_decimal, code_distances},
+    {'D', 'X', Param::digit_decimal, code_dist_x},
+    {'D', 'Y', Param::digit_decimal, code_dist_y},
+    {'D', 'Z', Param::digit_decimal, code_dist_z},
+    {'D', 'T', Param::digit_decimal, code_tab_spaces},
+    {'F', 'B', Param::any_byte, code_bold},
+    {'F', 'C', Param::any_byte, code_chinese_font},
+    {'F', 'E', Param::any_byte, code_english_font},
+    {'F', 'I', Param::own, code_italic},
+    {'F', 'O', Param::any_byte, code_outlined},
+    {'F', 'R', Param::digit_integer, code_rotation},
+    {'F', 'S', Param::own, code_font_size},
+    {'G', 'B', Param::digit, code_box},
+    {'G', 'C', Param::none, code_close_boxes},
+    {'G', 'F', Param::digit_integer, code_fill_box},
+    {'G', 'G', Param::digit_integer, code_gray},
+    {'G', 'W', Param::digit_decimal, code_line_width},
+    {'I', 'E', Param::none, code_centred},
+    {'I', 'F', Param::none, code_insert},
+    {'I', 'L', Param::none, code_insert_length},
+    {'I', 'M', Param::none, code_insert_mode},
+    {'I', 'P', Param::none, code_pass},
+    {'I', 'W', Param::none, code_insert_width},
+    {'K', 'R', Param::direct_integer, code_red},
+    {'K', 'G', Param::direct_integer, code_green},
+    {'K', 'B', Param::direct_integer, code_blue},
+    {'T', 'F', Param::digit, code_flip},
+    {'T', 'K', Param::digit, code_kern},
+    {'T', 'L', Param::digit, code_landscape},
+    {'T', 'N', Param::own, code_no_align},
+    {'T', 'R', Param::digit, code_relaxed},
+    {'T', 'S', Param::digit, code_symmetric},
+    {'T', 'T', Param::digit, code_two_column},
+    {'T', 'U', Param::digit, code_upside_down},
+};
+
+const CodeGroup* find_group(int first) {
+  for (const CodeGroup& g : kGroups)
+    if (g.first == first) return &g;
+  return nullptr;
+}
+
+const Code* find_code(int first, int second) {
+  for (const Code& c : kCodes)
+    if (c.first == first && c.second == second) return &c;
+  return nullptr;
+}
+
+// Reads what the code's letters call for and acts.
+void run_code(const Code& code) {
+  CodeArg arg;
+  switch (code.param) {
+    case Param::none:
+    case Param::own: break;
+    case Param::any_byte: arg.byte = read_letter(); break;
+    case Param::digit:
+      arg.byte = read_letter();
+      if (!is_digit(arg.byte)) report_illegal_code(code.first, code.second, arg.byte);
+      break;
+    case Param::digit_integer:
+      demand_digit(code.first, code.second);
+      arg.integer = read_integer();
+      break;
+    case Param::digit_decimal:
+      demand_digit(code.first, code.second);
+      arg.decimal = read_decimal();
+      break;
+    case Param::direct_integer: arg.integer = read_integer(); break;
+    case Param::direct_decimal: arg.decimal = read_decimal(); break;
+  }
+  code.act(arg);
+}
+
+// One code, its first letter already read.
+void interpret_code(int first) {
+  const CodeGroup* group = find_group(first);
+  if (group == nullptr) report_illegal_code(first, '?', '?');
+  int second = read_letter();
+  if (first == 'D' && is_digit(second)) {
+    text_ungetc(second);
+    second = 0;
+  }
+  const Code* code = find_code(first, second);
+  if (code != nullptr) {
+    run_code(*code);
+    return;
+  }
+  switch (group->unknown) {
+    case Unknown::blank: report_illegal_code(first, second, ' ');
+    case Unknown::byte_then_blank:
+      read_letter();
+      report_illegal_code(first, second, ' ');
+    case Unknown::byte: report_illegal_code(first, second, read_letter());
+  }
+}
+
+}  // namespace
+
+int read_letter() {
+  const int c = text_getc();
+  if (c == kTextEnd) return kEndByte;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  return c;
+}
+
+int16_t read_integer() {
+  const bool negative = read_minus();
+  const int16_t value = read_digits();
+  return negative ? static_cast<int16_t>(-value) : value;
+}
+
+float read_fraction() {
+  float sum = 0;
+  int place = 0;
+  int c = text_getc();
+  while (is_digit(c)) {
+    ++place;
+    float part = static_cast<float>(c - '0');
+    // Once a part has reached 0 every further division leaves it there,
+    // so an endless digit string costs a bounded number of steps a digit.
+    for (int k = 0; k < place && part != 0; ++k) part = part / 10.0f;
+    sum = sum + part;
+    c = text_getc();
+  }
+  read_suffix(c);
+  return sum;
+}
+
+float read_decimal() {
+  const bool negative = read_minus();
+  const int16_t whole = read_digits();
+  float fraction = 0;
+  const int c = text_getc();
+  if (c == '.') fraction = read_fraction();
+  else text_ungetc(c);
+  const float value = static_cast<float>(whole) + fraction;
+  return negative ? -value : value;
+}
+
+void report_illegal_code(int a, int b, int c) {
+  std::string line = "Illegal control code: <";
+  line += static_cast<char>(a);
+  line += static_cast<char>(b);
+  line += static_cast<char>(c);
+  line += '>';
+  fatal_error(line);
+}
+
+void interpret_codes() {
+  for (;;) {
+    if (layout.run_closed == 0) close_run();
+    layout.space_pending = 0;
+    layout.run_closed = 1;
+    const int first = read_letter();
+    if (first == settings.control_char) return;
+    settings.rel_sign = 0;
+    interpret_code(first);
+  }
+}
+
+void write_centred_line() {
+  if (layout.line_fresh == 0) line_feed();
+  out_f2(layout.line_left);
+  out_char(' ');
+  out_f2(layout.line_right);
+  out_char(' ');
+  out_f2(layout.cur_y + settings.font_size_y / 12.0);
+  out_str(" (");
+  copy_code_text(put_run_char);
+  out_str(") cshow\n");
+  text_ungetc(settings.control_char);
+  layout.line_fresh = 0;
+  line_feed();
+}
+
+void pass_postscript() {
+  out_f2(layout.cur_x);
+  out_char(' ');
+  out_f2(layout.cur_y);
+  out_str(" moveto\n");
+  copy_code_text([](unsigned char c) { out_char(static_cast<char>(c)); });
+  out_char('\n');
+  text_ungetc(settings.control_char);
+}
+
+void restart_page() {
+  layout.column = 1;
+  layout.page_no = static_cast<int16_t>(layout.page_no - 1);
+  page_start(1);
+}

@@ -1,0 +1,380 @@
+#include "codes/insert.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "codes/codes.h"
+#include "driver/messages.h"
+#include "driver/settings.h"
+#include "driver/textfile.h"
+#include "ps/out.h"
+#include "typeset/layout.h"
+#include "typeset/lines.h"
+
+namespace {
+
+// The part of a line that the box search looks at.
+constexpr size_t kBoxLineMax = 255;
+constexpr char kBoxComment[] = "%%BoundingBox:";
+constexpr size_t kBoxCommentLen = sizeof(kBoxComment) - 1;
+
+constexpr size_t kReadChunk = 1 << 16;
+unsigned char read_buffer[kReadChunk];
+
+struct ModeLetter {
+  int letter;
+  InsertMode mode;
+};
+
+const ModeLetter kModeLetters[] = {
+    {'T', kInsertTop},  {'B', kInsertBottom}, {'C', kInsertCentre},
+    {'L', kInsertLeft}, {'R', kInsertRight},
+};
+
+void report_not_found(const std::string& name) {
+  print_message("The ps file to be inserted is not found");
+  print_message(name);
+}
+
+// Opens a picture file for reading. Only regular files are taken: a
+// directory, a device or a pipe counts as a file that is not there, so
+// that the search and the copy always come to an end. The size is the
+// file's as it was when opened; nothing beyond it is read, so a file that
+// grows while it is read (the document itself, say) is still read once.
+int open_regular(const std::string& name, off_t* size) {
+  if (name.find('\0') != std::string::npos) return -1;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  *size = st.st_size;
+  return fd;
+}
+
+// Reads up to len bytes, at most `left` in all; 0 at the end or on error.
+size_t read_some(int fd, unsigned char* data, size_t len, off_t* left, bool* failed) {
+  if (*left <= 0) return 0;
+  if (static_cast<off_t>(len) > *left) len = static_cast<size_t>(*left);
+  for (;;) {
+    const ssize_t n = ::read(fd, data, len);
+    if (n >= 0) {
+      *left -= n;
+      return static_cast<size_t>(n);
+    }
+    if (errno == EINTR) continue;
+    *failed = true;
+    return 0;
+  }
+}
+
+// A picture file read line by line through one buffer.
+struct LineReader {
+  int fd;
+  off_t left;
+  size_t pos = 0;
+  size_t len = 0;
+  bool failed = false;
+
+  int get() {
+    if (pos == len) {
+      pos = 0;
+      len = read_some(fd, read_buffer, kReadChunk, &left, &failed);
+      if (len == 0) return -1;
+    }
+    return read_buffer[pos++];
+  }
+
+  // The next line, at most kBoxLineMax bytes of it with its line end; the
+  // rest of a longer line is skipped. False at the end of the file.
+  bool line(unsigned char* out, size_t* out_len) {
+    size_t n = 0;
+    int c = -1;
+    while (n < kBoxLineMax) {
+      c = get();
+      if (c < 0) break;
+      out[n++] = static_cast<unsigned char>(c);
+      if (c == '\n') break;
+    }
+    *out_len = n;
+    if (n == 0) return false;
+    if (n == kBoxLineMax && c != '\n') {
+      do c = get();
+      while (c >= 0 && c != '\n');
+    }
+    return true;
+  }
+};
+
+bool field_start(unsigned char c) { return c == '-' || c == '+' || (c >= '0' && c <= '9'); }
+
+// The leading, optionally signed decimal integer of a field, as atol reads
+// it, held within 32 bits.
+int32_t field_value(const unsigned char* p, const unsigned char* end) {
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  int64_t v = 0;
+  while (p < end && *p >= '0' && *p <= '9') {
+    if (v < (int64_t{1} << 32)) v = v * 10 + (*p - '0');
+    ++p;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// A "%%BoundingBox:" line with four numbers after it. Fields are separated
+// by spaces only; the line end belongs to the last field. The line is read
+// as a C string: a 0 byte ends it.
+bool parse_box_line(const unsigned char* line, size_t len, InsertBox* box) {
+  const void* nul = std::memchr(line, 0, len);
+  if (nul != nullptr) len = static_cast<size_t>(static_cast<const unsigned char*>(nul) - line);
+  if (len < kBoxCommentLen || std::memcmp(line, kBoxComment, kBoxCommentLen) != 0) return false;
+  int32_t values[4];
+  int count = 0;
+  const unsigned char* p = line + kBoxCommentLen;
+  const unsigned char* end = line + len;
+  while (count < 4) {
+    while (p < end && *p == ' ') ++p;
+    if (p == end || !field_start(*p)) break;
+    const unsigned char* field_end = p;
+    while (field_end < end && *field_end != ' ') ++field_end;
+    values[count++] = field_value(p, field_end);
+    p = field_end;
+  }
+  if (count < 4) return false;
+  *box = InsertBox{values[0], values[1], values[2], values[3]};
+  return true;
+}
+
+// The box's extent in one direction, as a float.
+float extent(int32_t low, int32_t high) {
+  return static_cast<float>(static_cast<int64_t>(high) - static_cast<int64_t>(low));
+}
+
+bool own_line(int16_t mode) {
+  return mode == kInsertCentre || mode == kInsertLeft || mode == kInsertRight;
+}
+
+// Reads the decimal of @iw or @il and stores it, relative when a suffix
+// asks for it; a negative result is refused.
+void set_insert_size(float* field, const char* refusal) {
+  float v = read_decimal();
+  if (settings.rel_sign != 0) v = static_cast<float>(settings.rel_sign) * v + *field;
+  if (v < 0) {
+    print_message(refusal);
+    return;
+  }
+  *field = v;
+}
+
+}  // namespace
+
+void set_insert_width() {
+  set_insert_size(&settings.insert_width, "The width for a inserted ps file cannot be negative.");
+}
+
+void set_insert_length() {
+  set_insert_size(&settings.insert_length, "The length for a inserted ps file cannot be negative.");
+}
+
+void set_insert_mode() {
+  const int c = read_letter();
+  for (const ModeLetter& m : kModeLetters) {
+    if (m.letter == c) {
+      settings.insert_mode = m.mode;
+      return;
+    }
+  }
+  print_message("Bad insert file mode");
+}
+
+BoxSearch find_bounding_box(const std::string& name, InsertBox* box) {
+  off_t size = 0;
+  const int fd = open_regular(name, &size);
+  if (fd < 0) {
+    report_not_found(name);
+    print_message("Bounding box for the inserted file not found.");
+    return BoxSearch::not_opened;
+  }
+  LineReader reader{fd, size};
+  unsigned char line[kBoxLineMax];
+  size_t len = 0;
+  while (reader.line(line, &len)) {
+    if (parse_box_line(line, len, box)) {
+      ::close(fd);
+      return BoxSearch::found;
+    }
+  }
+  ::close(fd);
+  print_message("Bounding box for the inserted file not found.");
+  return BoxSearch::no_box;
+}
+
+bool insert_scale(const InsertBox& box, float* sx, float* sy) {
+  const Settings& s = settings;
+  const float w = extent(box.llx, box.urx);
+  const float h = extent(box.lly, box.ury);
+  if (s.insert_width == 0 && s.insert_length == 0) {
+    *sx = *sy = 1;
+  } else if (s.insert_length == 0) {
+    *sx = *sy = s.insert_width / w;
+  } else if (s.insert_width == 0) {
+    *sx = *sy = s.insert_length / h;
+  } else {
+    *sx = s.insert_width / w;
+    *sy = s.insert_length / h;
+  }
+  return std::isfinite(*sx) && std::isfinite(*sy) && *sx != 0 && *sy != 0;
+}
+
+void reserve_insert_drop(float depth) {
+  Settings& s = settings;
+  if (!(depth > s.insert_drop)) return;
+  s.insert_drop = depth;
+  if (layout.cur_y - s.insert_drop >= layout.page_bottom) return;
+  if (first_baseline() - s.insert_drop >= layout.page_bottom) {
+    new_page();
+    return;
+  }
+  fatal_error("Included ps file is too long.");
+}
+
+void write_insert_transform(float sx, float sy, float tx, float ty) {
+  out_str("ssp\n");
+  if (sx != 1 || sy != 1) {
+    out_f2(sx);
+    out_char(' ');
+    out_f2(sy);
+    out_str(" scale\n");
+  }
+  out_f2(tx);
+  out_char(' ');
+  out_f2(ty);
+  out_str(" tr\n");
+}
+
+void place_insert(const InsertBox& box) {
+  Settings& s = settings;
+  float sx = 1;
+  float sy = 1;
+  if (!insert_scale(box, &sx, &sy)) return;
+  const float width = sx * extent(box.llx, box.urx);
+  const float height = sy * extent(box.lly, box.ury);
+  if (s.relaxed != 1 && layout.cur_x + width > layout.line_right) {
+    if (layout.line_left + width > layout.line_right) fatal_error("Inserted ps file is too wide.");
+    line_feed();
+  }
+  const float depth = height - static_cast<float>(s.font_size_y);
+  float x = layout.cur_x;
+  float y = layout.cur_y + static_cast<float>(s.font_size_y);
+  int32_t y_ref = box.ury;
+  switch (s.insert_mode) {
+    case kInsertBottom:
+      y = layout.cur_y;
+      y_ref = box.lly;
+      break;
+    case kInsertCentre:
+    case kInsertLeft:
+    case kInsertRight:
+      if (layout.line_fresh == 0) line_feed();
+      reserve_insert_drop(depth);
+      // Placed across after the room has been made, so that a picture moved
+      // to the next column or page sits in that column's bounds.
+      if (s.insert_mode == kInsertCentre)
+        layout.cur_x = (layout.line_left + layout.line_right - width) / 2;
+      else if (s.insert_mode == kInsertLeft)
+        layout.cur_x = layout.line_left;
+      else
+        layout.cur_x = layout.line_right - width;
+      x = layout.cur_x;
+      y = layout.cur_y + static_cast<float>(s.font_size_y);
+      break;
+    default:
+      reserve_insert_drop(depth);
+      x = layout.cur_x;
+      y = layout.cur_y + static_cast<float>(s.font_size_y);
+      break;
+  }
+  write_insert_transform(sx, sy, x / sx - static_cast<float>(box.llx),
+                         y / sy - static_cast<float>(y_ref));
+  if (!own_line(s.insert_mode)) layout.cur_x = layout.cur_x + width + s.dist_x;
+}
+
+int open_insert_file(const std::string& name) {
+  off_t size = 0;
+  const int fd = open_regular(name, &size);
+  if (fd < 0) report_not_found(name);
+  return fd;
+}
+
+void copy_insert_file(int fd) {
+  struct stat st;
+  off_t left = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+  bool failed = false;
+  unsigned char last = '\n';  // the transform line ends with one
+  for (;;) {
+    const size_t n = read_some(fd, read_buffer, kReadChunk, &left, &failed);
+    if (n == 0) break;
+    out_bytes(reinterpret_cast<const char*>(read_buffer), n);
+    last = read_buffer[n - 1];
+  }
+  ::close(fd);
+  if (failed) print_message("Read error in the inserted ps file");
+  if (last != '\n') out_char('\n');
+  out_str("rsp\n");
+}
+
+void insert_file() {
+  std::string name;
+  bool too_long = false;
+  for (;;) {
+    const int c = text_getc();
+    if (c == kTextEnd || c == settings.control_char) break;
+    if (name.size() < kInsertNameMax) name += static_cast<char>(c);
+    else too_long = true;
+  }
+  // The same control character ends the code sequence.
+  text_ungetc(settings.control_char);
+  if (too_long) {
+    print_message("The name of the ps file to be inserted is longer than 255 bytes");
+    return;
+  }
+  InsertBox box;
+  switch (find_bounding_box(name, &box)) {
+    case BoxSearch::not_opened:
+      // The copy's own attempt fails as the search did, and says so again.
+      report_not_found(name);
+      return;
+    case BoxSearch::no_box: return;
+    case BoxSearch::found: break;
+  }
+  float sx = 1;
+  float sy = 1;
+  if (!insert_scale(box, &sx, &sy)) {
+    const Settings& s = settings;
+    if ((s.insert_width != 0 && box.urx == box.llx) || (s.insert_length != 0 && box.ury == box.lly))
+      print_message("The bounding box of the inserted ps file has no width or height: " + name);
+    else
+      print_message("The inserted ps file cannot be scaled to the size asked for: " + name);
+    return;
+  }
+  // The file is opened for the copy before anything of it is written, so
+  // that a picture that cannot be copied leaves no trace in the document.
+  const int fd = open_insert_file(name);
+  if (fd < 0) return;
+  place_insert(box);
+  copy_insert_file(fd);
+  if (own_line(settings.insert_mode)) {
+    layout.line_fresh = 0;
+    line_feed();
+  }
+}

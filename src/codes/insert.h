@@ -1,0 +1,71 @@
+// Encapsulated PostScript pictures included in the document at the pen
+// (@if), with the size (@iw, @il) and the placement mode (@im) asked for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The longest file name @if takes.
+constexpr size_t kInsertNameMax = 255;
+
+// The placement modes of settings.insert_mode.
+enum InsertMode : int16_t {
+  kInsertTop = 0,     // T: top-left corner at the top of the line's cells
+  kInsertBottom = 1,  // B: bottom-left corner on the baseline
+  kInsertCentre = 2,  // C: a line of its own, centred
+  kInsertLeft = 3,    // L: a line of its own, at line_left
+  kInsertRight = 4,   // R: a line of its own, ending at line_right
+};
+
+// The four numbers of a "%%BoundingBox:" line.
+struct InsertBox {
+  int32_t llx = 0;
+  int32_t lly = 0;
+  int32_t urx = 0;
+  int32_t ury = 0;
+};
+
+enum class BoxSearch { found, no_box, not_opened };
+
+// @if<name>: reads the name up to the control character (which is pushed
+// back for the code loop), finds the picture's box and includes it.
+void insert_file();
+
+// @im<letter>: T, B, C, L or R in either case; any other byte is reported.
+void set_insert_mode();
+
+// @iw<decimal> and @il<decimal>: the size asked for (0 for none); a
+// negative result is reported and the value kept.
+void set_insert_width();
+void set_insert_length();
+
+// Opens the file, as only regular files are, and finds the first
+// "%%BoundingBox:" line with four numbers. Writes the messages for a file
+// that cannot be opened and for one without a usable box.
+BoxSearch find_bounding_box(const std::string& name, InsertBox* box);
+
+// The scale factors for the size asked for; false when the box and the
+// size give no finite, non-zero scale (a box of no width or height).
+bool insert_scale(const InsertBox& box, float* sx, float* sy);
+
+// Works out where the picture goes, moves to a new line, column or page
+// when the mode or the space calls for it, writes the transform and moves
+// the pen past a picture that flows in the line. Ends the run when the
+// picture fits neither across nor down a fresh page.
+void place_insert(const InsertBox& box);
+
+// Makes room below the current line for a picture that reaches depth
+// points under the baseline, going to the next column or page if needed.
+void reserve_insert_drop(float depth);
+
+// "ssp", the scale line when the scale is not 1, and the translation.
+void write_insert_transform(float sx, float sy, float tx, float ty);
+
+// The picture file opened for its copy (a descriptor), or -1 after the
+// not-found message. Only regular files are taken.
+int open_insert_file(const std::string& name);
+
+// Copies the bytes of an open picture file into the document as they are,
+// then a line end if the last byte was none, then "rsp"; closes the file.
+void copy_insert_file(int fd);
