@@ -16,7 +16,9 @@ void out_point(float x, float y, const char* op) {
   out_str(op);
 }
 
-size_t slot(int16_t id) { return static_cast<size_t>(id); }
+size_t slot(int16_t id) {
+  return static_cast<size_t>(id);
+}
 
 }  // namespace
 

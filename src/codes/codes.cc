@@ -19,17 +19,24 @@ namespace {
 // The byte that stands for the end of the text inside a code.
 constexpr int kEndByte = 0xFF;
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
 
 // A flag from a digit: '0' is off, every other digit on.
-int16_t digit_flag(int c) { return c == '0' ? 0 : 1; }
+int16_t digit_flag(int c) {
+  return c == '0' ? 0 : 1;
+}
 
 // Reads a suffix after digits: '+' or '-' set rel_sign; anything else is
 // pushed back.
 void read_suffix(int c) {
-  if (c == '+') settings.rel_sign = 1;
-  else if (c == '-') settings.rel_sign = -1;
-  else text_ungetc(c);
+  if (c == '+')
+    settings.rel_sign = 1;
+  else if (c == '-')
+    settings.rel_sign = -1;
+  else
+    text_ungetc(c);
 }
 
 // The digits of an integer, without sign, as 16-bit arithmetic gives them;
@@ -74,7 +81,7 @@ void copy_code_text(Put put) {
 
 // What follows the letters of a code in the text.
 enum class Param {
-  none,            // nothing: the code acts at once (or reads its own text)
+  none,            // nothing: the code acts at once
   any_byte,        // one byte, whatever it is
   digit,           // one byte that must be a digit
   digit_integer,   // a digit must come; then an integer
@@ -92,11 +99,14 @@ struct CodeArg {
 
 using CodeAction = void (*)(const CodeArg&);
 
-// A second letter of 0 stands for the code whose letter is followed
-// directly by a digit (@d5@).
+// Stands for the second letter of the code whose first letter is followed
+// directly by a digit (@d5@); outside the byte values, so no byte of the
+// text can be taken for it.
+constexpr int kDigitSecond = 0x100;
+
 struct Code {
-  unsigned char first;
-  unsigned char second;
+  int first;
+  int second;
   Param param;
   CodeAction act;
 };
@@ -107,7 +117,7 @@ struct Code {
 enum class Unknown { blank, byte_then_blank, byte };
 
 struct CodeGroup {
-  unsigned char first;
+  int first;
   Unknown unknown;
 };
 
@@ -124,8 +134,13 @@ float relative(float current, float n) {
   return current + static_cast<float>(settings.rel_sign) * n;
 }
 
-void code_cursor_top(const CodeArg&) { cursor_to_top(); }
-void code_new_page(const CodeArg&) { new_page(); }
+void code_cursor_top(const CodeArg&) {
+  cursor_to_top();
+}
+
+void code_new_page(const CodeArg&) {
+  new_page();
+}
 
 void code_pen_x(const CodeArg& a) {
   const Settings& s = settings;
@@ -154,8 +169,13 @@ void code_distances(const CodeArg& a) {
   settings.dist_y = relative(settings.dist_y, a.decimal);
 }
 
-void code_dist_x(const CodeArg& a) { settings.dist_x = relative(settings.dist_x, a.decimal); }
-void code_dist_y(const CodeArg& a) { settings.dist_y = relative(settings.dist_y, a.decimal); }
+void code_dist_x(const CodeArg& a) {
+  settings.dist_x = relative(settings.dist_x, a.decimal);
+}
+
+void code_dist_y(const CodeArg& a) {
+  settings.dist_y = relative(settings.dist_y, a.decimal);
+}
 
 void code_dist_z(const CodeArg& a) {
   Settings& s = settings;
@@ -171,7 +191,8 @@ void code_dist_z(const CodeArg& a) {
 void code_tab_spaces(const CodeArg& a) {
   Settings& s = settings;
   float v = a.decimal;
-  if (s.rel_sign != 0) v = static_cast<float>(s.rel_sign) * a.decimal * static_cast<float>(s.tab_spaces);
+  if (s.rel_sign != 0)
+    v = static_cast<float>(s.rel_sign) * a.decimal * static_cast<float>(s.tab_spaces);
   if (v < 0) {
     print_message("Negative value for # space per tab");
     return;
@@ -214,9 +235,13 @@ void code_italic(const CodeArg&) {
   }
 }
 
-void code_outlined(const CodeArg& a) { settings.outlined = digit_flag(a.byte); }
+void code_outlined(const CodeArg& a) {
+  settings.outlined = digit_flag(a.byte);
+}
 
-void code_rotation(const CodeArg& a) { set_rotation(relative(settings.rotate_deg, a.integer)); }
+void code_rotation(const CodeArg& a) {
+  set_rotation(relative(settings.rotate_deg, a.integer));
+}
 
 // @fs<n>, @fsx<n>, @fsy<n>. A size of 0 would make the English font and
 // the glyph scale degenerate, and the interpreter would stop there: such a
@@ -250,8 +275,13 @@ void code_font_size(const CodeArg&) {
   select_english_font();
 }
 
-void code_box(const CodeArg& a) { toggle_box(static_cast<int16_t>(a.byte - '0')); }
-void code_close_boxes(const CodeArg&) { close_all_boxes(); }
+void code_box(const CodeArg& a) {
+  toggle_box(static_cast<int16_t>(a.byte - '0'));
+}
+
+void code_close_boxes(const CodeArg&) {
+  close_all_boxes();
+}
 
 // @gf<xx>.<yy>: the point must follow xx; yy only when a digit follows it.
 void code_fill_box(const CodeArg& a) {
@@ -264,22 +294,57 @@ void code_fill_box(const CodeArg& a) {
   fill_box(a.integer, yy);
 }
 
-void code_gray(const CodeArg& a) { set_gray(relative(settings.gray, a.integer)); }
-void code_line_width(const CodeArg& a) { set_line_width(relative(settings.line_width, a.decimal)); }
+void code_gray(const CodeArg& a) {
+  set_gray(relative(settings.gray, a.integer));
+}
 
-void code_centred(const CodeArg&) { write_centred_line(); }
-void code_insert(const CodeArg&) { insert_file(); }
-void code_insert_length(const CodeArg&) { set_insert_length(); }
-void code_insert_mode(const CodeArg&) { set_insert_mode(); }
-void code_pass(const CodeArg&) { pass_postscript(); }
-void code_insert_width(const CodeArg&) { set_insert_width(); }
+void code_line_width(const CodeArg& a) {
+  set_line_width(relative(settings.line_width, a.decimal));
+}
 
-void code_red(const CodeArg& a) { set_rgb(relative(settings.red, a.integer), -1, -1); }
-void code_green(const CodeArg& a) { set_rgb(-1, relative(settings.green, a.integer), -1); }
-void code_blue(const CodeArg& a) { set_rgb(-1, -1, relative(settings.blue, a.integer)); }
+void code_centred(const CodeArg&) {
+  write_centred_line();
+}
 
-void code_flip(const CodeArg& a) { settings.flip = digit_flag(a.byte); }
-void code_kern(const CodeArg& a) { settings.kern = digit_flag(a.byte); }
+void code_insert(const CodeArg&) {
+  insert_file();
+}
+
+void code_insert_length(const CodeArg&) {
+  set_insert_length();
+}
+
+void code_insert_mode(const CodeArg&) {
+  set_insert_mode();
+}
+
+void code_pass(const CodeArg&) {
+  pass_postscript();
+}
+
+void code_insert_width(const CodeArg&) {
+  set_insert_width();
+}
+
+void code_red(const CodeArg& a) {
+  set_rgb(relative(settings.red, a.integer), -1, -1);
+}
+
+void code_green(const CodeArg& a) {
+  set_rgb(-1, relative(settings.green, a.integer), -1);
+}
+
+void code_blue(const CodeArg& a) {
+  set_rgb(-1, -1, relative(settings.blue, a.integer));
+}
+
+void code_flip(const CodeArg& a) {
+  settings.flip = digit_flag(a.byte);
+}
+
+void code_kern(const CodeArg& a) {
+  settings.kern = digit_flag(a.byte);
+}
 
 void code_landscape(const CodeArg& a) {
   settings.landscape = digit_flag(a.byte);
@@ -295,28 +360,38 @@ void code_no_align(const CodeArg&) {
   settings.no_align = digit_flag(d);
 }
 
-void code_relaxed(const CodeArg& a) { settings.relaxed = digit_flag(a.byte); }
-void code_symmetric(const CodeArg& a) { settings.symmetric = digit_flag(a.byte); }
+void code_relaxed(const CodeArg& a) {
+  settings.relaxed = digit_flag(a.byte);
+}
+
+void code_symmetric(const CodeArg& a) {
+  settings.symmetric = digit_flag(a.byte);
+}
 
 void code_two_column(const CodeArg& a) {
   settings.two_column = digit_flag(a.byte);
   restart_page();
 }
 
-void code_upside_down(const CodeArg& a) { settings.upside_down = digit_flag(a.byte); }
+void code_upside_down(const CodeArg& a) {
+  settings.upside_down = digit_flag(a.byte);
+}
 
+// The first letters that begin codes.
 const CodeGroup kGroups[] = {
-    {'C', Unknown::blank}, {'D', Unknown::byte}, {'F', Unknown::byte_then_blank},
+    {'C', Unknown::blank}, {'D', Unknown::byte},  {'F', Unknown::byte_then_blank},
     {'G', Unknown::byte},  {'I', Unknown::blank}, {'K', Unknown::blank},
     {'T', Unknown::byte},
 };
 
+// The code table: the two letters of each code (upper case, as read_letter
+// gives them), what follows them in the text, and what the code does.
 const Code kCodes[] = {
     {'C', 'B', Param::none, code_cursor_top},
     {'C', 'N', Param::none, code_new_page},
     {'C', 'X', Param::direct_decimal, code_pen_x},
     {'C', 'Y', Param::direct_decimal, code_pen_y},
-    {'D', 0, Param::direct_decimal, code_distances},
+    {'D', kDigitSecond, Param::direct_decimal, code_distances},
     {'D', 'X', Param::digit_decimal, code_dist_x},
     {'D', 'Y', Param::digit_decimal, code_dist_y},
     {'D', 'Z', Param::digit_decimal, code_dist_z},
@@ -333,12 +408,12 @@ const Code kCodes[] = {
     {'G', 'F', Param::digit_integer, code_fill_box},
     {'G', 'G', Param::digit_integer, code_gray},
     {'G', 'W', Param::digit_decimal, code_line_width},
-    {'I', 'E', Param::none, code_centred},
-    {'I', 'F', Param::none, code_insert},
-    {'I', 'L', Param::none, code_insert_length},
-    {'I', 'M', Param::none, code_insert_mode},
-    {'I', 'P', Param::none, code_pass},
-    {'I', 'W', Param::none, code_insert_width},
+    {'I', 'E', Param::own, code_centred},
+    {'I', 'F', Param::own, code_insert},
+    {'I', 'L', Param::own, code_insert_length},
+    {'I', 'M', Param::own, code_insert_mode},
+    {'I', 'P', Param::own, code_pass},
+    {'I', 'W', Param::own, code_insert_width},
     {'K', 'R', Param::direct_integer, code_red},
     {'K', 'G', Param::direct_integer, code_green},
     {'K', 'B', Param::direct_integer, code_blue},
@@ -369,8 +444,11 @@ void run_code(const Code& code) {
   CodeArg arg;
   switch (code.param) {
     case Param::none:
-    case Param::own: break;
-    case Param::any_byte: arg.byte = read_letter(); break;
+    case Param::own:
+      break;
+    case Param::any_byte:
+      arg.byte = read_letter();
+      break;
     case Param::digit:
       arg.byte = read_letter();
       if (!is_digit(arg.byte)) report_illegal_code(code.first, code.second, arg.byte);
@@ -383,8 +461,12 @@ void run_code(const Code& code) {
       demand_digit(code.first, code.second);
       arg.decimal = read_decimal();
       break;
-    case Param::direct_integer: arg.integer = read_integer(); break;
-    case Param::direct_decimal: arg.decimal = read_decimal(); break;
+    case Param::direct_integer:
+      arg.integer = read_integer();
+      break;
+    case Param::direct_decimal:
+      arg.decimal = read_decimal();
+      break;
   }
   code.act(arg);
 }
@@ -396,7 +478,7 @@ void interpret_code(int first) {
   int second = read_letter();
   if (first == 'D' && is_digit(second)) {
     text_ungetc(second);
-    second = 0;
+    second = kDigitSecond;
   }
   const Code* code = find_code(first, second);
   if (code != nullptr) {
@@ -404,11 +486,13 @@ void interpret_code(int first) {
     return;
   }
   switch (group->unknown) {
-    case Unknown::blank: report_illegal_code(first, second, ' ');
+    case Unknown::blank:
+      report_illegal_code(first, second, ' ');
     case Unknown::byte_then_blank:
       read_letter();
       report_illegal_code(first, second, ' ');
-    case Unknown::byte: report_illegal_code(first, second, read_letter());
+    case Unknown::byte:
+      report_illegal_code(first, second, read_letter());
   }
 }
 
@@ -449,8 +533,10 @@ float read_decimal() {
   const int16_t whole = read_digits();
   float fraction = 0;
   const int c = text_getc();
-  if (c == '.') fraction = read_fraction();
-  else text_ungetc(c);
+  if (c == '.')
+    fraction = read_fraction();
+  else
+    text_ungetc(c);
   const float value = static_cast<float>(whole) + fraction;
   return negative ? -value : value;
 }

@@ -113,7 +113,9 @@ struct LineReader {
   }
 };
 
-bool field_start(unsigned char c) { return c == '-' || c == '+' || (c >= '0' && c <= '9'); }
+bool field_start(unsigned char c) {
+  return c == '-' || c == '+' || (c >= '0' && c <= '9');
+}
 
 // The leading, optionally signed decimal integer of a field, as atol reads
 // it, held within 32 bits.
@@ -339,8 +341,10 @@ void insert_file() {
   for (;;) {
     const int c = text_getc();
     if (c == kTextEnd || c == settings.control_char) break;
-    if (name.size() < kInsertNameMax) name += static_cast<char>(c);
-    else too_long = true;
+    if (name.size() < kInsertNameMax)
+      name += static_cast<char>(c);
+    else
+      too_long = true;
   }
   // The same control character ends the code sequence.
   text_ungetc(settings.control_char);
@@ -354,8 +358,10 @@ void insert_file() {
       // The copy's own attempt fails as the search did, and says so again.
       report_not_found(name);
       return;
-    case BoxSearch::no_box: return;
-    case BoxSearch::found: break;
+    case BoxSearch::no_box:
+      return;
+    case BoxSearch::found:
+      break;
   }
   float sx = 1;
   float sy = 1;

@@ -12,13 +12,13 @@ namespace {
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-TEST(FontSearch, CandidateNamesJoinWithSlash) {
+TEST(TtfFontSearch, CandidateNamesJoinWithSlash) {
   EXPECT_EQ(font_file_candidate(".", "ntu_kai"), "./ntu_kai.ttf");
   EXPECT_EQ(font_file_candidate("", "ntu_kai"), "/ntu_kai.ttf");
   EXPECT_EQ(font_file_candidate("/fonts/", "x"), "/fonts//x.ttf");
 }
 
-TEST(FontSearch, FirstEntryThatOpensWins) {
+TEST(TtfFontSearch, FirstEntryThatOpensWins) {
   reset_run_state();
   TempDir dir;
   dir.write({"b/ntu_kai.ttf", e2e_font()});
@@ -34,7 +34,7 @@ TEST(FontSearch, FirstEntryThatOpensWins) {
   EXPECT_EQ(ttf_open_font(3), 1);
 }
 
-TEST(FontSearch, MissingFontReportedOnce) {
+TEST(TtfFontSearch, MissingFontReportedOnce) {
   reset_run_state();
   font_path = "/nonexistent-kivo-dir;";
   CaptureStderr();
@@ -44,7 +44,7 @@ TEST(FontSearch, MissingFontReportedOnce) {
   EXPECT_EQ(font_slots[3].state, -1);
 }
 
-TEST(FontSearch, IllegalIdsTouchNoSlot) {
+TEST(TtfFontSearch, IllegalIdsTouchNoSlot) {
   reset_run_state();
   CaptureStderr();
   EXPECT_EQ(ttf_open_font(40), -1);
@@ -56,7 +56,7 @@ TEST(FontSearch, IllegalIdsTouchNoSlot) {
   for (const FontSlot& slot : font_slots) EXPECT_EQ(slot.state, 0);
 }
 
-TEST(FontSearch, DefaultTable) {
+TEST(TtfFontSearch, DefaultTable) {
   reset_run_state();
   EXPECT_EQ(chinese_font, 3);
   EXPECT_EQ(font_path, "/usr/local/share/fonts;/usr/share/fonts/truetype;.");

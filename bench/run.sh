@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# KIVO's benchmark, in one command: installs what it needs (apt-get as root,
+# otherwise it prints the command), builds KIVO in Release mode into
+# build-release/, makes the corpus under bench/work/corpus/, runs every case
+# and prints the table (kept in bench/work/results.md, raw runs in
+# bench/work/results.json).
+#
+#   bench/run.sh                 full run: 536 KB, 5.9 MB and 60 MB points
+#   QUICK=1 bench/run.sh         smoke run: small points, 3 runs a figure
+#   RUNS=7 bench/run.sh          runs a figure (median); default 5
+#
+# More settings: PAPS_LARGE_RUNS (paps runs at points of 10 MB and more,
+# default 3), TIMEOUT (seconds before a run is killed and shown as "> T s",
+# default 900), GS_PAGES (pages for the Ghostscript per-page time, default 50),
+# SIZES (Big5 byte targets of the points, the first one capping the text),
+# KEEP_OUTPUT=1 (keep the large points' documents in bench/work/out/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh build-essential cmake g++ python3 libc-bin coreutils fontconfig \
+  ghostscript paps fonts-arphic-bkai00mp fonts-arphic-ukai \
+  debian-reference-zh-tw maint-guide-zh-tw
+
+if [ "${QUICK:-0}" = 1 ]; then
+  export RUNS="${RUNS:-3}" GS_PAGES="${GS_PAGES:-10}"
+  SIZES="${SIZES:-600000 1200000 2400000}"
+else
+  export RUNS="${RUNS:-5}"
+  SIZES="${SIZES:-600000 6000000 60000000}"
+fi
+export QUICK="${QUICK:-0}"
+
+echo "Building KIVO (Release) in build-release/" >&2
+log=bench/work/build.log
+mkdir -p bench/work
+if ! { cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF &&
+       cmake --build build-release -j"$(nproc)"; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "bench: the Release build failed (whole log in $log)" >&2
+  exit 1
+fi
+
+# The font files, where the Debian packages put them.
+bkai=$(dpkg -L fonts-arphic-bkai00mp | grep '/bkai00mp\.ttf$' | head -n 1)
+ukai=$(dpkg -L fonts-arphic-ukai | grep '/ukai\.ttc$' | head -n 1)
+
+echo "Making the corpus in bench/work/corpus/" >&2
+# shellcheck disable=SC2086  # SIZES is a list of numbers
+python3 bench/make_corpus.py bench/work/corpus $SIZES >&2
+
+python3 bench/bench.py --kivo build-release/kivo --work bench/work \
+  --bkai "$bkai" --ukai "$ukai"

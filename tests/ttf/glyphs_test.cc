@@ -1,0 +1,311 @@
+// The procedure registry and the drawing of characters: what one Chinese
+// character writes the first time and every later time, in each setting.
+#include "ttf/glyphs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/settings.h"
+#include "driver/test_state.h"
+#include "ttf/fonts.h"
+#include "ttf/outline.h"
+#include "ttf/reader.h"
+#include "ttf/ttf_fixture.h"
+#include "typeset/layout.h"
+
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+const char* const kSquare2048 =
+    "/d3a440 {{<9520000EFFECFFEC08140814006400640384006403840384006403840064006"
+    "4>\n<000124030A>}} def\n";
+
+// Fresh state, the pen at (72, 700), and the square at A4 40 of a font of
+// the given box opened as font id.
+void start_with_square(const TempDir& dir, TtfBox box = TtfBox{0, 0, 2048, 2048},
+                       int16_t id = 3) {
+  TtfFont f = simple_font({ttf_rect_glyph(100, 100, 900, 900)}, {{0xA440, 1}}, box);
+  ASSERT_EQ(open_font_bytes(dir, build_ttf(f), id).result, 1);
+  layout.cur_x = 72;
+  layout.cur_y = 700;
+}
+
+void fresh_run() {
+  reset_run_state();
+  ttf_start();
+  ttf_reset_glyph_reads();
+}
+
+// ---- The registry ---------------------------------------------------------------------
+
+TEST(TtfRegistry, ChainNumbers) {
+  EXPECT_EQ(glyph_chain(3, 0xA4, 0x40), 798);    // 31488 mod 1023
+  EXPECT_EQ(glyph_chain(39, 0xFF, 0xFF), 595);   // 2535975 mod 65536 = 45607, mod 1023
+  EXPECT_EQ(glyph_chain(1, 0x81, 0x40), 8256 % 1023);
+  EXPECT_EQ(glyph_chain(0, 0xA4, 0x40), 0);
+  EXPECT_EQ(glyph_chain(0, 0xFE, 0xFE), 0);
+}
+
+TEST(TtfRegistry, DefinedAfterTheFirstAsk) {
+  fresh_run();
+  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x40));
+  EXPECT_TRUE(glyph_defined(3, 0xA4, 0x40));
+  EXPECT_FALSE(glyph_defined(12, 0xA4, 0x40));  // keyed by font id too
+  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x41));
+  EXPECT_EQ(glyph_record_count(), 3u);
+  ttf_make_undefined(3, 0xA4, 0x41);
+  EXPECT_EQ(glyph_record_count(), 2u);
+  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x41));  // asked for again
+  ttf_start();
+  EXPECT_EQ(glyph_record_count(), 0u);
+  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x40));
+}
+
+TEST(TtfRegistry, FontZeroSharesChainZero) {
+  fresh_run();
+  for (int trail = 0x40; trail < 0x40 + 50; ++trail)
+    EXPECT_FALSE(glyph_defined(0, 0xA4, static_cast<uint8_t>(trail)));
+  EXPECT_EQ(glyph_chain_length(0), 50u);
+  // Taken out of the middle of the chain; the rest stay.
+  ttf_make_undefined(0, 0xA4, 0x50);
+  EXPECT_EQ(glyph_chain_length(0), 49u);
+  for (int trail = 0x40; trail < 0x40 + 50; ++trail) {
+    if (trail != 0x50) {
+      EXPECT_TRUE(glyph_defined(0, 0xA4, static_cast<uint8_t>(trail)));
+    }
+  }
+  EXPECT_EQ(glyph_chain_length(0), 49u);
+  EXPECT_FALSE(glyph_defined(0, 0xA4, 0x50));
+  EXPECT_EQ(glyph_chain_length(0), 50u);
+}
+
+TEST(TtfRegistry, RecordsTakenBackAreReused) {
+  fresh_run();
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_FALSE(glyph_defined(3, 0xB0, 0x40));
+    ttf_make_undefined(3, 0xB0, 0x40);
+  }
+  EXPECT_EQ(glyph_record_count(), 0u);
+}
+
+TEST(TtfRegistryDeathTest, UndefiningWhatIsNotDefined) {
+  fresh_run();
+  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x41));
+  EXPECT_EXIT(ttf_make_undefined(3, 0xA4, 0x40), ::testing::ExitedWithCode(1),
+              "^Strange error in ttf_make_undefined\\(\\)\n$");
+}
+
+// ---- Drawing -------------------------------------------------------------------------
+
+TEST(TtfDrawing, WorkedExampleFirstAndLaterOccurrence) {
+  fresh_run();
+  TempDir dir;
+  start_with_square(dir);
+  const std::string transform =
+      "s 72.00 700.00 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr\n"
+      "s 0.006 0.006 scale \n";
+  EXPECT_EQ(draw_character(3, 0xA4, 0x40),
+            transform + kSquare2048 + "d3a440\n u r\nr ");
+  layout.cur_x = 86;
+  EXPECT_EQ(draw_character(3, 0xA4, 0x40),
+            "s 86.00 700.00 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr\n"
+            "s 0.006 0.006 scale \nd3a440\n u r\nr ");
+  EXPECT_EQ(ttf_glyph_reads(), 1u);
+  EXPECT_TRUE(path_numbers.empty());
+  EXPECT_TRUE(glyph_outline.xs.empty());
+}
+
+TEST(TtfDrawing, SquareOfTheSpecBox) {
+  fresh_run();
+  TempDir dir;
+  start_with_square(dir, TtfBox{0, 0, 1000, 1000});
+  std::string out = draw_character(3, 0xA4, 0x40);
+  EXPECT_NE(out.find("/d3a440 {{<9520000EFFECFFEC03FC03FC0064006403840064038403840064038400640064"
+                     ">\n<000124030A>}} def\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("s 0.012 0.012 scale \n"), std::string::npos);
+}
+
+TEST(TtfDrawing, SameCodeInTwoFonts) {
+  fresh_run();
+  TempDir dir;
+  start_with_square(dir, TtfBox{0, 0, 2048, 2048}, 12);
+  start_with_square(dir, TtfBox{0, 0, 2048, 2048}, 3);
+  std::string in3 = draw_character(3, 0xA4, 0x40);
+  chinese_font = 12;
+  std::string in12 = draw_character(12, 0xA4, 0x40);
+  EXPECT_NE(in3.find("/d3a440 {{"), std::string::npos);
+  EXPECT_NE(in12.find("/dca440 {{"), std::string::npos);
+  EXPECT_NE(in12.find("\ndca440\n u r\nr "), std::string::npos);
+  EXPECT_EQ(ttf_glyph_reads(), 2u);
+  EXPECT_EQ(glyph_record_count(), 2u);
+}
+
+TEST(TtfDrawing, MissingCharacterWritesNothingAndIsAskedAgain) {
+  fresh_run();
+  TempDir dir;
+  start_with_square(dir);
+  EXPECT_EQ(draw_character(3, 0xA4, 0x41), "");
+  EXPECT_EQ(glyph_record_count(), 0u);
+  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x41));  // the record was taken back
+  ttf_make_undefined(3, 0xA4, 0x41);
+  EXPECT_EQ(draw_character(3, 0xA4, 0x41), "");
+  EXPECT_EQ(glyph_record_count(), 0u);
+}
+
+TEST(TtfDrawing, SizesHalvedAsReals) {
+  fresh_run();
+  TempDir dir;
+  start_with_square(dir, TtfBox{0, 0, 2048, 1024});
+  settings.font_size_x = 13;
+  settings.font_size_y = 13;
+  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+            "s 72.00 700.00 tr 6.50 6.50 tr rd rt -6.50 -6.50 tr\ns 0.006 0.013 scale \n");
+  settings.font_size_x = 10;
+  settings.font_size_y = 20;
+  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+            "s 72.00 700.00 tr 5.00 10.00 tr rd rt -5.00 -10.00 tr\ns 0.005 0.020 scale \n");
+  // Negative sizes mirror.
+  settings.font_size_x = -12;
+  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+            "s 72.00 700.00 tr -6.00 10.00 tr rd rt 6.00 -10.00 tr\ns -0.006 0.020 scale \n");
+}
+
+TEST(TtfDrawing, PenWithFractions) {
+  fresh_run();
+  TempDir dir;
+  start_with_square(dir);
+  layout.cur_x = 36.125f;
+  layout.cur_y = 743.375f;
+  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+            "s 36.12 743.38 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr\ns 0.006 0.006 scale \n");
+}
+
+TEST(TtfDrawing, Italic) {
+  fresh_run();
+  TempDir dir;
+  start_with_square(dir);
+  settings.italic = 1;
+  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+            "s 72.00 700.00 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr\n"
+            "s 0.006 0.006 scale [1 0.00 0.20 1 0 0] concat\n\n");
+  settings.italic_x = 50;
+  settings.italic_y = -25;
+  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+            "s 72.00 700.00 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr\n"
+            "s 0.006 0.006 scale [1 -0.25 0.50 1 0 0] concat\n\n");
+}
+
+TEST(TtfDrawing, OutlinedStrokes) {
+  fresh_run();
+  EXPECT_EQ(capture_output([] { glyph_end(); }), " u r\nr ");
+  settings.outlined = 1;
+  EXPECT_EQ(capture_output([] { glyph_end(); }), " o r\nr ");
+}
+
+TEST(TtfDrawing, BoldChangesNothing) {
+  fresh_run();
+  TempDir dir;
+  start_with_square(dir);
+  std::string plain = draw_character(3, 0xA4, 0x40);
+  ttf_start();
+  settings.bold = 1;
+  EXPECT_EQ(draw_character(3, 0xA4, 0x40), plain);
+}
+
+TEST(TtfDrawing, NameCall) {
+  EXPECT_EQ(capture_output([] { glyph_draw(12, 0xA4, 0x40); }), "dca440\n");
+}
+
+TEST(TtfDrawing, TooLargeForOneUserPath) {
+  fresh_run();
+  auto row = [](size_t n) {
+    TtfGlyph g;
+    g.contours.emplace_back();
+    for (size_t i = 0; i < n; ++i)
+      g.contours[0].push_back({static_cast<int16_t>(i % 1000), static_cast<int16_t>(i % 2), true});
+    return g;
+  };
+  TtfFont f = simple_font({row(16380), row(16379)}, {{0xA440, 1}, {0xA441, 2}});
+  TempDir dir;
+  ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
+  CaptureStderr();
+  EXPECT_EQ(draw_character(3, 0xA4, 0x40), "");
+  EXPECT_EQ(draw_character(3, 0xA4, 0x40), "");
+  std::string big = draw_character(3, 0xA4, 0x41);
+  EXPECT_EQ(GetCapturedStderr(),
+            "Font no.3 (" + dir.path +
+                "/font3.ttf): glyph 1 needs more than one PostScript user path can hold; such "
+                "characters are left as empty cells\n");
+  EXPECT_NE(big.find("/d3a441 {{<95207FFC"), std::string::npos);  // 32764 values
+  EXPECT_EQ(ttf_glyph_reads(), 2u);
+  EXPECT_TRUE(path_numbers.empty());
+}
+
+TEST(TtfDrawing, FinishReleasesEverything) {
+  fresh_run();
+  TempDir dir;
+  start_with_square(dir);
+  draw_character(3, 0xA4, 0x40);
+  ttf_finish();
+  EXPECT_EQ(glyph_record_count(), 0u);
+  EXPECT_TRUE(font_slots[3].glyph_ids.empty());
+  EXPECT_EQ(font_slots[3].data, nullptr);
+  EXPECT_EQ(font_slots[3].state, 1);
+}
+
+// ---- Ghostscript accepts the procedures --------------------------------------------------
+
+TEST(TtfGhostscript, UserPathsAreAccepted) {
+  fresh_run();
+  std::vector<TtfGlyph> glyphs;
+  glyphs.push_back(ttf_rect_glyph(100, 100, 900, 900));  // 1: the square
+  TtfGlyph curves;                                        // 2: one, two, three off-curve points
+  curves.contours = {{{0, 0, true}, {100, 200, false}, {200, 0, true}, {300, 100, false},
+                      {400, 100, false}, {500, 0, true}, {600, 300, false}, {700, 350, false},
+                      {800, 300, false}, {900, 0, true}, {950, 500, false}}};
+  glyphs.push_back(curves);
+  TtfGlyph outside = ttf_rect_glyph(-400, -300, 1500, 1300);  // 3: past the font box
+  glyphs.push_back(outside);
+  TtfGlyph long_run;  // 4: 1000 linetos in one run
+  long_run.contours.emplace_back();
+  for (int i = 0; i < 1000; ++i)
+    long_run.contours[0].push_back({static_cast<int16_t>(i), static_cast<int16_t>(i % 7), true});
+  glyphs.push_back(long_run);
+  TtfGlyph round;  // 5: no on-curve point
+  round.contours = {{{0, 0, false}, {1000, 0, false}, {1000, 1000, false}, {0, 1000, false}}};
+  glyphs.push_back(round);
+  TtfGlyph wrap;  // 6: 16-bit midpoints far outside the box
+  wrap.contours = {{{0, 0, true}, {20000, 0, false}, {20000, 600, false}, {10000, 900, false},
+                    {0, 900, true}}};
+  glyphs.push_back(wrap);
+  TtfFont f = simple_font(glyphs, {{0xA440, 1}, {0xA441, 2}, {0xA442, 3}, {0xA443, 4},
+                                   {0xA444, 5}, {0xA445, 6}},
+                          TtfBox{0, 0, 1000, 1000});
+  TempDir dir;
+  ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
+  std::string doc =
+      "%!PS-Adobe-3.0 EPSF-2.0\n"
+      "/s {gsave} def /r {grestore} def /u {ufill} def /o {ustroke} def\n"
+      "/tr {translate} def /rt {rotate} def /rd {0} def\n";
+  layout.cur_y = 700;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint8_t trail = 0x40; trail <= 0x45; ++trail) {
+      layout.cur_x = 36 + 14 * (trail - 0x40);
+      doc += draw_character(3, 0xA4, trail);
+    }
+    settings.outlined = 1;
+    settings.italic = 1;
+    layout.cur_y = 600;
+  }
+  doc += "\nshowpage\n";
+  EXPECT_EQ(glyph_record_count(), 6u);
+  EXPECT_NE(doc.find("/d3a442 {{<9520000EFE70FED4"), std::string::npos);  // widened: -400 -300
+  EXPECT_EQ(gs_check(doc), "") << doc.substr(0, 3000);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "ttf/ttf_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/test_state.h"
+#include "ttf/fonts.h"
+#include "ttf/glyphs.h"
+#include "ttf/outline.h"
+#include "ttf/reader.h"
+
+OpenResult open_font_bytes(const TempDir& dir, const std::string& bytes, int16_t id) {
+  std::string base = "font" + std::to_string(id);
+  dir.write({base + ".ttf", bytes});
+  chinese_font_names[static_cast<size_t>(id)] = base;
+  font_path = dir.path;
+  OpenResult r;
+  ::testing::internal::CaptureStderr();
+  r.result = ttf_open_font(id);
+  r.err = ::testing::internal::GetCapturedStderr();
+  return r;
+}
+
+TtfFont simple_font(std::vector<TtfGlyph> glyphs, std::map<uint16_t, uint16_t> big5,
+                    TtfBox box) {
+  TtfFont font;
+  font.glyphs.push_back(TtfGlyph{});  // .notdef
+  for (TtfGlyph& g : glyphs) font.glyphs.push_back(std::move(g));
+  font.big5 = std::move(big5);
+  font.box = box;
+  return font;
+}
+
+TtfGlyph raw_glyph(const std::string& bytes) {
+  TtfGlyph g;
+  g.raw.assign(bytes.begin(), bytes.end());
+  g.use_raw = true;
+  return g;
+}
+
+void patch_u32(std::string& bytes, size_t offset, uint32_t v) {
+  std::string word;
+  ttf_put_u32(word, v);
+  bytes.replace(offset, 4, word);
+}
+
+size_t table_record_at(const std::string& file, const std::string& tag) {
+  uint16_t n = ttf_get_u16(file, 4);
+  for (size_t q = 0; q < n; ++q)
+    if (file.compare(12 + 16 * q, 4, tag) == 0) return 12 + 16 * q;
+  return std::string::npos;
+}
+
+void set_outline(const std::vector<Contour>& contours) {
+  GlyphOutline& o = glyph_outline;
+  o = GlyphOutline{};
+  o.contour_count = static_cast<int16_t>(contours.size());
+  for (const Contour& c : contours) {
+    for (const OutlinePoint& p : c) {
+      o.xs.push_back(p.x);
+      o.ys.push_back(p.y);
+      o.flags.push_back(p.on ? 1 : 0);
+    }
+    o.end_points.push_back(static_cast<uint16_t>(o.xs.size() - 1));
+  }
+  o.point_count = static_cast<uint16_t>(o.xs.size());
+}
+
+std::string path_text() {
+  std::string s;
+  size_t at = 0;
+  auto numbers = [&](size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0) s += ',';
+      s += at < path_numbers.size() ? std::to_string(path_numbers[at]) : "?";
+      ++at;
+    }
+  };
+  for (uint8_t op : path_ops) {
+    if (!s.empty()) s += ' ';
+    switch (op) {
+      case kOpSetbbox: s += 'B'; numbers(4); break;
+      case kOpMoveto: s += 'M'; numbers(2); break;
+      case kOpLineto: s += 'L'; numbers(2); break;
+      case kOpCurveto: s += 'C'; numbers(6); break;
+      case kOpClosepath: s += 'Z'; break;
+      default: s += "?op" + std::to_string(op);
+    }
+  }
+  if (at != path_numbers.size()) s += " (numbers left over)";
+  return s;
+}
+
+std::string walk(const std::vector<Contour>& contours, uint16_t width, uint16_t height) {
+  set_outline(contours);
+  path_build(glyph_outline, width, height);
+  std::string text = path_text();
+  path_clear();
+  return text;
+}
+
+std::string definition(const std::vector<Contour>& contours, uint16_t width, uint16_t height) {
+  set_outline(contours);
+  path_build(glyph_outline, width, height);
+  return capture_output([] { glyph_write_procedure(3, 0xA4, 0x40); });
+}
+
+std::string draw_character(int16_t font, uint8_t lead, uint8_t trail) {
+  return capture_output([&] {
+    if (glyph_defined(font, lead, trail)) {
+      glyph_begin();
+      glyph_draw(font, lead, trail);
+      glyph_end();
+    } else if (glyph_load(font, lead, trail)) {
+      glyph_begin();
+      glyph_define(font, lead, trail);
+      glyph_draw(font, lead, trail);
+      glyph_release();
+      glyph_end();
+    } else {
+      ttf_make_undefined(font, lead, trail);
+    }
+  });
+}

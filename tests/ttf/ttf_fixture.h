@@ -1,0 +1,61 @@
+// Helpers shared by the glyph engine's tests: fonts written to a scratch
+// directory and opened as a font id, outlines put in place by hand, and
+// the path buffer shown as a short path string.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "support/ttf_builder.h"
+
+struct OpenResult {
+  int16_t result = 0;
+  std::string err;  // what the open wrote to standard error
+};
+
+// Writes the bytes as DIR/fontN.ttf, names font id N so, points the font
+// path at DIR and opens the font. The run state is not reset here.
+OpenResult open_font_bytes(const TempDir& dir, const std::string& bytes, int16_t id = 3);
+
+// A font of the writer's own making, with the given glyphs after an empty
+// .notdef, the code map and the box 0 0 1000 1000 unless told otherwise.
+TtfFont simple_font(std::vector<TtfGlyph> glyphs, std::map<uint16_t, uint16_t> big5,
+                    TtfBox box = TtfBox{0, 0, 1000, 1000});
+
+// A glyph given as its glyf bytes.
+TtfGlyph raw_glyph(const std::string& bytes);
+
+// Overwrites the u32 at offset of the bytes.
+void patch_u32(std::string& bytes, size_t offset, uint32_t v);
+// The offset in a built .ttf of the directory record of tag (or npos).
+size_t table_record_at(const std::string& file, const std::string& tag);
+
+// One point of a hand-made outline.
+struct OutlinePoint {
+  int16_t x = 0;
+  int16_t y = 0;
+  bool on = true;
+};
+using Contour = std::vector<OutlinePoint>;
+
+// Puts the contours into glyph_outline (no origin move).
+void set_outline(const std::vector<Contour>& contours);
+
+// The path buffer as text: "B-20,-20,1020,1020 M100,100 L900,100 C.. Z".
+std::string path_text();
+
+// path_build over the contours with the box, then the path as text.
+std::string walk(const std::vector<Contour>& contours, uint16_t width = 1000,
+                 uint16_t height = 1000);
+
+// The definition glyph_write_procedure writes for the contours, as font 3,
+// Big5 A4 40.
+std::string definition(const std::vector<Contour>& contours, uint16_t width = 1000,
+                       uint16_t height = 1000);
+
+// The calls Chinese placement makes for one character, as the document
+// bytes they write.
+std::string draw_character(int16_t font, uint8_t lead, uint8_t trail);
