@@ -85,23 +85,37 @@ def first_error_line(path):
 
 def measure(argv, stdout_path, stderr_path, timeout):
     """Runs argv with no standard input, standard output to stdout_path
-    (os.devnull for timed runs), standard error to stderr_path."""
+    (os.devnull for timed runs), standard error to stderr_path.
+
+    The program runs under /usr/bin/time, which forks it from its own small
+    process: the peak RSS of a child forked straight from Python would start
+    from Python's own (Linux keeps the larger of the two across exec). Wall
+    time is taken here; CPU time is that of time and its child, from wait4()."""
+    rss_path = stderr_path + ".rss"
     with open(stdout_path, "wb") as out, open(stderr_path, "wb") as err:
         t0 = time.perf_counter()
-        proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss_path, "--"] + argv,
+                                stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                start_new_session=True)
         pidfd = os.pidfd_open(proc.pid)
         try:
             ready, _, _ = select.select([pidfd], [], [], timeout)
             timed_out = not ready
             if timed_out:
-                signal.pidfd_send_signal(pidfd, signal.SIGKILL)
+                os.killpg(proc.pid, signal.SIGKILL)   # time and the program
             _, status, usage = os.wait4(proc.pid, 0)
             wall = time.perf_counter() - t0
         finally:
             os.close(pidfd)
         proc.returncode = os.waitstatus_to_exitcode(status)
-    return Run(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024,
-               proc.returncode, timed_out, "")
+    rss = 0
+    try:
+        with open(rss_path) as f:
+            last = f.read().split()
+        rss = int(last[-1]) * 1024 if last and last[-1].isdigit() else 0
+    except OSError:
+        pass
+    return Run(wall, usage.ru_utime + usage.ru_stime, rss, proc.returncode, timed_out, "")
 
 
 class Case:
@@ -164,6 +178,7 @@ def fmt_ratio(v):
 def md_table(header, rows, align=None):
     """A markdown table padded so that it also reads as plain text."""
     cols = len(header)
+    rows = [list(r) + [""] * (cols - len(r)) for r in rows]
     align = align or ["l"] + ["r"] * (cols - 1)
     widths = [max(len(str(r[i])) for r in [header] + rows) for i in range(cols)]
 
@@ -393,7 +408,7 @@ def case_row(c, point, paps, cat, runs_note=""):
     t = med([r.wall for r in good])
     row = [c.label]
     if c.failed and not good:
-        return row + [c.failed] + [""] * 8
+        return row + [short(c.failed)]
     if c.failed and c.timed_out():
         tmed = "> %d" % ENV["TIMEOUT"]
     else:
@@ -417,6 +432,18 @@ def case_row(c, point, paps, cat, runs_note=""):
     else:
         row += ["", ""]
     return row
+
+
+NOTES = []
+
+
+def short(msg):
+    """A failure message for a table cell; a long one goes to the notes."""
+    if msg is None or len(msg) <= 32:
+        return msg or ""
+    if msg not in NOTES:
+        NOTES.append(msg)
+    return "%s [%d]" % (msg.split(":", 1)[0], NOTES.index(msg) + 1)
 
 
 def goal(ok):
@@ -472,7 +499,7 @@ def report(meta, points, results, gs_cases, settings):
             src = g.source
             good = g.good_runs()
             if not good:
-                rows.append([g.label, g.failed or "-", "", "", "", "", ""])
+                rows.append([g.label, short(g.failed or "-")])
                 continue
             t = med([r.wall for r in good])
             t0 = med([r.wall for r in g.start.good_runs()])
@@ -495,6 +522,12 @@ def report(meta, points, results, gs_cases, settings):
         out.append("")
 
     out.extend(goals(points, results, gs_cases, settings))
+    if NOTES:
+        out.append("Notes:")
+        out.append("")
+        for i, msg in enumerate(NOTES):
+            out.append("[%d] %s  " % (i + 1, msg))
+        out.append("")
     return "\n".join(out) + "\n"
 
 
@@ -529,12 +562,12 @@ def goals(points, results, gs_cases, settings):
                              "KIVO/paps < %s" % fmt_ratio(v), goal(v <= 0.1)])
             else:
                 rows.append(["KIVO >= 10x faster than paps, %s" % size_label(point), c.label,
-                             c.failed or p.failed or "-", "unknown"])
+                             short(c.failed or p.failed or "-"), "unknown"])
     cats = results[large["copies"]][1]
     for c in kivo_cases(large):
         cr = paired_ratios(c, cats[c])
         rows.append(["KIVO <= 4x cat of its output, %s" % size_label(large), c.label,
-                     "KIVO/cat %s" % fmt_ratio(med(cr)) if cr else (c.failed or "-"),
+                     "KIVO/cat %s" % fmt_ratio(med(cr)) if cr else short(c.failed or "-"),
                      goal(med(cr) <= 4) if cr else "unknown"])
     for i, c in enumerate(kivo_cases(small)):
         big = kivo_cases(large)[i]
@@ -542,27 +575,35 @@ def goals(points, results, gs_cases, settings):
         if a and b:
             ra, rb = max(r.rss for r in a), max(r.rss for r in b)
             ok = abs(rb - ra) <= 0.1 * ra and rb < 64 * MB and ra < 64 * MB
-            rows.append(["peak memory flat (+-10%%) and < 64 MB", c.label,
+            rows.append(["peak memory flat (+-10%) and < 64 MB", c.label,
                          "%.1f MB at %s, %.1f MB at %s (%+.1f%%)" % (
                              ra / MB, size_label(small), rb / MB, size_label(large),
                              (rb - ra) / ra * 100), goal(ok)])
         else:
             rows.append(["peak memory flat (+-10%) and < 64 MB", c.label,
-                         c.failed or big.failed or "-", "unknown"])
+                         short(c.failed or big.failed or "-"), "unknown"])
+    lin_goal = "time linear in input (step slopes within 15% of each other)"
     for i, c in enumerate(kivo_cases(small)):
-        per = []
+        ts, ns = [], []
         for point in points:
-            k = kivo_cases(point)[i]
-            g = k.good_runs()
-            per.append(med([r.wall for r in g]) / point["chars"] * 1e9 if g else None)
-        if all(v is not None for v in per):
-            ref = per[-1]
-            spread = max(abs(v - ref) / ref for v in per)
-            rows.append(["time linear in input (ns/char within 15% of the largest point's)",
-                         c.label, " / ".join("%.0f" % v for v in per) + " ns/char at " +
-                         ", ".join(size_label(p) for p in points), goal(spread <= 0.15)])
+            g = kivo_cases(point)[i].good_runs()
+            ts.append(med([r.wall for r in g]) if g else None)
+            ns.append(point["chars"])
+        if len(points) > 2 and all(t is not None for t in ts):
+            # The time each added character costs between neighbouring points;
+            # a fixed start cost (process, font) does not count against it.
+            slopes = [(ts[j + 1] - ts[j]) / (ns[j + 1] - ns[j]) * 1e9
+                      for j in range(len(ts) - 1)]
+            ref = slopes[-1]
+            ok = ref > 0 and max(abs(v - ref) / ref for v in slopes) <= 0.15
+            rows.append([lin_goal, c.label,
+                         "%s ns/char at %s; steps %s ns/char; start %.0f ms" % (
+                             " / ".join("%.0f" % (t / n * 1e9) for t, n in zip(ts, ns)),
+                             ", ".join(size_label(p) for p in points),
+                             " / ".join("%.0f" % v for v in slopes),
+                             (ts[0] - slopes[0] * 1e-9 * ns[0]) * 1e3), goal(ok)])
         else:
-            rows.append(["time linear in input", c.label, c.failed or "-", "unknown"])
+            rows.append([lin_goal, c.label, short(c.failed or "needs 3 points"), "unknown"])
     for g in gs_cases:
         if g.kind != "gs-kivo":
             continue
@@ -572,8 +613,8 @@ def goals(points, results, gs_cases, settings):
             pr = [a.wall / g.pages / (b.wall / p.pages) for a, b in zip(g.runs, p.runs)
                   if a is not None and b is not None and a.ok and b.ok]
         rows.append(["gs time per page, KIVO vs paps (no target)", g.label,
-                     "KIVO/paps %s" % fmt_ratio(med(pr)) if pr else (g.failed or
-                                                                    (p.failed if p else "-")),
+                     "KIVO/paps %s" % fmt_ratio(med(pr)) if pr else
+                     short(g.failed or (p.failed if p else None) or "-"),
                      "-"])
     out.append(md_table(["goal", "case", "measured", "verdict"], rows,
                         ["l", "l", "l", "l"]))

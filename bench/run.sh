@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build-essential cmake g++ python3 libc-bin coreutils fontconfig \
+scripts/deps.sh build-essential cmake g++ python3 time libc-bin coreutils fontconfig \
   ghostscript paps fonts-arphic-bkai00mp fonts-arphic-ukai \
   debian-reference-zh-tw maint-guide-zh-tw
 

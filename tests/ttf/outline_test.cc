@@ -130,7 +130,7 @@ const WalkCase kWalkCases[] = {
      "B-20,-200,1020,1020 M0,0 C333,-200,666,-200,1000,0 L0,0 Z"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TtfOutlineWalk, ::testing::ValuesIn(kWalkCases),
+INSTANTIATE_TEST_SUITE_P(Ttf, TtfOutlineWalk, ::testing::ValuesIn(kWalkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TtfOutline, SixteenBitMidpointsWidenTheBox) {
@@ -217,7 +217,7 @@ const RunCase kRunCases[] = {
      "00012305030A"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TtfEncodingRuns, ::testing::ValuesIn(kRunCases),
+INSTANTIATE_TEST_SUITE_P(Ttf, TtfEncodingRuns, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TtfEncoding, OpBytesCountTheRuns) {

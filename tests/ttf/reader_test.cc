@@ -239,7 +239,7 @@ const RefusalCase kRefusals[] = {
      "(xMin 0, yMin -32768, xMax 1000, yMax 0)"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TtfRefusedFont, ::testing::ValuesIn(kRefusals),
+INSTANTIATE_TEST_SUITE_P(Ttf, TtfRefusedFont, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TtfOpen, GoodFontOpensSilently) {
@@ -688,7 +688,7 @@ const DamageCase kDamage[] = {
      "its y coordinates run past its data"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TtfDamagedGlyph, ::testing::ValuesIn(kDamage),
+INSTANTIATE_TEST_SUITE_P(Ttf, TtfDamagedGlyph, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TtfGlyphRead, DamageSaidOncePerFont) {
@@ -754,7 +754,7 @@ const EmptyCase kEmpty[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TtfEmptyGlyph, ::testing::ValuesIn(kEmpty),
+INSTANTIATE_TEST_SUITE_P(Ttf, TtfEmptyGlyph, ::testing::ValuesIn(kEmpty),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TtfGlyphRead, NoGlyphInTheMapReadsNothing) {
