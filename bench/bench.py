@@ -36,6 +36,7 @@ import os
 import platform
 import re
 import select
+import shutil
 import signal
 import statistics
 import subprocess
@@ -639,7 +640,8 @@ def main():
     work = args.work
     with open(os.path.join(work, "corpus", "corpus.json")) as f:
         corpus = json.load(f)
-    os.makedirs(os.path.join(work, "out"), exist_ok=True)
+    shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)  # documents of an earlier run
+    os.makedirs(os.path.join(work, "out"))
     fonts = fonts_from(args)
     problems = {f["key"]: paps_font_problem(f) for f in fonts}
 

@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <csignal>
+#include <new>
 
 #include "driver/args.h"
 #include "driver/messages.h"
@@ -60,6 +61,7 @@ void finish_document() {
 int run_main(int argc, char** argv) {
   // A closed pipe on standard output must give an error, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  std::set_new_handler([] { fatal_error("Out of memory"); });
   arg_table.assign(argv, argv + argc);
   if (arg_table.size() == 1) {
     show_usage();

@@ -206,14 +206,19 @@ bool path_fits() {
 std::string glyph_name(int16_t font, uint8_t lead, uint8_t trail) {
   static const char digits[] = "0123456789abcdef";
   std::string name = "d";
-  for (unsigned v : {static_cast<unsigned>(static_cast<uint16_t>(font)), unsigned{lead},
-                     unsigned{trail}}) {
+  // The trail byte always takes two digits: written with one, font 26 with
+  // A4 05 and font 1 with AA 45 would both be d1aa45. Big5 trail bytes are
+  // 40 and above, so real text keeps its short names.
+  const unsigned parts[3] = {static_cast<uint16_t>(font), lead, trail};
+  for (int i = 0; i < 3; ++i) {
+    unsigned v = parts[i];
     char buf[8];
     size_t n = 0;
     do {
       buf[n++] = digits[v & 15];
       v >>= 4;
     } while (v != 0);
+    if (i == 2 && n == 1) buf[n++] = '0';
     while (n > 0) name += buf[--n];
   }
   return name;

@@ -250,9 +250,11 @@ TEST(TtfEncoding, SizeLimitOfOneUserPath) {
 TEST(TtfEncoding, ProcedureNames) {
   EXPECT_EQ(glyph_name(3, 0xA4, 0x40), "d3a440");
   EXPECT_EQ(glyph_name(12, 0xA4, 0x40), "dca440");
-  EXPECT_EQ(glyph_name(0, 0x81, 0x05), "d0815");
+  EXPECT_EQ(glyph_name(0, 0x81, 0x05), "d08105");
+  // Two digits for every trail byte keep the names apart.
+  EXPECT_NE(glyph_name(26, 0xA4, 0x05), glyph_name(1, 0xAA, 0x45));
   EXPECT_EQ(glyph_name(39, 0xFE, 0xFE), "d27fefe");
-  EXPECT_EQ(glyph_name(16, 0xA1, 0x00), "d10a10");
+  EXPECT_EQ(glyph_name(16, 0xA1, 0x00), "d10a100");
 }
 
 }  // namespace
