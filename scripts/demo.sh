@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Builds KIVO and converts the bundled sample into PostScript, PDF and PNG.
+# Builds KIVO and converts the bundled samples into PostScript, PDF and PNG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev ghostscript fonts-arphic-bkai00mp
+scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev ghostscript \
+  fonts-arphic-bkai00mp fonts-arphic-bsmi00lp
 KIVO_TESTS=OFF scripts/build.sh
 mkdir -p out
-# Chinese font 3 is taken from Debian's AR PL KaitiM Big5 package.
-build/kivo -fp /usr/share/fonts/truetype/arphic-bkai00mp -fc3 bkai00mp samples/english.txt > out/english.ps
-gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 \
-   -dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA \
-   -o out/english-%d.png out/english.ps
-ps2pdf out/english.ps out/english.pdf
-echo "Wrote out/english.ps, out/english.pdf and out/english-*.png"
+kivo="$PWD/build/kivo"
+render() {  # render NAME: out/NAME.ps to out/NAME.pdf and out/NAME-<page>.png
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 \
+     -dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA \
+     -o "out/$1-%d.png" "out/$1.ps"
+  ps2pdf "out/$1.ps" "out/$1.pdf"
+}
+# Chinese font 3 is AR PL KaitiM Big5 and font 4 AR PL Mingti2L Big5, from
+# Debian's fonts-arphic-bkai00mp and fonts-arphic-bsmi00lp packages; KIVO
+# finds them through the system's font list. The sample's picture is read
+# from the samples folder, so KIVO runs there.
+(cd samples && "$kivo" -fc3 bkai00mp -fc4 bsmi00lp sample.txt) > out/sample.ps
+render sample
+"$kivo" -fc3 bkai00mp samples/english.txt > out/english.ps
+render english
+echo "Wrote out/sample.ps, out/sample.pdf, out/sample-*.png and the same for english"

@@ -1,0 +1,48 @@
+// The bundled sample uses every control code: it must always convert into
+// a document that the interpreter reads to its end.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "e2e/harness.h"
+#include "e2e/test_fonts.h"
+
+namespace {
+
+std::string read_source(const std::string& name) {
+  std::ifstream in(std::string(KIVO_SOURCE_DIR) + "/" + name, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+TEST(SampleE2E, SampleConvertsWithEveryCode) {
+  const std::string sample = read_source("samples/sample.txt");
+  ASSERT_FALSE(sample.empty());
+  RunResult r = run_kivo({"-fp", ".", "-fc4", "ntu_kai", "sample.txt"},
+                         {{"sample.txt", sample},
+                          {"picture.eps", read_source("samples/picture.eps")},
+                          {"ntu_kai.ttf", e2e_font()}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "[1][2][2.1][2.2][3.1][3][3]\n");
+  // The picture went in twice, each inside its own save and restore.
+  size_t pictures = 0;
+  for (size_t at = r.out.find("%%Title: A house under the sun"); at != std::string::npos;
+       at = r.out.find("%%Title: A house under the sun", at + 1))
+    ++pictures;
+  EXPECT_EQ(pictures, 2u);
+  EXPECT_EQ(lines_in_order(r.out, {"%%Page: 1 1", "ssp", "%%Page: 2 2", "%%Page: 3 3",
+                                   "%%Page: 3 3", "hdl"}),
+            "");
+  EXPECT_EQ(gs_check(r.out), "");
+}
+
+TEST(SampleE2E, EnglishSample) {
+  RunResult r = run_kivo({"english.txt"}, {{"english.txt", read_source("samples/english.txt")},
+                                           {"ntu_kai.ttf", e2e_font()}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(gs_check(r.out), "");
+}
+
+}  // namespace
