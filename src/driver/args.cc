@@ -192,6 +192,7 @@ void process_switch(const std::string& arg) {
         case 'U': s.upside_down = 1; return;
         case 'F': s.flip = 1; return;
         case 'K': s.kern = 1; return;
+        case 'P': s.pdf_fonts = 1; return;
         case 'N':
           if (c3 != 'A') illegal_option(c1, c2, c3);
           s.no_align = 1;

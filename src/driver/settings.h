@@ -57,6 +57,7 @@ struct Settings {
   int16_t bold = 0;
   int16_t no_align = 0;
   int16_t kern = 0;
+  int16_t pdf_fonts = 0;  // -tp: Chinese glyphs drawn through fonts
 };
 
 extern Settings settings;

@@ -5,6 +5,7 @@
 #include "driver/textfile.h"
 #include "ps/gstate.h"
 #include "ps/out.h"
+#include "ttf/pdf_fonts.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void write_prologue() {
   out_str(" tr} def\n");
   out_str("/hdp {r s 0 0 moveto} def\n");
   out_str("/ft {showpage} def\n");
+  if (s.pdf_fonts) write_pdf_font_prologue();
 
   out_str("%%BoundingBox: 0 0 ");
   out_f2(s.paper_width);

@@ -2,6 +2,7 @@
 
 #include "driver/settings.h"
 #include "ps/out.h"
+#include "ttf/pdf_fonts.h"
 #include "typeset/layout.h"
 
 void open_run() {
@@ -19,6 +20,10 @@ void put_run_char(unsigned char ch) {
 }
 
 void close_run() {
+  if (layout.run_chinese == 1) {
+    pdf_close_run();
+    return;
+  }
   out_str(settings.outlined == 1 ? ") co r\n" : ") c r\n");
   layout.run_closed = 1;
   layout.space_pending = 0;

@@ -4,6 +4,7 @@
 #include "ps/runs.h"
 #include "ttf/fonts.h"
 #include "ttf/glyphs.h"
+#include "ttf/pdf_fonts.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 
@@ -42,6 +43,13 @@ constexpr LineSymbol kLineSymbols[] = {
     {0x7B, {-2, 0}}, {0x7C, {-3, 0}}, {0x7D, {-4, 0}},
 };
 
+const LineSymbol* line_symbol_of(uint8_t lead, uint8_t trail) {
+  if (lead != 0xA2) return nullptr;
+  for (const LineSymbol& symbol : kLineSymbols)
+    if (symbol.trail == trail) return &symbol;
+  return nullptr;
+}
+
 }  // namespace
 
 void draw_line_piece(int kind) {
@@ -69,22 +77,23 @@ void draw_corner_piece(int kind) {
 }
 
 bool draw_line_symbol(uint8_t lead, uint8_t trail) {
-  if (lead != 0xA2) return false;
-  for (const LineSymbol& symbol : kLineSymbols) {
-    if (symbol.trail != trail) continue;
-    for (int piece : symbol.pieces) {
-      if (piece > 0) draw_line_piece(piece);
-      else if (piece < 0) draw_corner_piece(-piece);
-    }
-    return true;
+  const LineSymbol* symbol = line_symbol_of(lead, trail);
+  if (symbol == nullptr) return false;
+  for (int piece : symbol->pieces) {
+    if (piece > 0) draw_line_piece(piece);
+    else if (piece < 0) draw_corner_piece(-piece);
   }
-  return false;
+  return true;
 }
 
 bool is_ideographic_space(uint8_t lead, uint8_t trail) { return lead == 0xA1 && trail == 0x40; }
 
 void place_chinese(uint8_t lead, uint8_t trail) {
-  if (layout.run_closed == 0) close_run();
+  // A run of Chinese glyphs (-tp) goes on through the next glyph.
+  const bool glyph_run = layout.run_chinese == 1 && settings.grid == 0 &&
+                         !is_ideographic_space(lead, trail) &&
+                         line_symbol_of(lead, trail) == nullptr;
+  if (layout.run_closed == 0 && !glyph_run) close_run();
   if (draw_line_symbol(lead, trail)) {
     layout.line_fresh = 0;
   } else if (!is_ideographic_space(lead, trail)) {
@@ -94,7 +103,10 @@ void place_chinese(uint8_t lead, uint8_t trail) {
       layout.line_fresh = 0;
     } else {
       const int16_t font = chinese_font;
-      if (glyph_defined(font, lead, trail)) {
+      if (settings.pdf_fonts == 1) {
+        if (pdf_place_glyph(font, lead, trail)) layout.line_fresh = 0;
+        else if (layout.run_closed == 0) close_run();
+      } else if (glyph_defined(font, lead, trail)) {
         glyph_begin();
         glyph_draw(font, lead, trail);
         layout.line_fresh = 0;

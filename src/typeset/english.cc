@@ -31,6 +31,7 @@ void place_in_run(unsigned char ch) {
 }
 
 void place_english(unsigned char ch) {
+  if (layout.run_chinese == 1) close_run();
   if (settings.kern == 1) {
     place_in_run(ch);
   } else {

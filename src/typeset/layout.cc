@@ -8,6 +8,7 @@
 #include "ps/out.h"
 #include "ps/runs.h"
 #include "ttf/glyphs.h"
+#include "ttf/pdf_fonts.h"
 
 Layout layout;
 
@@ -15,6 +16,7 @@ void layout_start() {
   layout = Layout{};
   layout.page_bottom = settings.margin_bottom;
   ttf_start();
+  pdf_fonts_reset();
 }
 
 float first_baseline() {

@@ -18,6 +18,7 @@ struct Layout {
   int16_t space_pending = 0;
   int16_t line_fresh = 1;
   int16_t column = 1;
+  int16_t run_chinese = 0;  // the open run is one of Chinese glyphs (-tp)
   std::array<int16_t, 10> box_open{};
   std::array<float, 10> box_x{};
   std::array<float, 10> box_y{};

@@ -5,6 +5,7 @@
 #include "driver/textfile.h"
 #include "ps/out.h"
 #include "ttf/fonts.h"
+#include "ttf/pdf_fonts.h"
 #include "typeset/layout.h"
 
 void reset_run_state() {
@@ -15,4 +16,5 @@ void reset_run_state() {
   text_close();
   text_file_name.clear();
   layout = Layout{};
+  pdf_fonts_reset();
 }

@@ -1,0 +1,276 @@
+#include "ttf/pdf_fonts.h"
+
+#include <array>
+#include <bitset>
+#include <string>
+#include <vector>
+
+#include "driver/settings.h"
+#include "ps/out.h"
+#include "ttf/big5_unicode.h"
+#include "ttf/fonts.h"
+#include "ttf/glyphs.h"
+#include "ttf/outline.h"
+#include "typeset/layout.h"
+
+namespace {
+
+// PostScript of this mode:
+//   kenc  hexstring -> Encoding: two bytes a trail byte from 40 hex, the
+//         Unicode value of the glyph name uniXXXX, or 0 for the name gXX.
+//   kbf   BuildGlyph that fills, caching the glyph; kbs one that strokes.
+//         A CharProcs entry pushes the glyph's width (the font box's), its
+//         box and its user path.
+//   kT    /name charprocs encoding bbox buildglyph kT: a Type 3 font.
+//   k0    /name encoding fdepvector k0: a composite font, FMapType 2.
+//   kfm   the font matrix of a cell, made by the same operators, in the
+//         same order, as a cell of the default mode: half sizes, their
+//         negations, the scale and the slant ([] for none), about rd.
+//   kS    x y pitch string kS: shows the two-byte codes at pitch spacing.
+const char* const kPdfPrologue =
+    "/kvh (0123456789ABCDEF) def /kvb (uni0000) def /kvg (g00) def\n"
+    "/kvx {kvh exch get put} bind def\n"
+    "/kenc {/kvs exch def 256 array 0 1 255 {1 index exch /.notdef put} for\n"
+    "0 1 kvs length 2 idiv 1 sub {/kvi exch def\n"
+    "kvs kvi 2 mul get 256 mul kvs kvi 2 mul 1 add get add dup 0 ne {/kvu exch def\n"
+    "kvb 3 kvu -12 bitshift 15 and kvx kvb 4 kvu -8 bitshift 15 and kvx\n"
+    "kvb 5 kvu -4 bitshift 15 and kvx kvb 6 kvu 15 and kvx dup kvi 64 add kvb cvn put}\n"
+    "{pop /kvu kvi 64 add def kvg 1 kvu -4 bitshift kvx kvg 2 kvu 15 and kvx\n"
+    "dup kvi 64 add kvg cvn put} ifelse} for} bind def\n"
+    "/kbf {exch /CharProcs get exch 2 copy known {get exec 6 1 roll\n"
+    "0 4 1 roll setcachedevice ufill} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
+    "/kbs {exch /CharProcs get exch 2 copy known {get exec 6 1 roll 4 {pop} repeat\n"
+    "0 setcharwidth ustroke} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
+    "/kT {8 dict begin /BuildGlyph exch def /FontBBox exch def /Encoding exch def\n"
+    "/CharProcs exch def /FontType 3 def /FontMatrix [1 0 0 1 0 0] def\n"
+    "currentdict end definefont pop} bind def\n"
+    "/k0 {8 dict begin /FDepVector exch def /Encoding exch def /FontType 0 def\n"
+    "/FMapType 2 def /FontMatrix [1 0 0 1 0 0] def currentdict end definefont pop} bind def\n"
+    "/kfm {gsave matrix setmatrix 7 1 roll 6 -2 roll tr rd rt 4 -2 roll tr scale\n"
+    "dup length 0 ne {concat} {pop} ifelse matrix currentmatrix grestore} bind def\n"
+    "/kS {4 -2 roll moveto exch /kp exch def [1 index length 2 idiv {kp} repeat] xshow}"
+    " bind def\n";
+
+// The most characters one show takes; a longer run is shown in parts.
+constexpr size_t kRunMax = 256;
+
+struct FontState {
+  bool started = false;               // ke, kv, kw defined for the font
+  std::bitset<256> leads;             // leads whose Type 3 fonts exist
+  int next_index = 0;                 // next index in the composite font
+};
+
+std::array<FontState, kChineseFontCount> font_states;
+
+// The open Chinese run.
+struct ChineseRun {
+  int16_t font = 0;
+  bool outlined = false;
+  float x = 0, y = 0, pitch = 0;
+  std::string codes;  // the Big5 bytes
+};
+ChineseRun run;
+bool run_open = false;
+
+// The cell matrix last defined as kM, by what it was made of.
+struct MatrixKey {
+  int16_t fx = 0, fy = 0, rotate = 0, italic = 0, italic_x = 0, italic_y = 0;
+  uint16_t width = 0, height = 0;
+  bool operator==(const MatrixKey&) const = default;
+};
+MatrixKey matrix_key;
+bool matrix_written = false;
+
+std::string hex2(unsigned v) {
+  static const char digits[] = "0123456789abcdef";
+  return std::string{digits[(v >> 4) & 15], digits[v & 15]};
+}
+
+// "3a4": the suffix of every name of font 3's lead A4 fonts.
+std::string lead_suffix(int16_t font, uint8_t lead) {
+  std::string id;
+  unsigned v = static_cast<uint16_t>(font);
+  do {
+    id.insert(id.begin(), "0123456789abcdef"[v & 15]);
+    v >>= 4;
+  } while (v != 0);
+  return id + hex2(lead);
+}
+
+std::string font_suffix(int16_t font) {
+  std::string s = lead_suffix(font, 0);
+  return s.substr(0, s.size() - 2);
+}
+
+// The Unicode value that names each trail byte's glyph, 0 where the name
+// is gXX: no Unicode character, or one an earlier trail byte of the same
+// lead already named.
+std::array<uint32_t, 256> lead_names(uint8_t lead) {
+  std::array<uint32_t, 256> names{};
+  std::vector<uint32_t> seen;
+  for (int trail = 0x40; trail <= 0xFE; ++trail) {
+    uint32_t u = big5_to_unicode(lead, static_cast<uint8_t>(trail));
+    if (u == 0 || u > 0xFFFF) continue;
+    bool repeated = false;
+    for (uint32_t s : seen) repeated |= s == u;
+    if (repeated) continue;
+    seen.push_back(u);
+    names[static_cast<size_t>(trail)] = u;
+  }
+  return names;
+}
+
+void out_box(const FontSlot& slot) {
+  out_str("[-20 -20 ");
+  out_int(static_cast<long>(slot.width) + 20);
+  out_char(' ');
+  out_int(static_cast<long>(slot.height) + 20);
+  out_str("] ");
+}
+
+// Defines the Type 3 fonts of a lead (one that fills, one that strokes,
+// sharing their glyphs) and makes the composite fonts take them in.
+void define_lead_font(int16_t font, uint8_t lead) {
+  FontState& state = font_states[static_cast<size_t>(font)];
+  const FontSlot& slot = font_slots[static_cast<size_t>(font)];
+  const std::string f = font_suffix(font);
+  const std::string s = lead_suffix(font, lead);
+  if (!state.started) {
+    state.started = true;
+    out_str("/ke" + f + " 256 array def 0 1 255 {ke" + f + " exch 0 put} for /kv" + f +
+            " [] def /kw" + f + " [] def\n");
+  }
+  out_str("/kc" + s + " 256 dict def\n/kf" + s + " kc" + s + " <");
+  const std::array<uint32_t, 256> names = lead_names(lead);
+  for (int trail = 0x40; trail <= 0xFE; ++trail)
+    out_hex4(static_cast<uint16_t>(names[static_cast<size_t>(trail)]));
+  out_str("> kenc ");
+  out_box(slot);
+  out_str("{kbf} kT\n/kg" + s + " kc" + s + " /kf" + s + " findfont /Encoding get ");
+  out_box(slot);
+  out_str("{kbs} kT\nke" + f + " ");
+  out_int(lead);
+  out_char(' ');
+  out_int(state.next_index++);
+  out_str(" put /kv" + f + " [kv" + f + " aload pop /kf" + s + " findfont] def /kw" + f +
+          " [kw" + f + " aload pop /kg" + s + " findfont] def\n/kz" + f + " ke" + f + " kv" +
+          f + " k0 /ky" + f + " ke" + f + " kw" + f + " k0\n");
+  state.leads.set(lead);
+}
+
+void write_matrix_if_changed(int16_t font) {
+  const Settings& s = settings;
+  const FontSlot& slot = font_slots[static_cast<size_t>(font)];
+  MatrixKey key{s.font_size_x, s.font_size_y, s.rotate_deg,   s.italic,
+                s.italic_x,    s.italic_y,    slot.width, slot.height};
+  if (!s.italic) key.italic_x = key.italic_y = 0;
+  if (matrix_written && key == matrix_key) return;
+  matrix_written = true;
+  matrix_key = key;
+  const double fx = s.font_size_x, fy = s.font_size_y;
+  out_str("/kM ");
+  out_f2(fx / 2);
+  out_char(' ');
+  out_f2(fy / 2);
+  out_char(' ');
+  out_f2(static_cast<double>(-s.font_size_x) / 2);
+  out_char(' ');
+  out_f2(static_cast<double>(-s.font_size_y) / 2);
+  out_char(' ');
+  out_f3(fx / slot.width);
+  out_char(' ');
+  out_f3(fy / slot.height);
+  if (s.italic) {
+    out_str(" [1 ");
+    out_f2(s.italic_y / 100.0);
+    out_char(' ');
+    out_f2(s.italic_x / 100.0);
+    out_str(" 1 0 0]");
+  } else {
+    out_str(" []");
+  }
+  out_str(" kfm def\n");
+}
+
+void start_run(int16_t font) {
+  run.font = font;
+  run.outlined = settings.outlined == 1;
+  run.x = layout.cur_x;
+  run.y = layout.cur_y;
+  run.pitch = static_cast<float>(settings.font_size_x) + settings.dist_x;
+  run.codes.clear();
+  run_open = true;
+  layout.run_closed = 0;
+  layout.space_pending = 0;
+  layout.run_chinese = 1;
+}
+
+}  // namespace
+
+void write_pdf_font_prologue() { out_str(kPdfPrologue); }
+
+std::string pdf_glyph_name(uint8_t lead, uint8_t trail) {
+  const std::array<uint32_t, 256> names = lead_names(lead);
+  static const char digits[] = "0123456789ABCDEF";
+  const uint32_t u = names[trail];
+  if (u == 0) return std::string("g") + digits[trail >> 4] + digits[trail & 15];
+  std::string name = "uni";
+  for (int shift = 12; shift >= 0; shift -= 4) name += digits[(u >> shift) & 15];
+  return name;
+}
+
+bool pdf_place_glyph(int16_t font, uint8_t lead, uint8_t trail) {
+  if (!glyph_defined(font, lead, trail)) {
+    if (!glyph_load(font, lead, trail)) {
+      ttf_make_undefined(font, lead, trail);
+      return false;
+    }
+    FontState& state = font_states[static_cast<size_t>(font)];
+    if (!state.leads.test(lead)) define_lead_font(font, lead);
+    const int16_t box[4] = {path_numbers[0], path_numbers[1], path_numbers[2], path_numbers[3]};
+    glyph_define(font, lead, trail);
+    glyph_release();
+    out_str("kc" + lead_suffix(font, lead) + " /" + pdf_glyph_name(lead, trail) + " {");
+    out_int(font_slots[static_cast<size_t>(font)].width);
+    out_char(' ');
+    for (int16_t v : box) {
+      out_int(v);
+      out_char(' ');
+    }
+    out_str(glyph_name(font, lead, trail));
+    out_str("} put\n");
+  }
+  if (run_open && (run.font != font || run.codes.size() >= 2 * kRunMax)) pdf_close_run();
+  if (!run_open) start_run(font);
+  run.codes += static_cast<char>(lead);
+  run.codes += static_cast<char>(trail);
+  return true;
+}
+
+void pdf_close_run() {
+  layout.run_closed = 1;
+  layout.space_pending = 0;
+  layout.run_chinese = 0;
+  if (!run_open) return;
+  run_open = false;
+  write_matrix_if_changed(run.font);
+  const std::string f = font_suffix(run.font);
+  out_str(run.outlined ? "s kM /ky" : "s kM /kz");
+  out_str(f);
+  out_str(" findfont exch makefont setfont ");
+  out_f2(run.x);
+  out_char(' ');
+  out_f2(run.y);
+  out_char(' ');
+  out_f2(run.pitch);
+  out_str(" <");
+  for (char c : run.codes) out_hex2(static_cast<unsigned char>(c));
+  out_str("> kS r\n");
+}
+
+void pdf_fonts_reset() {
+  font_states = {};
+  run_open = false;
+  run = ChineseRun{};
+  matrix_written = false;
+}

@@ -1,0 +1,28 @@
+// Chinese glyphs drawn through fonts (the -tp mode): each glyph procedure
+// also becomes a glyph of a Type 3 font per Chinese font and lead byte,
+// gathered under one composite font per Chinese font that takes the Big5
+// bytes as they are; a run of Chinese characters on a line is one show.
+// Converters to PDF then keep one copy of each glyph and, from the glyph
+// names (uniXXXX), the Unicode text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The procedures the document needs in this mode, written after the
+// prologue's own macros.
+void write_pdf_font_prologue();
+
+// Places one character at the pen, into the Chinese run that is open or a
+// new one. False when the font has no drawable glyph for the code: then
+// nothing is written and any open Chinese run is closed.
+bool pdf_place_glyph(int16_t font, uint8_t lead, uint8_t trail);
+
+// Writes the open Chinese run. Called by close_run.
+void pdf_close_run();
+
+// The glyph name a trail byte gets in the font of its lead byte.
+std::string pdf_glyph_name(uint8_t lead, uint8_t trail);
+
+// Back to the start of a run (no font defined yet).
+void pdf_fonts_reset();
