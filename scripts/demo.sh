@@ -7,11 +7,10 @@ scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev ghostscri
 KIVO_TESTS=OFF scripts/build.sh
 mkdir -p out
 kivo="$PWD/build/kivo"
-render() {  # render NAME: out/NAME.ps to out/NAME.pdf and out/NAME-<page>.png
+render() {  # render NAME: out/NAME.ps to out/NAME-<page>.png
   gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 \
      -dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA \
      -o "out/$1-%d.png" "out/$1.ps"
-  ps2pdf "out/$1.ps" "out/$1.pdf"
 }
 # Chinese font 3 is AR PL KaitiM Big5 and font 4 AR PL Mingti2L Big5, from
 # Debian's fonts-arphic-bkai00mp and fonts-arphic-bsmi00lp packages; KIVO
@@ -19,6 +18,10 @@ render() {  # render NAME: out/NAME.ps to out/NAME.pdf and out/NAME-<page>.png
 # from the samples folder, so KIVO runs there.
 (cd samples && "$kivo" -fc3 bkai00mp -fc4 bsmi00lp sample.txt) > out/sample.ps
 render sample
+# For PDF, -tp draws the Chinese glyphs through fonts: a small, searchable PDF.
+(cd samples && "$kivo" -tp -fc3 bkai00mp -fc4 bsmi00lp sample.txt) > out/sample-tp.ps
+ps2pdf out/sample-tp.ps out/sample.pdf
 "$kivo" -fc3 bkai00mp samples/english.txt > out/english.ps
 render english
-echo "Wrote out/sample.ps, out/sample.pdf, out/sample-*.png and the same for english"
+ps2pdf out/english.ps out/english.pdf
+echo "Wrote out/sample.ps, out/sample-*.png, out/sample.pdf (through -tp) and out/english.*"
