@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -73,6 +74,34 @@ void out_char(char c) {
 }
 
 size_t format_fixed(char* buf, double v, int decimals) {
+  // Fast path for the numbers a document is made of: scale to an integer
+  // and round to nearest, ties to even, as printf rounds the exact binary
+  // value. The product is exact for every float (24 bits and at most 10
+  // more for the scale); for other values it is off by an ulp at most, so
+  // only a value within a hair of a tie goes the slow way.
+  static const double kScale[] = {1, 10, 100, 1000};
+  if (decimals >= 0 && decimals <= 3 && std::fabs(v) < 1e9) {
+    const double y = std::fabs(v) * kScale[decimals];
+    const double r = std::nearbyint(y);
+    const double frac = y - std::floor(y);
+    const bool exact = static_cast<double>(static_cast<float>(v)) == v;
+    if (exact || std::fabs(frac - 0.5) > 1e-6) {
+      uint64_t n = static_cast<uint64_t>(r);
+      char digits[24];
+      int len = 0;
+      do {
+        digits[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+      } while (n != 0 || len <= decimals);
+      size_t at = 0;
+      if (std::signbit(v)) buf[at++] = '-';
+      for (int i = len - 1; i >= 0; --i) {
+        buf[at++] = digits[i];
+        if (i == decimals && decimals > 0) buf[at++] = '.';
+      }
+      return at;
+    }
+  }
   // std::to_chars with a precision rounds the exact binary value correctly,
   // ties to even, as glibc's printf does; the sign of -0.00 is kept too.
   auto res = std::to_chars(buf, buf + 360, v, std::chars_format::fixed, decimals);

@@ -57,6 +57,21 @@ TEST(OutFormat, FixedMatchesPrintfOverManyFloats) {
     float f = static_cast<float>(i) / 1024.0f;
     ASSERT_EQ(ours(f, 2), printf_form("%.2f", f)) << f;
   }
+  // Quotients in double, as the writers form them (percentages, scales,
+  // halves of sizes, the text baseline lift).
+  for (int n = -2000; n <= 2000; ++n) {
+    for (double d : {2.0, 12.0, 100.0, 1000.0, 1024.0, 2048.0, 7.0, 3.0}) {
+      const double q = n / d;
+      ASSERT_EQ(ours(q, 2), printf_form("%.2f", q)) << n << "/" << d;
+      ASSERT_EQ(ours(q, 3), printf_form("%.3f", q)) << n << "/" << d;
+    }
+  }
+  std::uniform_real_distribution<double> doubles(-1e6, 1e6);
+  for (int i = 0; i < 200000; ++i) {
+    double d = doubles(rng);
+    ASSERT_EQ(ours(d, 2), printf_form("%.2f", d)) << d;
+    ASSERT_EQ(ours(d, 3), printf_form("%.3f", d)) << d;
+  }
   // Pen positions reached by repeated float steps, as the engine makes them.
   float x = 36.0f;
   for (int i = 0; i < 100000; ++i) {
