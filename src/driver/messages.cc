@@ -6,11 +6,27 @@
 
 #include "ps/out.h"
 
+void (*run_end_hook)(int status) = nullptr;
+
 namespace {
 // True while the last byte written to standard error was not a line end
 // (the page progress marks are written without one).
 bool error_line_open = false;
+// Set once the run has begun to end, so that a failing flush on the way
+// out does not start the ending again.
+bool ending = false;
+
+[[noreturn]] void end_process(int status) {
+  std::fflush(stderr);
+  if (run_end_hook != nullptr) run_end_hook(status);
+  std::exit(status);
+}
 }  // namespace
+
+void messages_reset() {
+  error_line_open = false;
+  ending = false;
+}
 
 void print_raw(std::string_view text) {
   if (text.empty()) return;
@@ -25,9 +41,11 @@ void print_message(std::string_view text) {
 }
 
 [[noreturn]] void end_run(int status) {
-  out_flush();
-  std::fflush(stderr);
-  std::exit(status);
+  if (!ending) {
+    ending = true;
+    out_flush();
+  }
+  end_process(status);
 }
 
 [[noreturn]] void fatal_error_on_own_line(std::string_view text) {
@@ -36,12 +54,10 @@ void print_message(std::string_view text) {
 }
 
 [[noreturn]] void fatal_error(std::string_view text) {
-  static bool ending = false;
   if (!ending) {
     ending = true;
     out_flush();
   }
   print_message(text);
-  std::fflush(stderr);
-  std::exit(1);
+  end_process(1);
 }

@@ -19,3 +19,10 @@ void print_raw(std::string_view text);
 
 // Ends the process with the given status after flushing the document.
 [[noreturn]] void end_run(int status);
+
+// Called in place of ending the process when set: a harness that runs KIVO
+// many times in one process (the fuzz targets) unwinds from it. It must
+// not return.
+extern void (*run_end_hook)(int status);
+
+void messages_reset();

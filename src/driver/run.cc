@@ -12,6 +12,7 @@
 #include "ps/runs.h"
 #include "ttf/fonts.h"
 #include "ttf/glyphs.h"
+#include "ttf/pdf_fonts.h"
 #include "typeset/layout.h"
 #include "typeset/typeset.h"
 
@@ -56,6 +57,18 @@ void finish_document() {
   ttf_finish();
   out_flush();
   print_raw("\n");
+}
+
+void run_reset() {
+  out_discard();
+  messages_reset();
+  settings_reset();
+  args_reset();
+  ttf_fonts_reset();
+  text_close();
+  text_file_name.clear();
+  layout = Layout{};
+  pdf_fonts_reset();
 }
 
 int run_main(int argc, char** argv) {

@@ -11,3 +11,7 @@ bool validate_settings();
 
 // Trailer, boxes left open, fonts released, the progress line ended.
 void finish_document();
+
+// Every module back to the state of a fresh process, for a harness that
+// runs KIVO more than once in one process.
+void run_reset();
