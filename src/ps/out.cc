@@ -66,7 +66,17 @@ void out_bytes(const char* data, size_t len) {
   out_used += len;
 }
 
-void out_str(std::string_view text) { out_bytes(text.data(), text.size()); }
+void out_str(std::string_view text) {
+  const size_t len = text.size();
+  if (len <= 32 && out_used + len <= kOutCapacity) {
+    // Short pieces, the most common by far, without a call to memcpy.
+    char* to = out_buffer + out_used;
+    for (size_t i = 0; i < len; ++i) to[i] = text[i];
+    out_used += len;
+    return;
+  }
+  out_bytes(text.data(), len);
+}
 
 void out_char(char c) {
   out_reserve(1);
@@ -80,13 +90,14 @@ size_t format_fixed(char* buf, double v, int decimals) {
   // more for the scale); for other values it is off by an ulp at most, so
   // only a value within a hair of a tie goes the slow way.
   static const double kScale[] = {1, 10, 100, 1000};
-  if (decimals >= 0 && decimals <= 3 && std::fabs(v) < 1e9) {
-    const double y = std::fabs(v) * kScale[decimals];
-    const double r = std::nearbyint(y);
-    const double frac = y - std::floor(y);
+  const double magnitude = v < 0 ? -v : v;
+  if (decimals >= 0 && decimals <= 3 && magnitude < 1e9) {
+    const double y = magnitude * kScale[decimals];
+    uint64_t n = static_cast<uint64_t>(y);
+    const double frac = y - static_cast<double>(n);
     const bool exact = static_cast<double>(static_cast<float>(v)) == v;
-    if (exact || std::fabs(frac - 0.5) > 1e-6) {
-      uint64_t n = static_cast<uint64_t>(r);
+    if (exact || frac < 0.5 - 1e-6 || frac > 0.5 + 1e-6) {
+      if (frac > 0.5 || (frac == 0.5 && (n & 1) != 0)) ++n;
       char digits[24];
       int len = 0;
       do {
