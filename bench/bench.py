@@ -129,23 +129,35 @@ class Case:
         self.failed = None       # message when the case could not run
         self.doc_bytes = None
         self.pages = None
+        self.trailer_pages = None
         self.keep_run = None
 
     def good_runs(self):
         return [r for r in self.runs if r is not None and r.ok]
 
     def timed_out(self):
-        return next((r for r in self.runs if r is not None and r.timed_out), None)
+        runs = [self.keep_run] + self.runs
+        return next((r for r in runs if r is not None and r.timed_out), None)
 
 
 def doc_pages(path):
-    """The page count from the document's trailer (%%Pages: N)."""
+    """The number of %%Page: comments in a document, and the count its
+    trailer gives (%%Pages: N), when there is one."""
     size = os.path.getsize(path)
     with open(path, "rb") as f:
         f.seek(max(0, size - 8192))
         tail = f.read()
+        f.seek(0)
+        count, carry = 0, b"\n"
+        while True:
+            block = f.read(1 << 24)
+            if not block:
+                break
+            data = carry[-7:] + block   # a mark across the seam counts once
+            count += data.count(b"\n%%Page:")
+            carry = block
     found = re.findall(rb"^%%Pages:\s*(-?\d+)", tail, re.M)
-    return int(found[-1]) if found else None
+    return count, (int(found[-1]) if found else None)
 
 
 # ---------------------------------------------------------------- stats
@@ -291,7 +303,7 @@ def keep_run(case, work, timeout, problem=None):
         case.failed = "failed: %s" % (first_error_line(err) or "exit status %d" % r.rc)
     else:
         case.doc_bytes = os.path.getsize(case.doc)
-        case.pages = doc_pages(case.doc)
+        case.pages, case.trailer_pages = doc_pages(case.doc)
 
 
 def timed(case, work, timeout):
@@ -419,7 +431,12 @@ def case_row(c, point, paps, cat, runs_note=""):
             "%.0f" % (t / point["chars"] * 1e9) if t else "-",
             "%.1f" % (max(r.rss for r in good) / MB)]
     row.append("%.2f" % (c.doc_bytes / point["chars"]) if c.doc_bytes is not None else "-")
-    row.append(str(c.pages) if c.pages is not None else "-")
+    if c.pages is None:
+        row.append("-")
+    elif c.trailer_pages is not None and c.trailer_pages != c.pages:
+        row.append("%d (trailer: %d)" % (c.pages, c.trailer_pages))
+    else:
+        row.append(str(c.pages))
     if c.kind == "kivo":
         pr = paired_ratios(c, paps) if paps else []
         if pr:
@@ -560,7 +577,8 @@ def goals(points, results, gs_cases, settings):
             elif p.timed_out() and c.good_runs():
                 v = med([r.wall for r in c.good_runs()]) / settings["TIMEOUT"]
                 rows.append(["KIVO >= 10x faster than paps, %s" % size_label(point), c.label,
-                             "KIVO/paps < %s" % fmt_ratio(v), goal(v <= 0.1)])
+                             "KIVO/paps < %s (paps killed)" % fmt_ratio(v),
+                             "met" if v <= 0.1 else "unknown"])
             else:
                 rows.append(["KIVO >= 10x faster than paps, %s" % size_label(point), c.label,
                              short(c.failed or p.failed or "-"), "unknown"])
@@ -709,7 +727,7 @@ def main():
         for c in cases + list(cats.values()):
             entry["cases"].append({"key": c.key, "label": c.label, "argv": c.argv,
                                    "failed": c.failed, "doc_bytes": c.doc_bytes,
-                                   "pages": c.pages,
+                                   "pages": c.pages, "trailer_pages": c.trailer_pages,
                                    "keep_run": c.keep_run.as_dict() if c.keep_run else None,
                                    "runs": [r.as_dict() if r else None for r in c.runs]})
         raw["points"].append(entry)

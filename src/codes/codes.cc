@@ -589,6 +589,6 @@ void pass_postscript() {
 
 void restart_page() {
   layout.column = 1;
-  layout.page_no = static_cast<int16_t>(layout.page_no - 1);
+  layout.page_no = layout.page_no - 1;
   page_start(1);
 }

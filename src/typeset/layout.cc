@@ -58,7 +58,7 @@ void page_start(int16_t restart) {
     progress_mark();
     return;
   }
-  layout.page_no = static_cast<int16_t>(layout.page_no + 1);
+  layout.page_no = layout.page_no + 1;
   out_str("%%Page: ");
   out_int(layout.page_no);
   out_char(' ');

@@ -13,7 +13,7 @@ struct Layout {
   float line_left = 0;
   float line_right = 0;
   float page_bottom = 0;
-  int16_t page_no = 0;
+  int32_t page_no = 0;  // 32 bits: a long text has more than 32,767 pages
   int16_t run_closed = 1;
   int16_t space_pending = 0;
   int16_t line_fresh = 1;

@@ -248,3 +248,17 @@ TEST(TypesetInput, HostileTextStaysAValidDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TypesetPagesLong, PageNumbersPast32767) {
+  // 33,000 form feeds: the page count must not wrap at 16 bits.
+  RunResult r = typeset({"-us"}, std::string(33000, '\f'));
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(lines_in_order(r.out, {"%%Page: 32767 32767", "%%Page: 32768 32768",
+                                   "%%Page: 33001 33001", "%%Pages: 33001"}),
+            "");
+  EXPECT_NE(r.err.find("[32768][32769]"), std::string::npos);
+}
+
+}  // namespace
