@@ -55,4 +55,8 @@ uint32_t big5_to_unicode(uint8_t lead, uint8_t trail) {
   return big5_table[static_cast<size_t>(lead << 8 | trail)];
 }
 
+void big5_unicode_prepare() {
+  if (!big5_built) build_table();
+}
+
 bool big5_table_built() { return big5_built; }

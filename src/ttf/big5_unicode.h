@@ -8,5 +8,8 @@
 // then CP950 for the codes BIG5 lacks) the first time it is asked for.
 uint32_t big5_to_unicode(uint8_t lead, uint8_t trail);
 
+// Builds the table now when it is not yet built.
+void big5_unicode_prepare();
+
 // True once the table exists (for tests: it is built once per run).
 bool big5_table_built();

@@ -25,6 +25,9 @@ void list_system_fonts() {
   }
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
+  // The names are copied: the library's configuration and caches can go
+  // (left in place, they are memory never given back).
+  FcFini();
 }
 
 bool ends_with_name(const std::string& path, const std::string& name) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "driver/messages.h"
+#include "ttf/collection.h"
+#include "ttf/font_discovery.h"
 #include "ttf/reader.h"
 
 const char* const kDefaultFontPath = "/usr/local/share/fonts;/usr/share/fonts/truetype;.";
@@ -56,27 +58,55 @@ void ttf_fonts_reset() {
   font_path = kDefaultFontPath;
 }
 
-std::string font_file_candidate(const std::string& entry, const std::string& base) {
-  return entry + "/" + base + ".ttf";
+std::string font_file_candidate(const std::string& entry, const std::string& base,
+                                const char* extension) {
+  return entry + "/" + base + extension;
 }
+
+FontFileName split_font_name(const std::string& name) {
+  FontFileName split;
+  split.base = name;
+  const size_t colon = name.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == name.size()) return split;
+  // At most 9 characters in a name: the number cannot overflow.
+  int32_t face = 0;
+  for (size_t i = colon + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return split;
+    face = face * 10 + (name[i] - '0');
+  }
+  split.base = name.substr(0, colon);
+  split.face = face;
+  return split;
+}
+
+namespace {
+
+bool take_file(FontSlot& slot, const std::string& name) {
+  int fd = open_regular_file(name);
+  if (fd < 0) return false;
+  slot.fd = fd;
+  slot.file_name = name;
+  return true;
+}
+
+}  // namespace
 
 bool ttf_find_font_file(int16_t id) {
   FontSlot& slot = font_slots[static_cast<size_t>(id)];
-  const std::string& base = chinese_font_names[static_cast<size_t>(id)];
+  const FontFileName name = split_font_name(chinese_font_names[static_cast<size_t>(id)]);
+  slot.face_wanted = name.face;
   size_t start = 0;
   while (start < font_path.size()) {
     size_t end = font_path.find(';', start);
     if (end == std::string::npos) end = font_path.size();
-    std::string name = font_file_candidate(font_path.substr(start, end - start), base);
-    int fd = open_regular_file(name);
-    if (fd >= 0) {
-      slot.fd = fd;
-      slot.file_name = name;
-      return true;
-    }
+    const std::string entry = font_path.substr(start, end - start);
+    for (const char* extension : {".ttf", ".ttc"})
+      if (take_file(slot, font_file_candidate(entry, name.base, extension))) return true;
     start = end + 1;
   }
-  return false;
+  // Not on the path: a font the system knows by that file name.
+  const std::string system_file = system_font_file(name.base);
+  return !system_file.empty() && take_file(slot, system_file);
 }
 
 int16_t ttf_open_font(int16_t id) {
@@ -93,8 +123,9 @@ int16_t ttf_open_font(int16_t id) {
     return -1;
   }
   std::string why;
-  if (!ttf_map_file(id, &why) || !ttf_read_table_directory(id, &why) ||
-      !ttf_read_cmap(id, &why) || !ttf_read_head(id, &why)) {
+  if (!ttf_map_file(id, &why) || !ttf_read_collection(id, &why) ||
+      !ttf_read_table_directory(id, &why) || !ttf_read_cmap(id, &why) ||
+      !ttf_read_head(id, &why)) {
     // A font that cannot be read is refused whole; its file is of no more use.
     print_message("Font no." + std::to_string(id) + " (" + slot.file_name + ") " + why);
     ttf_release_font(id);
@@ -112,6 +143,9 @@ void ttf_release_font(int16_t id) {
   FontSlot& slot = font_slots[static_cast<size_t>(id)];
   std::vector<SubHeader>().swap(slot.sub_headers);
   std::vector<uint16_t>().swap(slot.glyph_ids);
+  std::vector<Format4Segment>().swap(slot.segments);
+  std::vector<Format12Group>().swap(slot.groups);
+  slot.map_kind = CharMapKind::none;
   std::vector<bool>().swap(slot.glyph_unusable);
   ttf_unmap_file(id);
 }

@@ -1,6 +1,8 @@
 // The Chinese font table: font ids 0..39 name TrueType files by base name,
-// looked for along the font path; each id has one slot that holds the open
-// file, its bytes and the tables read from it for the rest of the run.
+// looked for along the font path (NAME.ttf, then NAME.ttc, in each entry)
+// and then among the fonts the system knows; each id has one slot that
+// holds the open file, its bytes and the tables read from it for the rest
+// of the run. A base name NAME:N asks for face N of a collection.
 #pragma once
 
 #include <array>
@@ -38,6 +40,42 @@ struct TableSlice {
   bool present = false;
 };
 
+// The character map a font's codes go through.
+enum class CharMapKind : uint8_t {
+  none,
+  big5,          // format 2: the Big5 code itself
+  unicode_bmp,   // format 4: the code's Unicode value (big5_to_unicode)
+  unicode_full,  // format 12: likewise
+};
+
+// One segment of a format 4 map, checked at open: segments are in
+// increasing order without overlap, and a segment that maps through the
+// glyph entries has every entry inside the subtable.
+struct Format4Segment {
+  uint16_t start_code = 0;
+  uint16_t end_code = 0;
+  uint16_t id_delta = 0;
+  // Byte offset inside the subtable of the glyph entry for start_code; 0
+  // when the segment maps by id_delta alone, kFormat4NoEntries when it
+  // gives no glyph at all (a closing segment whose offset goes nowhere).
+  uint32_t entry_at = 0;
+};
+constexpr uint32_t kFormat4NoEntries = 0xFFFFFFFF;
+
+// One group of a format 12 map: start_code..end_code map to start_glyph
+// onwards. Checked at open: increasing, no overlap, glyphs below 65536.
+struct Format12Group {
+  uint32_t start_code = 0;
+  uint32_t end_code = 0;
+  uint32_t start_glyph = 0;
+};
+
+// A base name split into the file's base name and the face asked for.
+struct FontFileName {
+  std::string base;
+  int32_t face = -1;  // -1: the face chosen by default
+};
+
 struct FontSlot {
   int16_t state = 0;  // 0 never asked for, 1 open, -1 asked for and unusable
   int fd = -1;        // the open font file
@@ -50,6 +88,14 @@ struct FontSlot {
   bool mapped = false;
   std::vector<uint8_t> copy;
 
+  // The face read: its index (0 in a single font), the number of faces of
+  // the collection (0 for a single font), the face asked for by the base
+  // name (-1: none) and where the face's table directory starts.
+  uint32_t face = 0;
+  uint32_t face_count = 0;
+  int32_t face_wanted = -1;
+  uint32_t directory_at = 0;
+
   TableSlice cmap, glyf, head, loca;
 
   // From the head table.
@@ -59,13 +105,21 @@ struct FontSlot {
   uint16_t height = 0;  // yMax - yMin, 1..32747
   bool short_loca = false;
 
+  CharMapKind map_kind = CharMapKind::none;
+
   // The format 2 character map: sub-header index (the file's key / 8) per
   // lead byte, the sub-headers and the glyph entries.
   std::array<uint16_t, 256> sub_header_keys{};
   std::vector<SubHeader> sub_headers;
   std::vector<uint16_t> glyph_ids;
 
-  // Glyph indexes found unusable (damaged, empty, composite, too large):
+  // A Unicode character map: the subtable (its glyph entries are read from
+  // the file's bytes) and its segments (format 4) or groups (format 12).
+  TableSlice unicode_map;
+  std::vector<Format4Segment> segments;
+  std::vector<Format12Group> groups;
+
+  // Glyph indexes found unusable (damaged, empty, too large):
   // asked for again, they are refused without reading the file. Sized to
   // 65536 on the first refusal.
   std::vector<bool> glyph_unusable;
@@ -79,15 +133,22 @@ extern std::array<FontSlot, kChineseFontCount> font_slots;
 // cannot be used (the reason has been written to standard error).
 int16_t ttf_open_font(int16_t id);
 
-// Searches font_path for the file of font id; on success the slot holds it.
+// Searches font_path for the file of font id, NAME.ttf then NAME.ttc in
+// each entry, then the fonts the system knows (fontconfig); on success the
+// slot holds it.
 bool ttf_find_font_file(int16_t id);
+
+// "NAME:N" (N decimal digits, NAME not empty) is face N of NAME; any other
+// name is a base name as it stands.
+FontFileName split_font_name(const std::string& name);
 
 // Frees what the slot holds in memory (the character map and the view of
 // the file); the file stays open.
 void ttf_release_font(int16_t id);
 
-// The file names tried for font id, in search order.
-std::string font_file_candidate(const std::string& entry, const std::string& base);
+// The file name tried in one entry of the font path.
+std::string font_file_candidate(const std::string& entry, const std::string& base,
+                                const char* extension = ".ttf");
 
 // Back to the start of a run: default names and path, every slot closed.
 void ttf_fonts_reset();

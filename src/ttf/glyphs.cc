@@ -149,7 +149,7 @@ bool glyph_load(int16_t font, uint8_t lead, uint8_t trail) {
     print_message(font_label(font) + ": glyph " + std::to_string(glyph) + " is damaged (" + why +
                   "); characters with damaged glyphs are left as empty cells");
   }
-  // Empty, composite, damaged or too large: the same answer next time,
+  // Empty, damaged or too large: the same answer next time,
   // without reading the file again.
   mark_unusable(slot, glyph);
   return false;

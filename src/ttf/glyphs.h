@@ -16,8 +16,8 @@ void ttf_make_undefined(int16_t font, uint8_t lead, uint8_t trail);
 
 // Reads the character's outline from the font and builds its path; false
 // when the font has no drawable glyph for the code (none in the map, an
-// empty, composite or damaged glyph, or a path too large for one user
-// path). Nothing has been written either way.
+// empty or damaged glyph, or a path too large for one user path). Nothing
+// has been written either way.
 bool glyph_load(int16_t font, uint8_t lead, uint8_t trail);
 void glyph_release();
 

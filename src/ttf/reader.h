@@ -1,13 +1,16 @@
-// The TrueType file reader: a bounds-checked cursor over a font's bytes,
-// the table directory, the format 2 character map and the head table (read
-// once, when a font opens), and the outline of one simple glyph (read from
-// loca and glyf when the glyph is first needed).
+// The TrueType file reader: a bounds-checked cursor over a font's bytes;
+// the collection header, the table directory, the character map (format 2
+// for Big5, or format 4 or 12 for Unicode) and the head table, read once
+// when a font opens (reader.cc, collection.cc, cmap.cc); and the outline of
+// one glyph, simple or composite, read from loca and glyf when the glyph is
+// first needed (glyf.cc).
 //
-// The contract: the directory, the character map and the head table are
-// checked completely when the font opens, and a font that fails any check
-// is refused, so a lookup afterwards needs no checks of its own. The glyph
-// data is checked when a glyph loads, so the cost follows the glyphs used;
-// a glyph that fails is reported as damaged, never read out of bounds.
+// The contract: the collection header, the directory, the character map
+// and the head table are checked completely when the font opens, and a font
+// that fails any check is refused, so a lookup afterwards needs no checks
+// of its own. The glyph data is checked when a glyph loads, so the cost
+// follows the glyphs used; a glyph that fails is reported as damaged, never
+// read out of bounds.
 #pragma once
 
 #include <cstddef>
@@ -49,7 +52,10 @@ uint32_t cursor_u32(Cursor& c);
 bool ttf_map_file(int16_t id, std::string* why);
 void ttf_unmap_file(int16_t id);
 
+// Reads the table directory at the slot's directory_at.
 bool ttf_read_table_directory(int16_t id, std::string* why);
+// Chooses the character map (the first format 2 subtable; else a Unicode
+// subtable, format 12 before format 4) and reads it; see cmap.cc.
 bool ttf_read_cmap(int16_t id, std::string* why);
 // Also writes "Short version of loca table." when the head table announces
 // the short offset format.
@@ -57,8 +63,19 @@ bool ttf_read_head(int16_t id, std::string* why);
 
 // ---- Glyphs ------------------------------------------------------------------
 
-// The outline of one simple glyph, points moved so that the font box's
-// lower-left corner is the origin (16-bit arithmetic, as stored).
+// Composite glyphs nest at most this many levels (a composite of simple
+// glyphs is one level); deeper ones are damaged.
+constexpr size_t kCompositeDepthMax = 8;
+// At most this many component records are read for one glyph, at every
+// level together; a glyph with more is damaged.
+constexpr size_t kComponentsMax = 1024;
+
+// The outline of one glyph, points moved so that the font box's lower-left
+// corner is the origin (16-bit arithmetic, as stored, for a simple glyph).
+// A composite glyph's components are combined into one outline: each
+// component's points transformed by its scale or matrix and rounded to
+// whole font units as FreeType rounds them (FT_MulFix), then moved by its
+// offset, contours in component order.
 struct GlyphOutline {
   int16_t contour_count = 0;
   uint16_t point_count = 0;
@@ -72,20 +89,22 @@ struct GlyphOutline {
 extern GlyphOutline glyph_outline;
 
 // Looks the Big5 code lead, trail up in the font's character map; false
-// when the map gives no glyph (a lead byte of the one-byte sub-header, a
-// trail byte outside the sub-header's range, or a glyph entry of 0).
+// when the map gives no glyph (format 2: a lead byte of the one-byte
+// sub-header, a trail byte outside the sub-header's range, or a glyph
+// entry of 0; a Unicode map: a code without a Unicode character, or a
+// character the map does not give a glyph other than 0).
 bool ttf_lookup(int16_t id, uint8_t lead, uint8_t trail, uint16_t* glyph);
 
 enum class GlyphRead : uint8_t {
   ok,         // the outline is in `out`
   empty,      // no outline data, or no contours: nothing to draw
-  composite,  // made of other glyphs, which this reader does not draw
   damaged,    // the data does not hold together; `why` says how
 };
 
 // Reads glyph `glyph` of the font into `out` (cleared first).
 GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::string* why);
 
-// How many times glyph data has been read from a font file in this run.
+// How many times a glyph has been read from a font file in this run (one
+// read takes in a composite glyph's components too).
 uint64_t ttf_glyph_reads();
 void ttf_reset_glyph_reads();

@@ -163,17 +163,60 @@ const RefusalCase kRefusals[] = {
     {"FourBytes", [] { return std::string("\0\1\0\0", 4); },
      "is too short for its table directory"},
     {"Empty", [] { return std::string(); }, "is empty"},
-    {"Collection", [] { return build_ttc({good_font()}); },
-     "is a TrueType collection (.ttc), not a single font"},
-    {"NoFormat2Map",
+    {"CollectionHeaderPastTheFile",
+     [] {
+       std::string bytes = build_ttc({good_font()});
+       patch_u32(bytes, 8, 0x40000000);  // numFonts: far more offsets than the file holds
+       return bytes;
+     },
+     "is damaged: its collection header runs past the end of the file"},
+    {"CollectionTooShortForItsCount", [] { return std::string("ttcf\0\1\0\0", 8); },
+     "is damaged: its collection header runs past the end of the file"},
+    {"CollectionOfNoFaces",
+     [] {
+       std::string bytes = build_ttc({good_font()});
+       patch_u32(bytes, 8, 0);
+       return bytes;
+     },
+     "is damaged: its collection header lists no faces"},
+    {"CollectionFaceOutsideTheFile",
+     [] {
+       std::string bytes = build_ttc({good_font(), good_font()});
+       patch_u32(bytes, 16, 0xFFFFFFF0);  // face 1's directory
+       return bytes;
+     },
+     "is damaged: the table directory of face 1 of its collection lies outside the file"},
+    {"CollectionFaceRecordsOutsideTheFile",
+     [] {
+       std::string bytes = build_ttc({good_font()});
+       patch_u32(bytes, 12, static_cast<uint32_t>(bytes.size() - 12));  // a header, no records
+       bytes.replace(bytes.size() - 8, 2, "\x00\x09");                // numTables 9
+       return bytes;
+     },
+     "is damaged: the table directory of face 0 of its collection lies outside the file"},
+    {"NoUsableCharacterMap",
      [] {
        TtfFont f = good_font();
        f.write_format2 = false;
-       f.write_format4 = true;
-       f.unicode = {{0x4E00, 1}};
+       std::string format0;
+       ttf_put_u16(format0, 0);    // format 0: one byte per code
+       ttf_put_u16(format0, 262);  // length
+       ttf_put_u16(format0, 0);    // language
+       format0 += std::string(256, '\1');
+       f.cmap_extra = {{1, 0, format0}};
        return build_ttf(f);
      },
-     "has no format 2 (Big5) character map; KIVO needs one"},
+     "has no character map KIVO can use (a format 2 Big5 map, or a Unicode map in format 4 or "
+     "12)"},
+    {"Format4OnlyOnSymbolPlatform",
+     [] {
+       TtfFont f = good_font();
+       f.write_format2 = false;
+       f.cmap_extra = {{3, 0, build_cmap_format4({{0x4E00, 1}})}};
+       return build_ttf(f);
+     },
+     "has no character map KIVO can use (a format 2 Big5 map, or a Unicode map in format 4 or "
+     "12)"},
     {"CmapRecordsPastTheTable",
      [] {
        TtfFont f = good_font();
@@ -746,11 +789,13 @@ TtfFont then_square(TtfGlyph first) {
 const EmptyCase kEmpty[] = {
     {"NoOutlineData", [] { return then_square(TtfGlyph{}); }},
     {"NoContours", [] { return then_square(raw_glyph(glyph_header(0))); }},
-    {"Composite",
+    {"CompositeOfEmptyGlyphs",
      [] {
        TtfGlyph g;
-       g.components = {TtfComponent{2, 0, 0}};
-       return then_square(g);
+       g.components = {TtfComponent{3, 0, 0}, TtfComponent{3, 5, 5}};
+       TtfFont f = then_square(g);
+       f.glyphs.push_back(TtfGlyph{});  // 3: empty
+       return f;
      }},
 };
 

@@ -1,0 +1,177 @@
+#include "ttf/collection.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ttf/fonts.h"
+#include "ttf/reader.h"
+
+namespace {
+
+// True when the table directory at `at` (its 12-byte header and its
+// records) lies inside the file.
+bool directory_fits(const Cursor& file, size_t at) {
+  Cursor c = file;
+  cursor_seek(c, at);
+  cursor_skip(c, 4);
+  const uint16_t table_count = cursor_u16(c);
+  return !c.failed && cursor_fits(file, at + 12, 16 * static_cast<size_t>(table_count));
+}
+
+// The table of `tag` listed in the directory at `at` (which fits), when
+// it lies inside the file; a tag listed twice keeps its later record.
+bool directory_table(const Cursor& file, size_t at, const char* tag, TableSlice* out) {
+  Cursor c = file;
+  cursor_seek(c, at + 4);
+  const uint16_t table_count = cursor_u16(c);
+  bool found = false;
+  for (size_t q = 0; q < table_count; ++q) {
+    const size_t record = at + 12 + 16 * q;
+    if (!cursor_fits(file, record, 16)) return false;
+    if (std::memcmp(file.data + record, tag, 4) != 0) continue;
+    cursor_seek(c, record + 8);
+    const uint32_t offset = cursor_u32(c);
+    const uint32_t length = cursor_u32(c);
+    *out = TableSlice{offset, length, true};
+    found = true;
+  }
+  return found && !c.failed && cursor_fits(file, out->offset, out->length);
+}
+
+bool is_word_character(uint32_t ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+// True when the characters hold "TW" (either case) as a word of its own.
+bool says_tw(const std::vector<uint32_t>& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if ((text[i] | 0x20) != 't' || (text[i + 1] | 0x20) != 'w') continue;
+    const bool alone_before = i == 0 || !is_word_character(text[i - 1]);
+    const bool alone_after = i + 2 == text.size() || !is_word_character(text[i + 2]);
+    if (alone_before && alone_after) return true;
+  }
+  return false;
+}
+
+constexpr uint16_t kFullNameId = 4;
+constexpr uint16_t kWindowsZhTw = 0x0404;
+constexpr uint16_t kMacChineseTraditional = 19;
+
+}  // namespace
+
+// name table:
+//   0   u16  version (0; version 1 adds language-tag records, not read)
+//   2   u16  count
+//   4   u16  storageOffset, from the start of the table
+//   6   count * 12 name records: +0 u16 platformID, +2 u16 encodingID,
+//       +4 u16 languageID, +6 u16 nameID, +8 u16 length, +10 u16 offset
+//       (from storageOffset)
+// Strings of platforms 0 (Unicode) and 3 (Windows) are UTF-16BE; those of
+// platform 1 (Macintosh) are single bytes, ASCII in the range looked at.
+// A record whose string lies outside the table is passed over.
+
+FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at) {
+  FaceNames names;
+  const Cursor file = cursor_over(data, size);
+  TableSlice slice;
+  if (!directory_fits(file, directory_at) || !directory_table(file, directory_at, "name", &slice))
+    return names;
+  Cursor name = cursor_slice(file, slice.offset, slice.length);
+  cursor_seek(name, 2);
+  const uint16_t count = cursor_u16(name);
+  const uint16_t storage = cursor_u16(name);
+  if (name.failed) return names;
+  std::vector<uint32_t> text;
+  for (size_t i = 0; i < count; ++i) {
+    cursor_seek(name, 6 + 12 * i);
+    const uint16_t platform = cursor_u16(name);
+    cursor_skip(name, 2);
+    const uint16_t language = cursor_u16(name);
+    const uint16_t name_id = cursor_u16(name);
+    const uint16_t length = cursor_u16(name);
+    const uint16_t offset = cursor_u16(name);
+    if (name.failed) break;  // the records run past the table
+    if ((platform == 3 && language == kWindowsZhTw) ||
+        (platform == 1 && language == kMacChineseTraditional))
+      names.zh_tw_record = true;
+    if (name_id != kFullNameId || names.full_name_says_tw) continue;
+    Cursor s = cursor_slice(name, static_cast<size_t>(storage) + offset, length);
+    if (s.failed) continue;
+    text.clear();
+    if (platform == 1) {
+      while (s.pos < s.size) text.push_back(cursor_u8(s));
+    } else if (platform == 0 || platform == 3) {
+      while (s.pos + 1 < s.size) text.push_back(cursor_u16(s));
+    }
+    names.full_name_says_tw = says_tw(text);
+  }
+  return names;
+}
+
+// Collection header:
+//   0   tag  'ttcf'
+//   4   u16  majorVersion, u16 minorVersion (1.0; 2.0 adds signature
+//            fields after the offsets, not read)
+//   8   u32  numFonts
+//   12  numFonts * u32  offset of each face's table directory, from the
+//            start of the file
+// Every face's directory must lie inside the file, whichever face is used.
+
+bool ttf_read_collection(int16_t id, std::string* why) {
+  FontSlot& slot = font_slots[static_cast<size_t>(id)];
+  slot.face = 0;
+  slot.face_count = 0;
+  slot.directory_at = 0;
+  Cursor file = cursor_over(slot.data, slot.size);
+  if (!cursor_fits(file, 0, 4) || std::memcmp(file.data, "ttcf", 4) != 0) {
+    if (slot.face_wanted > 0) {
+      *why = "is a single font, not a collection; there is no face " +
+             std::to_string(slot.face_wanted);
+      return false;
+    }
+    return true;
+  }
+  cursor_seek(file, 8);
+  const uint32_t face_count = cursor_u32(file);
+  if (file.failed || !cursor_fits(file, 12, 4 * static_cast<size_t>(face_count))) {
+    *why = "is damaged: its collection header runs past the end of the file";
+    return false;
+  }
+  if (face_count == 0) {
+    *why = "is damaged: its collection header lists no faces";
+    return false;
+  }
+  std::vector<uint32_t> directories(face_count);
+  for (uint32_t f = 0; f < face_count; ++f) {
+    directories[f] = cursor_u32(file);
+    if (!directory_fits(file, directories[f])) {
+      *why = "is damaged: the table directory of face " + std::to_string(f) +
+             " of its collection lies outside the file";
+      return false;
+    }
+  }
+  uint32_t face = 0;
+  if (slot.face_wanted >= 0) {
+    if (static_cast<uint32_t>(slot.face_wanted) >= face_count) {
+      *why =
+          "is a collection of " + std::to_string(face_count) +
+          (face_count == 1 ? " face (0)" : " faces (0 to " + std::to_string(face_count - 1) + ")") +
+          "; there is no face " + std::to_string(slot.face_wanted);
+      return false;
+    }
+    face = static_cast<uint32_t>(slot.face_wanted);
+  } else {
+    const uint32_t scanned = face_count < kFaceScanMax ? face_count : kFaceScanMax;
+    int64_t by_name = -1, by_language = -1;
+    for (uint32_t f = 0; f < scanned && by_name < 0; ++f) {
+      const FaceNames names = ttf_face_names(slot.data, slot.size, directories[f]);
+      if (names.full_name_says_tw) by_name = f;
+      if (names.zh_tw_record && by_language < 0) by_language = f;
+    }
+    face = static_cast<uint32_t>(by_name >= 0 ? by_name : by_language >= 0 ? by_language : 0);
+  }
+  slot.face = face;
+  slot.face_count = face_count;
+  slot.directory_at = directories[face];
+  return true;
+}

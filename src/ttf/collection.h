@@ -1,0 +1,31 @@
+// TrueType collections (.ttc): the collection header, and the choice of
+// the face a font id draws from.
+//
+// A base name NAME:N asks for face N. Without one, the face meant for
+// Traditional Chinese is taken: the first face whose full name has the word
+// TW ("AR PL UKai TW"), else the first face with a name record in the zh-TW
+// language (Windows language 0x0404, Macintosh language 19), else face 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Most faces whose names the default choice looks at; a face past these
+// is taken only when asked for by number.
+constexpr uint32_t kFaceScanMax = 64;
+
+// For a collection: checks its header and the table directory of every
+// face against the file size, chooses the face and sets the slot's face,
+// face_count and directory_at. For a single font: face 0, directory at 0;
+// a face above 0 asked for is refused. False with `why` on failure.
+bool ttf_read_collection(int16_t id, std::string* why);
+
+// What a face's name table says about it.
+struct FaceNames {
+  bool full_name_says_tw = false;  // a full name (name id 4) with the word TW
+  bool zh_tw_record = false;       // a record in the zh-TW language
+};
+
+// Reads the name table of the face whose table directory starts at
+// directory_at; a face without a readable name table says nothing.
+FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at);

@@ -1,0 +1,348 @@
+// Font collections: base names with a face number, the .ttc file looked
+// for after the .ttf, the face chosen by default, faces asked for that do
+// not exist, and fonts found through the system's font list.
+#include "ttf/collection.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "driver/test_state.h"
+#include "ttf/fonts.h"
+#include "ttf/glyphs.h"
+#include "ttf/reader.h"
+#include "ttf/ttf_fixture.h"
+
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+// ---- Base names ------------------------------------------------------------------
+
+TEST(TtfFontName, FaceNumberAfterTheLastColon) {
+  const struct {
+    const char* name;
+    const char* base;
+    int32_t face;
+  } cases[] = {
+      {"ukai:2", "ukai", 2},  {"ukai", "ukai", -1},
+      {"ukai:0", "ukai", 0},  {"u:0012", "u", 12},
+      {"a:b:3", "a:b", 3},    {":3", ":3", -1},
+      {"ukai:", "ukai:", -1}, {"ukai:x", "ukai:x", -1},
+      {"x:1a", "x:1a", -1},   {"x:-1", "x:-1", -1},
+      {"", "", -1},           {"u:9999999", "u", 9999999},
+  };
+  for (const auto& c : cases) {
+    FontFileName split = split_font_name(c.name);
+    EXPECT_EQ(split.base, c.base) << c.name;
+    EXPECT_EQ(split.face, c.face) << c.name;
+  }
+}
+
+// ---- Faces -----------------------------------------------------------------------
+
+// A face whose glyph at A4 40 is a square of side 100 + 10 * mark, so the
+// face used can be told from the outline; names as given.
+TtfFont face(int mark, const std::string& full_name, uint16_t language = 0x0409) {
+  TtfFont f =
+      simple_font({ttf_rect_glyph(0, 0, static_cast<int16_t>(100 + 10 * mark), 50)}, {{0xA440, 1}});
+  f.family_name = "Face";
+  f.full_name = full_name;
+  f.postscript_name = "Face" + std::to_string(mark);
+  f.name_language = language;
+  return f;
+}
+
+// Opens the bytes as DIR/NAME.ttc under the base name `asked` (NAME or
+// NAME:N); the mark of the face drawn, or -1.
+struct FaceResult {
+  int16_t result = 0;
+  std::string err;
+  int mark = -1;
+};
+
+FaceResult open_collection(const TempDir& dir, const std::string& bytes,
+                           const std::string& asked = "coll",
+                           const std::string& file = "coll.ttc") {
+  reset_run_state();
+  dir.write({file, bytes});
+  chinese_font_names[3] = asked;
+  font_path = dir.path;
+  FaceResult r;
+  CaptureStderr();
+  r.result = ttf_open_font(3);
+  r.err = GetCapturedStderr();
+  if (r.result == 1 && glyph_load(3, 0xA4, 0x40)) {
+    r.mark = (glyph_outline.xs[1] - 100) / 10;
+    glyph_release();
+  }
+  return r;
+}
+
+TEST(TtfCollection, FaceZeroWhenNoneIsMarked) {
+  TempDir dir;
+  FaceResult r = open_collection(dir, build_ttc({face(0, "Face CN"), face(1, "Face HK")}));
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.mark, 0);
+  EXPECT_EQ(font_slots[3].face, 0u);
+  EXPECT_EQ(font_slots[3].face_count, 2u);
+  EXPECT_EQ(font_slots[3].file_name, dir.path + "/coll.ttc");
+}
+
+TEST(TtfCollection, FullNameSayingTw) {
+  TempDir dir;
+  // As in Debian's ukai.ttc: CN, HK, TW, TW MBE.
+  FaceResult r = open_collection(dir, build_ttc({face(0, "Face CN"), face(1, "Face HK"),
+                                                 face(2, "Face TW"), face(3, "Face TW MBE")}));
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.mark, 2);
+  EXPECT_EQ(font_slots[3].face, 2u);
+  EXPECT_EQ(font_slots[3].face_count, 4u);
+}
+
+TEST(TtfCollection, ZhTwNameRecords) {
+  TempDir dir;
+  FaceResult r = open_collection(
+      dir, build_ttc({face(0, "Face A"), face(1, "Face B"), face(2, "Face C", 0x0404)}));
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.mark, 2);
+}
+
+TEST(TtfCollection, MacintoshTraditionalChineseRecord) {
+  TempDir dir;
+  TtfFont marked = face(1, "Face B");
+  marked.extra_names = {{1, 2, 19, 4, "Face B"}};  // Macintosh, Chinese (Traditional)
+  FaceResult r = open_collection(dir, build_ttc({face(0, "Face A"), marked}));
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.mark, 1);
+}
+
+TEST(TtfCollection, FullNameBeforeLanguage) {
+  TempDir dir;
+  // Face 1 has its names in zh-TW, face 3 is named TW: the name wins.
+  FaceResult r = open_collection(dir, build_ttc({face(0, "Face SC"), face(1, "Face X", 0x0404),
+                                                 face(2, "Face HK"), face(3, "Face TW")}));
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.mark, 3);
+}
+
+TEST(TtfCollection, TwMustBeAWord) {
+  const struct {
+    const char* full_name;
+    bool tw;
+  } cases[] = {
+      {"Face TW", true},        {"TW", true},        {"Face-TW", true}, {"Face tw", true},
+      {"Face (TW) Bold", true}, {"Face TWN", false}, {"FaceTW", false}, {"Face TW2", false},
+      {"Twin Face", false},     {"T W", false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    FaceResult r = open_collection(dir, build_ttc({face(0, "Face A"), face(1, c.full_name)}));
+    ASSERT_EQ(r.result, 1) << r.err;
+    EXPECT_EQ(r.mark, c.tw ? 1 : 0) << c.full_name;
+  }
+}
+
+TEST(TtfCollection, MacintoshFullName) {
+  TempDir dir;
+  TtfFont named = face(1, "");
+  named.extra_names = {{1, 0, 0, 4, "Face TW"}};  // single bytes
+  FaceResult r = open_collection(dir, build_ttc({face(0, "Face A"), named}));
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.mark, 1);
+}
+
+TEST(TtfCollection, FaceWithoutReadableNamesIsNotChosen) {
+  TempDir dir;
+  TtfFont nameless = face(1, "Face TW");
+  nameless.omit_tables = {"name"};
+  TtfFont cut = face(2, "Face TW");
+  std::string name_table;
+  ttf_put_u16(name_table, 0);               // version
+  ttf_put_u16(name_table, 40);              // count: forty records ...
+  ttf_put_u16(name_table, 486);             // storageOffset
+  cut.replace_tables["name"] = name_table;  // ... none of them present
+  TtfFont lying = face(3, "Face TW");
+  std::string strings_outside;
+  ttf_put_u16(strings_outside, 0);       // version
+  ttf_put_u16(strings_outside, 1);       // count
+  ttf_put_u16(strings_outside, 18);      // storageOffset
+  ttf_put_u16(strings_outside, 3);       // platformID
+  ttf_put_u16(strings_outside, 1);       // encodingID
+  ttf_put_u16(strings_outside, 0x0409);  // languageID
+  ttf_put_u16(strings_outside, 4);       // nameID: full name
+  ttf_put_u16(strings_outside, 14);      // length
+  ttf_put_u16(strings_outside, 100);     // offset: past the table
+  lying.replace_tables["name"] = strings_outside;
+  FaceResult r = open_collection(dir, build_ttc({face(0, "Face A"), nameless, cut, lying}));
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.mark, 0);
+}
+
+TEST(TtfCollection, OnlyTheFirstFacesAreLookedAt) {
+  std::vector<TtfFont> faces;
+  for (uint32_t i = 0; i <= kFaceScanMax; ++i) faces.push_back(face(0, "Face A"));
+  faces.back() = face(1, "Face TW");  // face 64: not looked at
+  TempDir dir;
+  FaceResult r = open_collection(dir, build_ttc(faces));
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.mark, 0);
+  FaceResult asked = open_collection(dir, build_ttc(faces), "coll:64");
+  ASSERT_EQ(asked.result, 1) << asked.err;
+  EXPECT_EQ(asked.mark, 1);
+}
+
+TEST(TtfCollection, FaceAskedForByNumber) {
+  TempDir dir;
+  const std::string bytes =
+      build_ttc({face(0, "Face CN"), face(1, "Face HK"), face(2, "Face TW"), face(3, "Face X")});
+  for (int n = 0; n < 4; ++n) {
+    FaceResult r = open_collection(dir, bytes, "coll:" + std::to_string(n));
+    ASSERT_EQ(r.result, 1) << r.err;
+    EXPECT_EQ(r.mark, n);
+    EXPECT_EQ(font_slots[3].face, static_cast<uint32_t>(n));
+  }
+}
+
+TEST(TtfCollection, FacePastTheCount) {
+  TempDir dir;
+  FaceResult r =
+      open_collection(dir, build_ttc({face(0, "A"), face(1, "B"), face(2, "C")}), "coll:3");
+  EXPECT_EQ(r.result, -1);
+  EXPECT_EQ(r.err, "Font no.3 (" + dir.path +
+                       "/coll.ttc) is a collection of 3 faces (0 to 2); there is no face 3\n");
+  EXPECT_EQ(font_slots[3].state, -1);
+  EXPECT_EQ(font_slots[3].data, nullptr);
+  FaceResult one = open_collection(dir, build_ttc({face(0, "A")}), "coll:7");
+  EXPECT_EQ(one.err, "Font no.3 (" + dir.path +
+                         "/coll.ttc) is a collection of 1 face (0); there is no face 7\n");
+}
+
+TEST(TtfCollection, SingleFontHasOnlyFaceZero) {
+  TempDir dir;
+  const std::string bytes = build_ttf(face(0, "Face"));
+  FaceResult zero = open_collection(dir, bytes, "one:0", "one.ttf");
+  EXPECT_EQ(zero.result, 1) << zero.err;
+  EXPECT_EQ(zero.mark, 0);
+  EXPECT_EQ(font_slots[3].face_count, 0u);
+  FaceResult one = open_collection(dir, bytes, "one:1", "one.ttf");
+  EXPECT_EQ(one.result, -1);
+  EXPECT_EQ(one.err, "Font no.3 (" + dir.path +
+                         "/one.ttf) is a single font, not a collection; there is no face 1\n");
+}
+
+TEST(TtfCollection, CollectionUnderATtfName) {
+  TempDir dir;
+  // What the file holds decides, not its name.
+  FaceResult r =
+      open_collection(dir, build_ttc({face(0, "A"), face(1, "A TW")}), "coll", "coll.ttf");
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.mark, 1);
+  EXPECT_EQ(font_slots[3].file_name, dir.path + "/coll.ttf");
+}
+
+TEST(TtfCollection, FacesOfEveryMapKind) {
+  TempDir dir;
+  TtfFont unicode = face(1, "Face TW");
+  unicode.write_format2 = false;
+  unicode.write_format12 = true;
+  unicode.unicode = {{0x4E00, 1}};
+  FaceResult r = open_collection(dir, build_ttc({face(0, "Face"), unicode}));
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.mark, 1);
+  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::unicode_full);
+}
+
+TEST(TtfCollection, DamagedChosenFaceRefusesTheFont) {
+  TempDir dir;
+  TtfFont bad = face(1, "Face TW");
+  bad.omit_tables = {"loca"};
+  FaceResult r = open_collection(dir, build_ttc({face(0, "Face"), bad}));
+  EXPECT_EQ(r.result, -1);
+  EXPECT_EQ(r.err, "Font no.3 (" + dir.path + "/coll.ttc) has no loca table\n");
+  // Face 0 is fine, and can be asked for.
+  FaceResult zero = open_collection(dir, build_ttc({face(0, "Face"), bad}), "coll:0");
+  EXPECT_EQ(zero.result, 1) << zero.err;
+}
+
+// ---- The search: .ttf, then .ttc, in each entry ------------------------------------
+
+TEST(TtfFontSearch, TtcRightAfterTtfInTheSameEntry) {
+  reset_run_state();
+  TempDir dir;
+  dir.write({"a/k.ttc", build_ttc({face(1, "A")})});
+  dir.write({"b/k.ttf", build_ttf(face(2, "B"))});
+  font_path = dir.path + "/a;" + dir.path + "/b";
+  chinese_font_names[3] = "k";
+  ASSERT_EQ(ttf_open_font(3), 1);
+  EXPECT_EQ(font_slots[3].file_name, dir.path + "/a/k.ttc");
+}
+
+TEST(TtfFontSearch, TtfBeforeTtc) {
+  reset_run_state();
+  TempDir dir;
+  dir.write({"a/k.ttc", build_ttc({face(1, "A")})});
+  dir.write({"a/k.ttf", build_ttf(face(2, "B"))});
+  font_path = dir.path + "/a";
+  chinese_font_names[3] = "k:0";
+  ASSERT_EQ(ttf_open_font(3), 1);
+  EXPECT_EQ(font_slots[3].file_name, dir.path + "/a/k.ttf");
+}
+
+TEST(TtfFontSearch, NotFoundNamesTheNameAsGiven) {
+  reset_run_state();
+  TempDir dir;
+  font_path = dir.path;
+  chinese_font_names[3] = "nokivo:2";
+  CaptureStderr();
+  EXPECT_EQ(ttf_open_font(3), -1);
+  EXPECT_EQ(GetCapturedStderr(), "Font no.3 (nokivo:2) not found\n");
+}
+
+TEST(TtfFontSearch, CandidateExtensions) {
+  EXPECT_EQ(font_file_candidate("/f", "ukai", ".ttc"), "/f/ukai.ttc");
+  EXPECT_EQ(font_file_candidate("/f", "ukai"), "/f/ukai.ttf");
+}
+
+// ---- Fonts the system knows ----------------------------------------------------------
+
+bool exists(const char* path) {
+  return ::access(path, R_OK) == 0;
+}
+
+const char* const kBkai = "/usr/share/fonts/truetype/arphic-bkai00mp/bkai00mp.ttf";
+const char* const kUkai = "/usr/share/fonts/truetype/arphic/ukai.ttc";
+
+TEST(TtfFontSearch, SystemFontsWhenThePathFails) {
+  if (!exists(kBkai) || !exists(kUkai)) GTEST_SKIP() << "Debian's arphic fonts not installed";
+  reset_run_state();
+  TempDir dir;
+  font_path = dir.path;
+  chinese_font_names[3] = "bkai00mp";
+  chinese_font_names[4] = "ukai";
+  chinese_font_names[5] = "ukai:1";
+  CaptureStderr();
+  EXPECT_EQ(ttf_open_font(3), 1);
+  EXPECT_EQ(ttf_open_font(4), 1);
+  EXPECT_EQ(ttf_open_font(5), 1);
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(font_slots[3].file_name, kBkai);
+  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::unicode_bmp);
+  EXPECT_EQ(font_slots[4].file_name, kUkai);
+  EXPECT_EQ(font_slots[4].face, 2u);  // AR PL UKai TW
+  EXPECT_EQ(font_slots[4].face_count, 4u);
+  EXPECT_EQ(font_slots[4].map_kind, CharMapKind::unicode_full);
+  EXPECT_EQ(font_slots[5].face, 1u);
+  // The path still comes first.
+  reset_run_state();
+  dir.write({"ukai.ttf", build_ttf(face(0, "Mine"))});
+  font_path = dir.path;
+  chinese_font_names[3] = "ukai";
+  ASSERT_EQ(ttf_open_font(3), 1);
+  EXPECT_EQ(font_slots[3].file_name, dir.path + "/ukai.ttf");
+}
+
+}  // namespace
