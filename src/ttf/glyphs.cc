@@ -1,6 +1,7 @@
 #include "ttf/glyphs.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -167,40 +168,86 @@ void glyph_release() {
   path_ready = false;
 }
 
-void glyph_begin() {
+namespace {
+
+// What glyph_begin writes after the pen depends only on the sizes, the
+// font box and the slant: it is formatted once for each combination met
+// last, and so is the pen's y for each line.
+struct BeginTail {
+  int16_t fx = 0, fy = 0, italic = 0, italic_x = 0, italic_y = 0;
+  double width = -1, height = -1;
+  std::string text;
+};
+BeginTail begin_tail;
+
+float begin_y = 0;
+bool begin_y_valid = false;
+char begin_y_text[48];
+size_t begin_y_len = 0;
+
+void append_fixed(std::string& to, double v, int decimals) {
+  char buf[400];
+  to.append(buf, format_fixed(buf, v, decimals));
+}
+
+const std::string& glyph_begin_tail(double width, double height) {
   const Settings& s = settings;
+  BeginTail& t = begin_tail;
+  if (t.fx == s.font_size_x && t.fy == s.font_size_y && t.width == width &&
+      t.height == height && t.italic == s.italic &&
+      (!s.italic || (t.italic_x == s.italic_x && t.italic_y == s.italic_y)))
+    return t.text;
+  t.fx = s.font_size_x;
+  t.fy = s.font_size_y;
+  t.width = width;
+  t.height = height;
+  t.italic = s.italic;
+  t.italic_x = s.italic_x;
+  t.italic_y = s.italic_y;
   const double fx = s.font_size_x, fy = s.font_size_y;
+  std::string& text = t.text;
+  text = " tr ";
+  append_fixed(text, fx / 2, 2);
+  text += ' ';
+  append_fixed(text, fy / 2, 2);
+  text += " tr rd rt ";
+  // The negation is taken on the integer size, so a size of 0 gives 0.00.
+  append_fixed(text, static_cast<double>(-s.font_size_x) / 2, 2);
+  text += ' ';
+  append_fixed(text, static_cast<double>(-s.font_size_y) / 2, 2);
+  text += " tr\ns ";
+  append_fixed(text, fx / width, 3);
+  text += ' ';
+  append_fixed(text, fy / height, 3);
+  text += " scale ";
+  if (s.italic) {
+    text += "[1 ";
+    append_fixed(text, s.italic_y / 100.0, 2);
+    text += ' ';
+    append_fixed(text, s.italic_x / 100.0, 2);
+    text += " 1 0 0] concat\n";
+  }
+  text += '\n';
+  return text;
+}
+
+}  // namespace
+
+void glyph_begin() {
   out_str("s ");
   out_f2(layout.cur_x);
   out_char(' ');
-  out_f2(layout.cur_y);
-  out_str(" tr ");
-  out_f2(fx / 2);
-  out_char(' ');
-  out_f2(fy / 2);
-  out_str(" tr rd rt ");
-  // The negation is taken on the integer size, so a size of 0 gives 0.00.
-  out_f2(static_cast<double>(-s.font_size_x) / 2);
-  out_char(' ');
-  out_f2(static_cast<double>(-s.font_size_y) / 2);
-  out_str(" tr\n");
-
+  if (!begin_y_valid || begin_y != layout.cur_y ||
+      std::signbit(begin_y) != std::signbit(layout.cur_y)) {
+    begin_y = layout.cur_y;
+    begin_y_len = format_fixed(begin_y_text, layout.cur_y, 2);
+    begin_y_valid = true;
+  }
+  out_bytes(begin_y_text, begin_y_len);
   const FontSlot* slot = current_slot();
   const double width = slot != nullptr ? slot->width : 0;
   const double height = slot != nullptr ? slot->height : 0;
-  out_str("s ");
-  out_f3(fx / width);
-  out_char(' ');
-  out_f3(fy / height);
-  out_str(" scale ");
-  if (s.italic) {
-    out_str("[1 ");
-    out_f2(s.italic_y / 100.0);
-    out_char(' ');
-    out_f2(s.italic_x / 100.0);
-    out_str(" 1 0 0] concat\n");
-  }
-  out_char('\n');
+  out_str(glyph_begin_tail(width, height));
 }
 
 void glyph_define(int16_t font, uint8_t lead, uint8_t trail) {
@@ -215,8 +262,10 @@ void glyph_define(int16_t font, uint8_t lead, uint8_t trail) {
 }
 
 void glyph_draw(int16_t font, uint8_t lead, uint8_t trail) {
-  out_str(glyph_name(font, lead, trail));
-  out_char('\n');
+  char name[16];
+  const size_t len = glyph_name_chars(name, font, lead, trail);
+  name[len] = '\n';
+  out_bytes(name, len + 1);
 }
 
 void glyph_end() {

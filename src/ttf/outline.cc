@@ -203,25 +203,31 @@ bool path_fits() {
   return path_numbers.size() <= kPathNumbersMax && path_op_bytes() <= kPathOpBytesMax;
 }
 
-std::string glyph_name(int16_t font, uint8_t lead, uint8_t trail) {
+size_t glyph_name_chars(char* buf, int16_t font, uint8_t lead, uint8_t trail) {
   static const char digits[] = "0123456789abcdef";
-  std::string name = "d";
+  size_t at = 0;
+  buf[at++] = 'd';
   // The trail byte always takes two digits: written with one, font 26 with
   // A4 05 and font 1 with AA 45 would both be d1aa45. Big5 trail bytes are
   // 40 and above, so real text keeps its short names.
   const unsigned parts[3] = {static_cast<uint16_t>(font), lead, trail};
   for (int i = 0; i < 3; ++i) {
     unsigned v = parts[i];
-    char buf[8];
+    char tmp[8];
     size_t n = 0;
     do {
-      buf[n++] = digits[v & 15];
+      tmp[n++] = digits[v & 15];
       v >>= 4;
     } while (v != 0);
-    if (i == 2 && n == 1) buf[n++] = '0';
-    while (n > 0) name += buf[--n];
+    if (i == 2 && n == 1) tmp[n++] = '0';
+    while (n > 0) buf[at++] = tmp[--n];
   }
-  return name;
+  return at;
+}
+
+std::string glyph_name(int16_t font, uint8_t lead, uint8_t trail) {
+  char buf[16];
+  return std::string(buf, glyph_name_chars(buf, font, lead, trail));
 }
 
 void glyph_write_procedure(int16_t font, uint8_t lead, uint8_t trail) {

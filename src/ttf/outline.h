@@ -61,6 +61,8 @@ bool path_fits();
 
 // "d", then font id, lead byte and trail byte in lowercase hexadecimal.
 std::string glyph_name(int16_t font, uint8_t lead, uint8_t trail);
+// The same into a buffer of at least 12 bytes; returns its length.
+size_t glyph_name_chars(char* buf, int16_t font, uint8_t lead, uint8_t trail);
 
 // Writes the buffer as the procedure definition of the code and empties it.
 void glyph_write_procedure(int16_t font, uint8_t lead, uint8_t trail);

@@ -1,6 +1,8 @@
 #include "typeset/layout.h"
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "driver/messages.h"
 #include "driver/settings.h"
@@ -41,9 +43,11 @@ void set_column_bounds() {
 }
 
 void progress_mark() {
-  std::string mark = "[" + std::to_string(layout.page_no);
-  if (settings.two_column) mark += "." + std::to_string(layout.column);
-  print_raw(mark + "]");
+  char mark[32];
+  int len = settings.two_column
+                ? std::snprintf(mark, sizeof mark, "[%d.%d]", layout.page_no, layout.column)
+                : std::snprintf(mark, sizeof mark, "[%d]", layout.page_no);
+  print_raw(std::string_view(mark, static_cast<size_t>(len)));
 }
 
 }  // namespace
