@@ -1,6 +1,7 @@
 #include "ps/out.h"
 
 #include <cerrno>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -119,7 +120,37 @@ size_t format_fixed(char* buf, double v, int decimals) {
   return static_cast<size_t>(res.ptr - buf);
 }
 
+namespace {
+
+// Pen positions repeat from line to line and page to page: the digits of
+// recently written floats are kept in a small table keyed by their bits.
+struct F2Entry {
+  uint32_t bits = 0;
+  uint8_t len = 0;  // 0: empty
+  char text[19];
+};
+std::array<F2Entry, 1024> f2_cache;
+
+}  // namespace
+
 void out_f2(double v) {
+  const float f = static_cast<float>(v);
+  if (static_cast<double>(f) == v && f < 1e7f && f > -1e7f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    F2Entry& e = f2_cache[(bits ^ (bits >> 13)) & 1023];
+    if (e.len == 0 || e.bits != bits) {
+      e.bits = bits;
+      e.len = static_cast<uint8_t>(format_fixed(e.text, v, 2));
+    }
+    if (out_used + e.len <= kOutCapacity) {
+      for (size_t i = 0; i < e.len; ++i) out_buffer[out_used + i] = e.text[i];
+      out_used += e.len;
+    } else {
+      out_bytes(e.text, e.len);
+    }
+    return;
+  }
   char buf[400];
   out_bytes(buf, format_fixed(buf, v, 2));
 }

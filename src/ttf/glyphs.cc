@@ -36,7 +36,26 @@ std::array<int32_t, kGlyphChains> chain_heads = [] {
 int32_t free_records = -1;
 size_t live_records = 0;
 
+// A bit per (font, code) that has a record, so that the lookup of a
+// character already defined, the common case by far, walks no chain.
+std::vector<uint64_t> defined_bits;  // font * 65536 + code, 64 to a word
+
+bool defined_bit(int16_t font, uint8_t lead, uint8_t trail) {
+  if (font < 0 || font >= kChineseFontCount || defined_bits.empty()) return false;
+  const size_t i = static_cast<size_t>(font) << 16 | lead << 8 | trail;
+  return (defined_bits[i >> 6] >> (i & 63)) & 1;
+}
+
+void set_defined_bit(int16_t font, uint8_t lead, uint8_t trail, bool on) {
+  if (font < 0 || font >= kChineseFontCount) return;
+  if (defined_bits.empty()) defined_bits.assign((size_t{kChineseFontCount} << 16) / 64, 0);
+  const size_t i = static_cast<size_t>(font) << 16 | lead << 8 | trail;
+  if (on) defined_bits[i >> 6] |= uint64_t{1} << (i & 63);
+  else defined_bits[i >> 6] &= ~(uint64_t{1} << (i & 63));
+}
+
 void registry_clear() {
+  std::vector<uint64_t>().swap(defined_bits);
   std::vector<DefinedGlyph>().swap(glyph_records);
   chain_heads.fill(-1);
   free_records = -1;
@@ -84,6 +103,7 @@ size_t glyph_chain_length(uint16_t chain) {
 size_t glyph_record_count() { return live_records; }
 
 bool glyph_defined(int16_t font, uint8_t lead, uint8_t trail) {
+  if (defined_bit(font, lead, trail)) return true;
   uint16_t chain = glyph_chain(font, lead, trail);
   for (int32_t r = chain_heads[chain]; r >= 0; r = glyph_records[static_cast<size_t>(r)].next)
     if (record_is(glyph_records[static_cast<size_t>(r)], font, lead, trail)) return true;
@@ -98,6 +118,7 @@ bool glyph_defined(int16_t font, uint8_t lead, uint8_t trail) {
   glyph_records[static_cast<size_t>(r)] = DefinedGlyph{font, lead, trail, chain_heads[chain]};
   chain_heads[chain] = r;
   ++live_records;
+  set_defined_bit(font, lead, trail, true);
   return false;
 }
 
@@ -112,6 +133,7 @@ void ttf_make_undefined(int16_t font, uint8_t lead, uint8_t trail) {
       g.next = free_records;
       free_records = r;
       --live_records;
+      set_defined_bit(font, lead, trail, false);
       return;
     }
     link = &g.next;

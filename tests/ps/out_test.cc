@@ -82,6 +82,29 @@ TEST(OutFormat, FixedMatchesPrintfOverManyFloats) {
   }
 }
 
+TEST(OutFormat, WritersMatchPrintfWithRepeatedValues) {
+  // out_f2 keeps the digits of recent values; repeated and colliding
+  // values must still come out as printf writes them.
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> pick(0, 4000);
+  std::string expected;
+  std::string sink;
+  out_set_sink(&sink);
+  for (int i = 0; i < 100000; ++i) {
+    const float f = static_cast<float>(pick(rng) - 2000) / 8.0f + (i % 3 == 0 ? 0.0f : 0.01f);
+    const double d = (i % 5 == 0) ? static_cast<double>(-0.0f) : static_cast<double>(f);
+    out_f2(d);
+    out_char(' ');
+    expected += printf_form("%.2f", d) + " ";
+    out_f3(d / 7.0);
+    out_char(' ');
+    expected += printf_form("%.3f", d / 7.0) + " ";
+  }
+  out_flush();
+  out_set_sink(nullptr);
+  EXPECT_EQ(sink, expected);
+}
+
 TEST(OutFormat, IntegersAndHex) {
   std::string s = captured([] {
     out_int(0);
