@@ -22,11 +22,10 @@ namespace {
 //         A CharProcs entry pushes the glyph's width (the font box's), its
 //         box and its user path.
 //   kT    /name charprocs encoding bbox buildglyph kT: a Type 3 font.
-//   k0    /name encoding fdepvector k0: a composite font, FMapType 2.
 //   kfm   the font matrix of a cell, made by the same operators, in the
 //         same order, as a cell of the default mode: half sizes, their
 //         negations, the scale and the slant ([] for none), about rd.
-//   kS    x y pitch string kS: shows the two-byte codes at pitch spacing.
+//   kS    x y pitch string kS: shows the codes at pitch spacing.
 const char* const kPdfPrologue =
     "/kvh (0123456789ABCDEF) def /kvb (uni0000) def /kvg (g00) def\n"
     "/kvx {kvh exch get put} bind def\n"
@@ -44,20 +43,16 @@ const char* const kPdfPrologue =
     "/kT {8 dict begin /BuildGlyph exch def /FontBBox exch def /Encoding exch def\n"
     "/CharProcs exch def /FontType 3 def /FontMatrix [1 0 0 1 0 0] def\n"
     "currentdict end definefont pop} bind def\n"
-    "/k0 {8 dict begin /FDepVector exch def /Encoding exch def /FontType 0 def\n"
-    "/FMapType 2 def /FontMatrix [1 0 0 1 0 0] def currentdict end definefont pop} bind def\n"
     "/kfm {gsave matrix setmatrix 7 1 roll 6 -2 roll tr rd rt 4 -2 roll tr scale\n"
     "dup length 0 ne {concat} {pop} ifelse matrix currentmatrix grestore} bind def\n"
-    "/kS {4 -2 roll moveto exch /kp exch def [1 index length 2 idiv {kp} repeat] xshow}"
+    "/kS {4 -2 roll moveto exch /kp exch def [1 index length {kp} repeat] xshow}"
     " bind def\n";
 
 // The most characters one show takes; a longer run is shown in parts.
 constexpr size_t kRunMax = 256;
 
 struct FontState {
-  bool started = false;               // ke, kv, kw defined for the font
-  std::bitset<256> leads;             // leads whose Type 3 fonts exist
-  int next_index = 0;                 // next index in the composite font
+  std::bitset<256> leads;  // leads whose Type 3 fonts exist
 };
 
 std::array<FontState, kChineseFontCount> font_states;
@@ -65,9 +60,10 @@ std::array<FontState, kChineseFontCount> font_states;
 // The open Chinese run.
 struct ChineseRun {
   int16_t font = 0;
+  uint8_t lead = 0;
   bool outlined = false;
   float x = 0, y = 0, pitch = 0;
-  std::string codes;  // the Big5 bytes
+  std::string codes;  // the trail bytes
 };
 ChineseRun run;
 bool run_open = false;
@@ -97,11 +93,6 @@ std::string lead_suffix(int16_t font, uint8_t lead) {
   return id + hex2(lead);
 }
 
-std::string font_suffix(int16_t font) {
-  std::string s = lead_suffix(font, 0);
-  return s.substr(0, s.size() - 2);
-}
-
 // The Unicode value that names each trail byte's glyph, 0 where the name
 // is gXX: no Unicode character, or one an earlier trail byte of the same
 // lead already named.
@@ -128,18 +119,12 @@ void out_box(const FontSlot& slot) {
   out_str("] ");
 }
 
-// Defines the Type 3 fonts of a lead (one that fills, one that strokes,
-// sharing their glyphs) and makes the composite fonts take them in.
+// Defines the Type 3 fonts of a lead: one that fills and one that
+// strokes, sharing their glyphs.
 void define_lead_font(int16_t font, uint8_t lead) {
   FontState& state = font_states[static_cast<size_t>(font)];
   const FontSlot& slot = font_slots[static_cast<size_t>(font)];
-  const std::string f = font_suffix(font);
   const std::string s = lead_suffix(font, lead);
-  if (!state.started) {
-    state.started = true;
-    out_str("/ke" + f + " 256 array def 0 1 255 {ke" + f + " exch 0 put} for /kv" + f +
-            " [] def /kw" + f + " [] def\n");
-  }
   out_str("/kc" + s + " 256 dict def\n/kf" + s + " kc" + s + " <");
   const std::array<uint32_t, 256> names = lead_names(lead);
   for (int trail = 0x40; trail <= 0xFE; ++trail)
@@ -148,13 +133,7 @@ void define_lead_font(int16_t font, uint8_t lead) {
   out_box(slot);
   out_str("{kbf} kT\n/kg" + s + " kc" + s + " /kf" + s + " findfont /Encoding get ");
   out_box(slot);
-  out_str("{kbs} kT\nke" + f + " ");
-  out_int(lead);
-  out_char(' ');
-  out_int(state.next_index++);
-  out_str(" put /kv" + f + " [kv" + f + " aload pop /kf" + s + " findfont] def /kw" + f +
-          " [kw" + f + " aload pop /kg" + s + " findfont] def\n/kz" + f + " ke" + f + " kv" +
-          f + " k0 /ky" + f + " ke" + f + " kw" + f + " k0\n");
+  out_str("{kbs} kT\n");
   state.leads.set(lead);
 }
 
@@ -192,8 +171,9 @@ void write_matrix_if_changed(int16_t font) {
   out_str(" kfm def\n");
 }
 
-void start_run(int16_t font) {
+void start_run(int16_t font, uint8_t lead) {
   run.font = font;
+  run.lead = lead;
   run.outlined = settings.outlined == 1;
   run.x = layout.cur_x;
   run.y = layout.cur_y;
@@ -240,9 +220,11 @@ bool pdf_place_glyph(int16_t font, uint8_t lead, uint8_t trail) {
     out_str(glyph_name(font, lead, trail));
     out_str("} put\n");
   }
-  if (run_open && (run.font != font || run.codes.size() >= 2 * kRunMax)) pdf_close_run();
-  if (!run_open) start_run(font);
-  run.codes += static_cast<char>(lead);
+  // A run is shown with one Type 3 font: it ends where the lead byte
+  // changes.
+  if (run_open && (run.font != font || run.lead != lead || run.codes.size() >= kRunMax))
+    pdf_close_run();
+  if (!run_open) start_run(font, lead);
   run.codes += static_cast<char>(trail);
   return true;
 }
@@ -254,9 +236,8 @@ void pdf_close_run() {
   if (!run_open) return;
   run_open = false;
   write_matrix_if_changed(run.font);
-  const std::string f = font_suffix(run.font);
-  out_str(run.outlined ? "s kM /ky" : "s kM /kz");
-  out_str(f);
+  out_str(run.outlined ? "s kM /kg" : "s kM /kf");
+  out_str(lead_suffix(run.font, run.lead));
   out_str(" findfont exch makefont setfont ");
   out_f2(run.x);
   out_char(' ');

@@ -1,7 +1,7 @@
 // Chinese glyphs drawn through fonts (the -tp mode): each glyph procedure
 // also becomes a glyph of a Type 3 font per Chinese font and lead byte,
-// gathered under one composite font per Chinese font that takes the Big5
-// bytes as they are; a run of Chinese characters on a line is one show.
+// whose codes are the trail bytes; a run of Chinese characters of one lead
+// byte on a line is one show.
 // Converters to PDF then keep one copy of each glyph and, from the glyph
 // names (uniXXXX), the Unicode text.
 #pragma once
