@@ -7,3 +7,15 @@ scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libgtest-
 scripts/build.sh
 cd build
 ctest --output-on-failure -j"$(nproc)"
+
+# The whole suite again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer: any report fails the test that caused it.
+cd ..
+cmake -S . -B build-sanitize -DKIVO_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j"$(nproc)"
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$(nproc)")
+
+# Each fuzz target for 60 seconds on top of its corpus, then Ghostscript on
+# the documents of the text inputs found.
+FUZZ_SECONDS=60 scripts/fuzz.sh

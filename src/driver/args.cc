@@ -302,10 +302,22 @@ void expand_control_file(size_t index) {
   }
   size_t insert_at = index + 1;
   char piece[256];
+  // A control file is a few lines of switches; one that does not end (a
+  // device such as /dev/zero, an endless pipe) or that is this long is
+  // refused rather than read until memory runs out.
+  size_t pieces = 0, words = 0;
   while (std::fgets(piece, sizeof piece, file) != nullptr) {
+    if (++pieces > kControlPiecesMax) {
+      std::fclose(file);
+      fatal_error("Control file is too long: " + name);
+    }
     char* save = nullptr;
     for (char* word = strtok_r(piece, " \n\t\r", &save); word != nullptr;
          word = strtok_r(nullptr, " \n\t\r", &save)) {
+      if (++words > kControlWordsMax) {
+        std::fclose(file);
+        fatal_error("Control file is too long: " + name);
+      }
       arg_table.insert(arg_table.begin() + static_cast<long>(insert_at), std::string(word));
       ++insert_at;
       for (OpenControlFile& open : open_control_files)

@@ -13,6 +13,11 @@ extern std::vector<std::string> arg_table;
 // and ends the run with status 0; a bad switch ends it with status 1.
 void process_arguments();
 
+// The most a control file is read for: pieces of up to 255 bytes (lines,
+// or parts of longer ones) and words; a longer one ends the run.
+constexpr size_t kControlPiecesMax = 65536;
+constexpr size_t kControlWordsMax = 65536;
+
 // Reads the control file named by entry `index` and inserts its words
 // right after it.
 void expand_control_file(size_t index);

@@ -80,7 +80,7 @@ GlyphRead read_simple_glyph(Cursor& g, int16_t contour_count, GlyphOutline& out,
     out.end_points[k] = e;
     previous = e;
   }
-  if (previous >= 0xFFFF) {
+  if (static_cast<size_t>(previous) >= kGlyphPointsMax) {
     *why = "it has more points than a glyph can hold";
     return GlyphRead::damaged;
   }
@@ -237,8 +237,9 @@ struct GlyphLoader {
     GlyphRead read = read_simple_glyph(data, contour_count, part, why);
     if (read != GlyphRead::ok) return read;
     const size_t base = combined.xs.size();
-    if (base + part.point_count > 0xFFFF ||
-        combined.end_points.size() + part.contour_count > static_cast<size_t>(INT16_MAX)) {
+    if (base + part.point_count > kGlyphPointsMax ||
+        combined.end_points.size() + static_cast<size_t>(part.contour_count) >
+            kGlyphContoursMax) {
       *why = "its components have more points than a glyph can hold";
       return GlyphRead::damaged;
     }

@@ -69,6 +69,11 @@ constexpr size_t kCompositeDepthMax = 8;
 // At most this many component records are read for one glyph, at every
 // level together; a glyph with more is damaged.
 constexpr size_t kComponentsMax = 1024;
+// The points and contours of one glyph, a composite's components taken
+// together: fixed caps, whatever the font's maxp table claims; a glyph
+// with more is damaged.
+constexpr size_t kGlyphPointsMax = 0xFFFF;
+constexpr size_t kGlyphContoursMax = 0x7FFF;
 
 // The outline of one glyph, points moved so that the font box's lower-left
 // corner is the origin (16-bit arithmetic, as stored, for a simple glyph).

@@ -1,0 +1,116 @@
+// kivo_fuzz_case: the fuzz cases as files, for checks that run the built
+// kivo binary and for the seed corpus.
+//
+//   kivo_fuzz_case text INPUT DIR   writes the text case of INPUT into DIR
+//                                   (the text and the fixed files) and prints
+//                                   kivo's arguments, one a line; exit
+//                                   status 2 when the text may pass
+//                                   PostScript of its own (@ip, @if)
+//   kivo_fuzz_case seeds DIR        writes the font seed corpus into DIR
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fuzz/fuzz_cases.h"
+#include "support/ttf_builder.h"
+
+namespace {
+
+int write_text_case(const char* input, const std::string& dir) {
+  std::ifstream in(input, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", input);
+    return 1;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const FuzzCase c = text_case(data, bytes.size());
+  for (const FuzzFile& f : c.files)
+    if (!write_file(dir + "/" + f.name, f.bytes)) {
+      std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), f.name.c_str());
+      return 1;
+    }
+  for (size_t i = 1; i < c.args.size(); ++i) std::printf("%s\n", c.args[i].c_str());
+  return text_case_has_user_postscript(data, bytes.size()) ? 2 : 0;
+}
+
+// One seed: the switch byte, the code count byte (no extra codes) and the
+// font file.
+bool write_seed(const std::string& dir, const std::string& name, uint8_t switches,
+                const std::string& font) {
+  std::string bytes;
+  bytes += static_cast<char>(switches);
+  bytes += '\0';
+  bytes += font;
+  return write_file(dir + "/" + name, bytes);
+}
+
+TtfFont seed_font() {
+  TtfFont font;
+  font.glyphs.push_back(TtfGlyph{});
+  font.glyphs.push_back(ttf_rect_glyph(100, 100, 900, 900));
+  TtfGlyph curve;
+  curve.contours = {{{100, 500, true}, {100, 100, false}, {500, 100, true},
+                     {900, 100, false}, {900, 500, true}, {500, 900, false}}};
+  font.glyphs.push_back(curve);
+  TtfGlyph composite;
+  TtfComponent a;
+  a.glyph = 1;
+  a.scale_kind = TtfScaleKind::two_by_two;
+  a.scale_x = 0.5;
+  a.scale01 = 0.25;
+  a.scale_y = 0.5;
+  TtfComponent b;
+  b.glyph = 2;
+  b.dx = 300;
+  b.dy = -20;
+  b.scale_kind = TtfScaleKind::x_and_y;
+  b.scale_x = 0.75;
+  b.scale_y = 0.5;
+  composite.components = {a, b};
+  font.glyphs.push_back(composite);
+  TtfGlyph nested;
+  TtfComponent c;
+  c.glyph = 3;
+  c.dx = 10;
+  nested.components = {c};
+  font.glyphs.push_back(nested);
+  font.box = TtfBox{0, 0, 1000, 1000};
+  font.big5 = {{0xA440, 1}, {0xA441, 2}, {0xA442, 3}, {0xA443, 4}, {0x41, 1}};
+  font.unicode = {{0x4E00, 1}, {0x4E59, 2}, {0x4E01, 3}, {0x4E03, 4}};
+  return font;
+}
+
+int write_seeds(const std::string& dir) {
+  bool ok = true;
+  TtfFont big5 = seed_font();
+  ok &= write_seed(dir, "big5", 0x00, build_ttf(big5));
+  ok &= write_seed(dir, "big5-pdf-bold", 0x09, build_ttf(big5));
+  TtfFont short_loca = big5;
+  short_loca.index_to_loc_format = 0;
+  ok &= write_seed(dir, "big5-short-loca", 0x30, build_ttf(short_loca));
+  TtfFont bmp = big5;
+  bmp.write_format2 = false;
+  bmp.write_format4 = true;
+  ok &= write_seed(dir, "unicode-bmp", 0x00, build_ttf(bmp));
+  TtfFont full = big5;
+  full.write_format2 = false;
+  full.write_format12 = true;
+  ok &= write_seed(dir, "unicode-full", 0x41, build_ttf(full));
+  TtfFont tw = bmp;
+  tw.full_name = "KIVO Test TW";
+  ok &= write_seed(dir, "collection", 0x00, build_ttc({big5, tw}));
+  ok &= write_seed(dir, "collection-face1", 0x04, build_ttc({big5, tw}, false));
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "";
+  if (what == "text" && argc == 4) return write_text_case(argv[2], argv[3]);
+  if (what == "seeds" && argc == 3) return write_seeds(argv[2]);
+  std::fprintf(stderr, "usage: kivo_fuzz_case text INPUT DIR | seeds DIR\n");
+  return 1;
+}

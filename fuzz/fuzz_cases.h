@@ -1,0 +1,59 @@
+// The fuzz cases: how the bytes of one fuzz input become a run of KIVO,
+// shared by the libFuzzer targets, the regression test that replays every
+// input that ever failed, and the tool that writes cases out for the
+// interpreter check.
+//
+// Each case runs KIVO in this process (run_reset, run_main) inside a
+// scratch directory made once per process, with the document captured
+// through out_set_sink and the end of the run caught through run_end_hook.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The files of one case and the arguments KIVO is run with (entry 0 is
+// "kivo"); every file name is relative to the case's directory.
+struct FuzzFile {
+  std::string name;
+  std::string bytes;
+};
+struct FuzzCase {
+  std::vector<std::string> args;
+  std::vector<FuzzFile> files;
+};
+
+// The font target's input: byte 0 chooses switches (-tp, a face of a
+// collection, -fb, -fo, -fi, -fr), byte 1 (low 3 bits) the number of
+// extra Big5 codes that follow as byte pairs; the rest is the font file,
+// used as the Chinese font of the run. The text holds the extra codes and
+// a fixed line of characters.
+FuzzCase font_case(const uint8_t* data, size_t size);
+
+// The text target's input: bytes 0 and 1 choose switches (see
+// kTextSwitches in fuzz_cases.cc), the rest is the text file. The fonts are
+// the fixed ones of fuzz_fixed_files().
+FuzzCase text_case(const uint8_t* data, size_t size);
+
+// The EPS target's input: byte 0 chooses the text that inserts the picture
+// (mode, width, length, where in the line), the rest is the EPS file.
+FuzzCase eps_case(const uint8_t* data, size_t size);
+
+// The fixed files every text case has beside its text: a Big5 font (format
+// 2 map) as font id 3, a Unicode font (format 4 map) as font id 0, and a
+// small picture pic.eps.
+const std::vector<FuzzFile>& fuzz_fixed_files();
+
+// True when the text may hand PostScript of its own to the document (the
+// control character followed, anywhere later, by the letters of @ip or
+// @if), so that the interpreter's verdict on the document is not KIVO's.
+bool text_case_has_user_postscript(const uint8_t* data, size_t size);
+
+struct FuzzResult {
+  int status = 0;        // run_main's value, or the status the run ended with
+  std::string document;  // standard output
+};
+
+// Runs KIVO on the case in this process.
+FuzzResult fuzz_run(const FuzzCase& c);
