@@ -154,9 +154,12 @@ bool glyph_load(int16_t font, uint8_t lead, uint8_t trail) {
   GlyphRead read = ttf_read_glyph(font, glyph, glyph_outline, &why);
   if (read == GlyphRead::ok) {
     // The path is built now, so that a glyph too large for one user path
-    // is refused before anything of its character is written.
-    path_build(glyph_outline, slot.width, slot.height);
-    if (path_fits()) {
+    // is refused before anything of its character is written. Every point
+    // costs at least two numbers of the path, so a glyph with more points
+    // than that can never fit and is not walked at all.
+    const bool can_fit = glyph_outline.point_count <= (kPathNumbersMax - 4) / 2;
+    if (can_fit) path_build(glyph_outline, slot.width, slot.height);
+    if (can_fit && path_fits()) {
       path_ready = true;
       return true;
     }
