@@ -14,19 +14,19 @@ namespace {
 struct E2ECase {
   const char* name;
   std::vector<std::string> args;
-  std::vector<FileSpec> files;
+  std::vector<FileEntry> files;
   int status;
   std::optional<std::string> err;        // whole standard error, when given
   std::vector<std::string> out_lines;    // lines that must appear in order
   bool out_empty = false;                // nothing at all on standard output
 };
 
-std::vector<FileSpec> with_font(std::vector<FileSpec> files) {
+std::vector<FileEntry> with_font(std::vector<FileEntry> files) {
   files.push_back({"ntu_kai.ttf", e2e_font()});
   return files;
 }
 
-const FileSpec kDoc = {"doc.txt", ""};
+const FileEntry kDoc = {"doc.txt", ""};
 
 void run_case(const E2ECase& c) {
   SCOPED_TRACE(c.name);

@@ -104,7 +104,7 @@ TEST(FontsE2E, CompositeGlyphsDrawLikeTheirOutlines) {
 
 // ---- Collections -------------------------------------------------------------------
 
-RunResult run_with(const std::vector<std::string>& args, std::vector<FileSpec> files) {
+RunResult run_with(const std::vector<std::string>& args, std::vector<FileEntry> files) {
   std::vector<std::string> argv = args;
   argv.push_back("doc.txt");
   files.push_back({"doc.txt", std::string(kBar) + "\n"});

@@ -20,7 +20,7 @@ TempDir::~TempDir() {
   if (!path.empty()) std::filesystem::remove_all(path, ec);
 }
 
-void TempDir::write(const FileSpec& file) const {
+void TempDir::write(const FileEntry& file) const {
   std::filesystem::path full = std::filesystem::path(path) / file.name;
   std::filesystem::create_directories(full.parent_path());
   std::ofstream(full, std::ios::binary) << file.content;
@@ -90,9 +90,9 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
   return result;
 }
 
-RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileSpec>& files) {
+RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileEntry>& files) {
   TempDir dir;
-  for (const FileSpec& f : files) dir.write(f);
+  for (const FileEntry& f : files) dir.write(f);
   std::vector<std::string> argv = {KIVO_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   RunResult r = run_program(argv, dir.path);

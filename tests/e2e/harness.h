@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct FileSpec {
+struct FileEntry {
   std::string name;     // relative to the run's directory; folders are made
   std::string content;  // bytes as they are
 };
@@ -18,7 +18,7 @@ struct RunResult {
 
 // Runs kivo with the arguments (argv[0] is "kivo") in a fresh directory that
 // holds the files.
-RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileSpec>& files);
+RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileEntry>& files);
 
 // Runs any program (argv[0] a path) in the directory, with optional stdin.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
@@ -42,5 +42,5 @@ struct TempDir {
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
-  void write(const FileSpec& file) const;
+  void write(const FileEntry& file) const;
 };

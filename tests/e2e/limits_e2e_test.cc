@@ -10,8 +10,8 @@
 
 namespace {
 
-const FileSpec kDoc = {"doc.txt", "x\n"};
-const FileSpec kFont = {"ntu_kai.ttf", e2e_font()};
+const FileEntry kDoc = {"doc.txt", "x\n"};
+const FileEntry kFont = {"ntu_kai.ttf", e2e_font()};
 
 TEST(LimitsE2E, ControlFileThatNeverEnds) {
   const RunResult r = run_kivo({"-cf", "/dev/zero", "doc.txt"}, {kDoc, kFont});

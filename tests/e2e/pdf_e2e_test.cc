@@ -170,7 +170,7 @@ TEST(PdfMode, SampleLooksTheSame) {
   std::ifstream pic(std::string(KIVO_SOURCE_DIR) + "/samples/picture.eps", std::ios::binary);
   std::stringstream picture;
   picture << pic.rdbuf();
-  std::vector<FileSpec> files = {{"sample.txt", all.str()},
+  std::vector<FileEntry> files = {{"sample.txt", all.str()},
                                  {"picture.eps", picture.str()},
                                  {"ntu_kai.ttf", pdf_font(0)}};
   RunResult plain = run_kivo({"-fp", ".", "-fc4", "ntu_kai", "sample.txt"}, files);
