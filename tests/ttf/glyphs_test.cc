@@ -118,7 +118,7 @@ TEST(TtfDrawing, WorkedExampleFirstAndLaterOccurrence) {
   EXPECT_TRUE(glyph_outline.xs.empty());
 }
 
-TEST(TtfDrawing, SquareOfTheSpecBox) {
+TEST(TtfDrawing, SquareOfTheThousandUnitBox) {
   fresh_run();
   TempDir dir;
   start_with_square(dir, TtfBox{0, 0, 1000, 1000});
