@@ -5,8 +5,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libgtest-dev ghostscript libfreetype-dev \
   fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-arphic-ukai fonts-arphic-uming poppler-utils
 scripts/build.sh
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 cd build
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"$(nproc)" | tee "$log"
 
 # The whole suite again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer: any report fails the test that caused it.
@@ -14,8 +16,14 @@ cd ..
 cmake -S . -B build-sanitize -DKIVO_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$(nproc)"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$(nproc)")
+   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$(nproc)") \
+  | tee -a "$log"
 
 # Each fuzz target for 60 seconds on top of its corpus, then Ghostscript on
 # the documents of the text inputs found.
 FUZZ_SECONDS=60 scripts/fuzz.sh
+
+# One closing line for both suites: "N passed, N failed".
+awk '/tests passed, [0-9]+ tests failed out of/ {
+       total += $NF; failed += $(NF-5) }
+     END { printf "tests: %d passed, %d failed\n", total - failed, failed }' "$log"
