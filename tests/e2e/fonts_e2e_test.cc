@@ -15,16 +15,7 @@ namespace {
 
 // A4 40 (U+4E00) a square, A4 41 (U+4E59) a triangle, box 0..1000: the
 // glyphs of e2e_font(), mapped in other ways.
-TtfFont two_glyphs() {
-  TtfFont font;
-  font.glyphs.push_back(TtfGlyph{});  // .notdef
-  font.glyphs.push_back(ttf_rect_glyph(100, 100, 900, 900));
-  TtfGlyph triangle;
-  triangle.contours = {{{100, 100, true}, {900, 100, true}, {500, 900, true}}};
-  font.glyphs.push_back(triangle);
-  font.box = TtfBox{0, 0, 1000, 1000};
-  return font;
-}
+TtfFont two_glyphs() { return e2e_font_glyphs(); }
 
 std::string unicode_font(bool format12) {
   TtfFont font = two_glyphs();
