@@ -1,37 +1,15 @@
 #include "ps/runs.h"
 
-#include <cmath>
-
 #include "driver/settings.h"
 #include "ps/out.h"
 #include "ttf/pdf_fonts.h"
 #include "typeset/layout.h"
 
-namespace {
-
-// The baseline stays the same for every run of a line: its digits are made
-// once a line.
-struct CachedNumber {
-  float value = 0;
-  size_t len = 0;
-  char text[48];
-  bool valid = false;
-};
-CachedNumber run_y;
-
-}  // namespace
-
 void open_run() {
   out_str("s ");
   out_f2(layout.cur_x);
   out_char(' ');
-  if (!run_y.valid || run_y.value != layout.cur_y ||
-      std::signbit(run_y.value) != std::signbit(layout.cur_y)) {
-    run_y.value = layout.cur_y;
-    run_y.len = format_fixed(run_y.text, layout.cur_y, 2);
-    run_y.valid = true;
-  }
-  out_bytes(run_y.text, run_y.len);
+  out_f2(layout.cur_y);
   out_str(" b (");
   layout.run_closed = 0;
 }

@@ -20,15 +20,6 @@ Cursor table_cursor(const FontSlot& slot, const TableSlice& table) {
   return cursor_slice(cursor_over(slot.data, slot.size), table.offset, table.length);
 }
 
-void clear_outline(GlyphOutline& out) {
-  out.contour_count = 0;
-  out.point_count = 0;
-  out.end_points.clear();
-  out.flags.clear();
-  out.xs.clear();
-  out.ys.clear();
-}
-
 // ---- Simple glyphs ---------------------------------------------------------------
 
 // Simple glyph flags.
@@ -381,6 +372,15 @@ struct GlyphLoader {
 };
 
 }  // namespace
+
+void clear_outline(GlyphOutline& out) {
+  out.contour_count = 0;
+  out.point_count = 0;
+  out.end_points.clear();
+  out.flags.clear();
+  out.xs.clear();
+  out.ys.clear();
+}
 
 // loca: one offset into glyf per glyph and one more for the end of the
 // last, u16 (the offset / 2) in the short form, u32 in the long form; a

@@ -1,7 +1,6 @@
 #include "ttf/glyphs.h"
 
 #include <array>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -182,13 +181,7 @@ bool glyph_load(int16_t font, uint8_t lead, uint8_t trail) {
 }
 
 void glyph_release() {
-  GlyphOutline& o = glyph_outline;
-  o.contour_count = 0;
-  o.point_count = 0;
-  o.end_points.clear();
-  o.flags.clear();
-  o.xs.clear();
-  o.ys.clear();
+  clear_outline(glyph_outline);
   path_clear();
   path_ready = false;
 }
@@ -197,18 +190,13 @@ namespace {
 
 // What glyph_begin writes after the pen depends only on the sizes, the
 // font box and the slant: it is formatted once for each combination met
-// last, and so is the pen's y for each line.
+// last.
 struct BeginTail {
   int16_t fx = 0, fy = 0, italic = 0, italic_x = 0, italic_y = 0;
   double width = -1, height = -1;
   std::string text;
 };
 BeginTail begin_tail;
-
-float begin_y = 0;
-bool begin_y_valid = false;
-char begin_y_text[48];
-size_t begin_y_len = 0;
 
 void append_fixed(std::string& to, double v, int decimals) {
   char buf[400];
@@ -262,13 +250,7 @@ void glyph_begin() {
   out_str("s ");
   out_f2(layout.cur_x);
   out_char(' ');
-  if (!begin_y_valid || begin_y != layout.cur_y ||
-      std::signbit(begin_y) != std::signbit(layout.cur_y)) {
-    begin_y = layout.cur_y;
-    begin_y_len = format_fixed(begin_y_text, layout.cur_y, 2);
-    begin_y_valid = true;
-  }
-  out_bytes(begin_y_text, begin_y_len);
+  out_f2(layout.cur_y);
   const FontSlot* slot = current_slot();
   const double width = slot != nullptr ? slot->width : 0;
   const double height = slot != nullptr ? slot->height : 0;

@@ -90,6 +90,9 @@ struct GlyphOutline {
   std::vector<int16_t> ys;
 };
 
+// Empties the outline, keeping its arrays' capacity.
+void clear_outline(GlyphOutline& out);
+
 // The glyph most recently loaded (one at a time).
 extern GlyphOutline glyph_outline;
 
