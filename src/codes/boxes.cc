@@ -1,5 +1,6 @@
 #include "codes/boxes.h"
 
+#include <array>
 #include <cstddef>
 
 #include "driver/settings.h"
@@ -7,6 +8,14 @@
 #include "typeset/layout.h"
 
 namespace {
+
+// Where each open box was opened (the pen then).
+struct OpenBoxes {
+  std::array<int16_t, kBoxCount> open{};
+  std::array<float, kBoxCount> x{};
+  std::array<float, kBoxCount> y{};
+};
+OpenBoxes boxes;
 
 void out_point(float x, float y, const char* op) {
   out_f2(x);
@@ -24,14 +33,14 @@ size_t slot(int16_t id) {
 
 void toggle_box(int16_t id) {
   const size_t i = slot(id);
-  if (layout.box_open[i] == 0) {
-    layout.box_x[i] = layout.cur_x;
-    layout.box_y[i] = layout.cur_y;
-    layout.box_open[i] = 1;
+  if (boxes.open[i] == 0) {
+    boxes.x[i] = layout.cur_x;
+    boxes.y[i] = layout.cur_y;
+    boxes.open[i] = 1;
     return;
   }
   draw_box(id);
-  layout.box_open[i] = 0;
+  boxes.open[i] = 0;
 }
 
 void draw_box(int16_t id) {
@@ -39,8 +48,8 @@ void draw_box(int16_t id) {
   // Half the cell, in whole points, with the sizes current now.
   const int hx = settings.font_size_x / 2;
   const int hy = settings.font_size_y / 2;
-  const float x1 = layout.box_x[i] + static_cast<float>(hx);
-  const float y1 = layout.box_y[i] + static_cast<float>(hy);
+  const float x1 = boxes.x[i] + static_cast<float>(hx);
+  const float y1 = boxes.y[i] + static_cast<float>(hy);
   const float x2 = layout.cur_x + static_cast<float>(hx);
   const float y2 = layout.cur_y + static_cast<float>(hy);
   out_point(x1, y1, "moveto ");
@@ -52,12 +61,18 @@ void draw_box(int16_t id) {
 
 void close_all_boxes() {
   layout.cur_y = layout.page_bottom;
-  for (int16_t id = 0; id < 10; ++id) {
-    if (layout.box_open[slot(id)] == 0) continue;
+  for (int16_t id = 0; id < kBoxCount; ++id) {
+    if (boxes.open[slot(id)] == 0) continue;
     draw_box(id);
-    layout.box_open[slot(id)] = 0;
+    boxes.open[slot(id)] = 0;
   }
 }
+
+bool box_is_open(int16_t id) {
+  return id >= 0 && id < kBoxCount && boxes.open[slot(id)] != 0;
+}
+
+void boxes_reset() { boxes = OpenBoxes{}; }
 
 void fill_box(int16_t xx, int16_t yy) {
   const Settings& s = settings;

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// Box ids 0..9.
+constexpr int16_t kBoxCount = 10;
+
 // Opens box id (0..9) at the pen, or draws it to the pen and closes it if
 // it is open.
 void toggle_box(int16_t id);
@@ -14,6 +17,12 @@ void draw_box(int16_t id);
 // Moves the pen down to page_bottom and draws every open box there, ids in
 // ascending order.
 void close_all_boxes();
+
+// True while box id has been opened and not yet drawn.
+bool box_is_open(int16_t id);
+
+// Back to the start of a run: every box closed.
+void boxes_reset();
 
 // Fills xx English cells by yy lines, from half a character gap left of
 // the pen and one line gap above the top of the current cells.

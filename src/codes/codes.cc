@@ -4,20 +4,18 @@
 
 #include "codes/boxes.h"
 #include "codes/insert.h"
+#include "codes/numbers.h"
 #include "driver/messages.h"
 #include "driver/settings.h"
 #include "driver/textfile.h"
+#include "fonts/fonts.h"
 #include "ps/gstate.h"
 #include "ps/out.h"
 #include "ps/runs.h"
-#include "ttf/fonts.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 
 namespace {
-
-// The byte that stands for the end of the text inside a code.
-constexpr int kEndByte = 0xFF;
 
 bool is_digit(int c) {
   return c >= '0' && c <= '9';
@@ -28,44 +26,13 @@ int16_t digit_flag(int c) {
   return c == '0' ? 0 : 1;
 }
 
-// Reads a suffix after digits: '+' or '-' set rel_sign; anything else is
-// pushed back.
-void read_suffix(int c) {
-  if (c == '+')
-    settings.rel_sign = 1;
-  else if (c == '-')
-    settings.rel_sign = -1;
-  else
-    text_ungetc(c);
-}
-
-// The digits of an integer, without sign, as 16-bit arithmetic gives them;
-// the suffix after them is read too.
-int16_t read_digits() {
-  int16_t value = 0;
-  int c = text_getc();
-  while (is_digit(c)) {
-    value = static_cast<int16_t>(value * 10 + (c - '0'));
-    c = text_getc();
-  }
-  read_suffix(c);
-  return value;
-}
-
-// A leading minus, if there is one.
-bool read_minus() {
-  const int c = text_getc();
-  if (c == '-') return true;
-  text_ungetc(c);
-  return false;
-}
-
 // Reads a byte that must be a digit and pushes it back for the number
 // reader; any other byte makes the code illegal, reported with it.
-void demand_digit(int first, int second) {
+bool demand_digit(int first, int second, std::string* stop) {
   const int c = read_letter();
-  if (!is_digit(c)) report_illegal_code(first, second, c);
+  if (!is_digit(c)) return illegal_code(first, second, c, stop);
   text_ungetc(c);
+  return true;
 }
 
 // Copies the text of @ie or @ip up to the control character (compared as
@@ -97,7 +64,8 @@ struct CodeArg {
   float decimal = 0;
 };
 
-using CodeAction = void (*)(const CodeArg&);
+// False when the run must end, with the message in *stop.
+using CodeAction = bool (*)(const CodeArg&, std::string* stop);
 
 // Stands for the second letter of the code whose first letter is followed
 // directly by a digit (@d5@); outside the byte values, so no byte of the
@@ -123,45 +91,41 @@ struct CodeGroup {
 
 // ---- the codes ----
 
-// A 16-bit field given a value: n, or current + rel_sign x n.
+// A 16-bit field given a value: n, or current + sign x n.
 int16_t relative(int16_t current, int16_t n) {
-  if (settings.rel_sign == 0) return n;
-  return static_cast<int16_t>(current + settings.rel_sign * n);
+  if (number_sign() == 0) return n;
+  return static_cast<int16_t>(current + number_sign() * n);
 }
 
 float relative(float current, float n) {
-  if (settings.rel_sign == 0) return n;
-  return current + static_cast<float>(settings.rel_sign) * n;
+  if (number_sign() == 0) return n;
+  return current + static_cast<float>(number_sign()) * n;
 }
 
-void code_cursor_top(const CodeArg&) {
-  cursor_to_top();
-}
+void code_cursor_top(const CodeArg&) { cursor_to_top(); }
 
-void code_new_page(const CodeArg&) {
-  new_page();
-}
+void code_new_page(const CodeArg&) { new_page(); }
 
 void code_pen_x(const CodeArg& a) {
   const Settings& s = settings;
-  if (s.rel_sign == 0) {
+  if (number_sign() == 0) {
     layout.cur_x = layout.line_left;
     return;
   }
   const float cell = static_cast<float>(s.font_size_x) + s.dist_x;
-  layout.cur_x = layout.cur_x + static_cast<float>(s.rel_sign) * a.decimal * cell / 2.0f;
+  layout.cur_x = layout.cur_x + static_cast<float>(number_sign()) * a.decimal * cell / 2.0f;
 }
 
 // Without a suffix the pen goes to the first baseline of the page or
 // column, as @cx without one puts it at the start of the line.
 void code_pen_y(const CodeArg& a) {
   const Settings& s = settings;
-  if (s.rel_sign == 0) {
+  if (number_sign() == 0) {
     layout.cur_y = first_baseline();
     return;
   }
   const float pitch = static_cast<float>(s.font_size_y) + s.dist_y;
-  layout.cur_y = layout.cur_y - static_cast<float>(s.rel_sign) * a.decimal * pitch;
+  layout.cur_y = layout.cur_y - static_cast<float>(number_sign()) * a.decimal * pitch;
 }
 
 void code_distances(const CodeArg& a) {
@@ -169,13 +133,9 @@ void code_distances(const CodeArg& a) {
   settings.dist_y = relative(settings.dist_y, a.decimal);
 }
 
-void code_dist_x(const CodeArg& a) {
-  settings.dist_x = relative(settings.dist_x, a.decimal);
-}
+void code_dist_x(const CodeArg& a) { settings.dist_x = relative(settings.dist_x, a.decimal); }
 
-void code_dist_y(const CodeArg& a) {
-  settings.dist_y = relative(settings.dist_y, a.decimal);
-}
+void code_dist_y(const CodeArg& a) { settings.dist_y = relative(settings.dist_y, a.decimal); }
 
 void code_dist_z(const CodeArg& a) {
   Settings& s = settings;
@@ -191,8 +151,8 @@ void code_dist_z(const CodeArg& a) {
 void code_tab_spaces(const CodeArg& a) {
   Settings& s = settings;
   float v = a.decimal;
-  if (s.rel_sign != 0)
-    v = static_cast<float>(s.rel_sign) * a.decimal * static_cast<float>(s.tab_spaces);
+  if (number_sign() != 0)
+    v = static_cast<float>(number_sign()) * a.decimal * static_cast<float>(s.tab_spaces);
   if (v < 0) {
     print_message("Negative value for # space per tab");
     return;
@@ -208,17 +168,20 @@ void code_bold(const CodeArg& a) {
 
 void code_chinese_font(const CodeArg& a) {
   const int16_t id = static_cast<int16_t>(a.byte - '0');
-  if (ttf_open_font(id) != -1) chinese_font = id;
+  std::string why;
+  const FontOpen opened = font_open(id, &why);
+  if (!why.empty()) print_message(why);
+  if (opened == FontOpen::open) settings.chinese_font = id;
 }
 
 void code_english_font(const CodeArg& a) {
-  if (a.byte < '0' || a.byte > '6') return;
+  if (a.byte < '0' || a.byte >= '0' + kEnglishFontRows) return;
   settings.english_font = static_cast<int16_t>(a.byte - '0');
   select_english_font();
 }
 
 // @fi<digit>, @fix<n>, @fiy<n>.
-void code_italic(const CodeArg&) {
+bool code_italic(const CodeArg&, std::string* stop) {
   Settings& s = settings;
   const int c = read_letter();
   if (is_digit(c)) {
@@ -231,22 +194,22 @@ void code_italic(const CodeArg&) {
     const int16_t n = read_integer();
     s.italic_y = relative(s.italic_y, n);
   } else {
-    report_illegal_code('F', 'I', c);
+    return illegal_code('F', 'I', c, stop);
   }
+  return true;
 }
 
-void code_outlined(const CodeArg& a) {
-  settings.outlined = digit_flag(a.byte);
-}
+void code_outlined(const CodeArg& a) { settings.outlined = digit_flag(a.byte); }
 
 void code_rotation(const CodeArg& a) {
-  set_rotation(relative(settings.rotate_deg, a.integer));
+  settings.rotate_deg = static_cast<int16_t>(relative(settings.rotate_deg, a.integer) % 360);
+  write_rotation(settings.rotate_deg);
 }
 
 // @fs<n>, @fsx<n>, @fsy<n>. A size of 0 would make the English font and
 // the glyph scale degenerate, and the interpreter would stop there: such a
 // code is refused and changes nothing.
-void code_font_size(const CodeArg&) {
+bool code_font_size(const CodeArg&, std::string* stop) {
   Settings& s = settings;
   int16_t x = s.font_size_x;
   int16_t y = s.font_size_y;
@@ -263,88 +226,84 @@ void code_font_size(const CodeArg&) {
     const int16_t n = read_integer();
     y = relative(y, n);
   } else {
-    report_illegal_code('F', 'S', c);
+    return illegal_code('F', 'S', c, stop);
   }
   if (x == 0 || y == 0) {
     print_message("Illegal font size");
-    return;
+    return true;
   }
   s.font_size_x = x;
   s.font_size_y = y;
   define_grid_macro();
   select_english_font();
+  return true;
 }
 
-void code_box(const CodeArg& a) {
-  toggle_box(static_cast<int16_t>(a.byte - '0'));
-}
+void code_box(const CodeArg& a) { toggle_box(static_cast<int16_t>(a.byte - '0')); }
 
-void code_close_boxes(const CodeArg&) {
-  close_all_boxes();
-}
+void code_close_boxes(const CodeArg&) { close_all_boxes(); }
 
 // @gf<xx>.<yy>: the point must follow xx; yy only when a digit follows it.
-void code_fill_box(const CodeArg& a) {
+bool code_fill_box(const CodeArg& a, std::string* stop) {
   const int point = read_letter();
-  if (point != '.') report_illegal_code('G', 'F', point);
+  if (point != '.') return illegal_code('G', 'F', point, stop);
   int16_t yy = 0;
   const int c = text_getc();
   text_ungetc(c);
   if (is_digit(c)) yy = read_integer();
   fill_box(a.integer, yy);
+  return true;
 }
 
 void code_gray(const CodeArg& a) {
-  set_gray(relative(settings.gray, a.integer));
+  Settings& s = settings;
+  s.gray = static_cast<int16_t>(wrap_percent(relative(s.gray, a.integer)));
+  s.use_rgb = 0;
+  write_gray(s.gray);
 }
 
-void code_line_width(const CodeArg& a) {
-  set_line_width(relative(settings.line_width, a.decimal));
+bool code_line_width(const CodeArg& a, std::string* stop) {
+  const float w = relative(settings.line_width, a.decimal);
+  if (w < 0) {
+    *stop = "Negative linewidth";
+    return false;
+  }
+  settings.line_width = w;
+  write_line_width(w);
+  return true;
 }
 
-void code_centred(const CodeArg&) {
-  write_centred_line();
+void code_centred(const CodeArg&) { write_centred_line(); }
+
+bool code_insert(const CodeArg&, std::string* stop) { return insert_file(stop); }
+
+void code_insert_length(const CodeArg&) { set_insert_length(); }
+
+void code_insert_mode(const CodeArg&) { set_insert_mode(); }
+
+void code_pass(const CodeArg&) { pass_postscript(); }
+
+void code_insert_width(const CodeArg&) { set_insert_width(); }
+
+// A colour component given a value; a negative one keeps the stored one.
+void set_colour(int16_t red, int16_t green, int16_t blue) {
+  Settings& s = settings;
+  if (red >= 0) s.red = static_cast<int16_t>(wrap_percent(red));
+  if (green >= 0) s.green = static_cast<int16_t>(wrap_percent(green));
+  if (blue >= 0) s.blue = static_cast<int16_t>(wrap_percent(blue));
+  s.use_rgb = 1;
+  write_rgb(s.red, s.green, s.blue);
 }
 
-void code_insert(const CodeArg&) {
-  insert_file();
-}
+void code_red(const CodeArg& a) { set_colour(relative(settings.red, a.integer), -1, -1); }
 
-void code_insert_length(const CodeArg&) {
-  set_insert_length();
-}
+void code_green(const CodeArg& a) { set_colour(-1, relative(settings.green, a.integer), -1); }
 
-void code_insert_mode(const CodeArg&) {
-  set_insert_mode();
-}
+void code_blue(const CodeArg& a) { set_colour(-1, -1, relative(settings.blue, a.integer)); }
 
-void code_pass(const CodeArg&) {
-  pass_postscript();
-}
+void code_flip(const CodeArg& a) { settings.flip = digit_flag(a.byte); }
 
-void code_insert_width(const CodeArg&) {
-  set_insert_width();
-}
-
-void code_red(const CodeArg& a) {
-  set_rgb(relative(settings.red, a.integer), -1, -1);
-}
-
-void code_green(const CodeArg& a) {
-  set_rgb(-1, relative(settings.green, a.integer), -1);
-}
-
-void code_blue(const CodeArg& a) {
-  set_rgb(-1, -1, relative(settings.blue, a.integer));
-}
-
-void code_flip(const CodeArg& a) {
-  settings.flip = digit_flag(a.byte);
-}
-
-void code_kern(const CodeArg& a) {
-  settings.kern = digit_flag(a.byte);
-}
+void code_kern(const CodeArg& a) { settings.kern = digit_flag(a.byte); }
 
 void code_landscape(const CodeArg& a) {
   settings.landscape = digit_flag(a.byte);
@@ -352,29 +311,31 @@ void code_landscape(const CodeArg& a) {
 }
 
 // @tna<digit>.
-void code_no_align(const CodeArg&) {
+bool code_no_align(const CodeArg&, std::string* stop) {
   const int a = read_letter();
-  if (a != 'A') report_illegal_code('T', 'N', a);
+  if (a != 'A') return illegal_code('T', 'N', a, stop);
   const int d = read_letter();
-  if (!is_digit(d)) report_illegal_code('T', 'N', 'A');
+  if (!is_digit(d)) return illegal_code('T', 'N', 'A', stop);
   settings.no_align = digit_flag(d);
+  return true;
 }
 
-void code_relaxed(const CodeArg& a) {
-  settings.relaxed = digit_flag(a.byte);
-}
+void code_relaxed(const CodeArg& a) { settings.relaxed = digit_flag(a.byte); }
 
-void code_symmetric(const CodeArg& a) {
-  settings.symmetric = digit_flag(a.byte);
-}
+void code_symmetric(const CodeArg& a) { settings.symmetric = digit_flag(a.byte); }
 
 void code_two_column(const CodeArg& a) {
   settings.two_column = digit_flag(a.byte);
   restart_page();
 }
 
-void code_upside_down(const CodeArg& a) {
-  settings.upside_down = digit_flag(a.byte);
+void code_upside_down(const CodeArg& a) { layout.upside_down = digit_flag(a.byte); }
+
+// A code that cannot end the run.
+template <void (*act)(const CodeArg&)>
+bool always(const CodeArg& a, std::string*) {
+  act(a);
+  return true;
 }
 
 // The first letters that begin codes.
@@ -387,44 +348,44 @@ const CodeGroup kGroups[] = {
 // The code table: the two letters of each code (upper case, as read_letter
 // gives them), what follows them in the text, and what the code does.
 const Code kCodes[] = {
-    {'C', 'B', Param::none, code_cursor_top},
-    {'C', 'N', Param::none, code_new_page},
-    {'C', 'X', Param::direct_decimal, code_pen_x},
-    {'C', 'Y', Param::direct_decimal, code_pen_y},
-    {'D', kDigitSecond, Param::direct_decimal, code_distances},
-    {'D', 'X', Param::digit_decimal, code_dist_x},
-    {'D', 'Y', Param::digit_decimal, code_dist_y},
-    {'D', 'Z', Param::digit_decimal, code_dist_z},
-    {'D', 'T', Param::digit_decimal, code_tab_spaces},
-    {'F', 'B', Param::any_byte, code_bold},
-    {'F', 'C', Param::any_byte, code_chinese_font},
-    {'F', 'E', Param::any_byte, code_english_font},
+    {'C', 'B', Param::none, always<code_cursor_top>},
+    {'C', 'N', Param::none, always<code_new_page>},
+    {'C', 'X', Param::direct_decimal, always<code_pen_x>},
+    {'C', 'Y', Param::direct_decimal, always<code_pen_y>},
+    {'D', kDigitSecond, Param::direct_decimal, always<code_distances>},
+    {'D', 'X', Param::digit_decimal, always<code_dist_x>},
+    {'D', 'Y', Param::digit_decimal, always<code_dist_y>},
+    {'D', 'Z', Param::digit_decimal, always<code_dist_z>},
+    {'D', 'T', Param::digit_decimal, always<code_tab_spaces>},
+    {'F', 'B', Param::any_byte, always<code_bold>},
+    {'F', 'C', Param::any_byte, always<code_chinese_font>},
+    {'F', 'E', Param::any_byte, always<code_english_font>},
     {'F', 'I', Param::own, code_italic},
-    {'F', 'O', Param::any_byte, code_outlined},
-    {'F', 'R', Param::digit_integer, code_rotation},
+    {'F', 'O', Param::any_byte, always<code_outlined>},
+    {'F', 'R', Param::digit_integer, always<code_rotation>},
     {'F', 'S', Param::own, code_font_size},
-    {'G', 'B', Param::digit, code_box},
-    {'G', 'C', Param::none, code_close_boxes},
+    {'G', 'B', Param::digit, always<code_box>},
+    {'G', 'C', Param::none, always<code_close_boxes>},
     {'G', 'F', Param::digit_integer, code_fill_box},
-    {'G', 'G', Param::digit_integer, code_gray},
+    {'G', 'G', Param::digit_integer, always<code_gray>},
     {'G', 'W', Param::digit_decimal, code_line_width},
-    {'I', 'E', Param::own, code_centred},
+    {'I', 'E', Param::own, always<code_centred>},
     {'I', 'F', Param::own, code_insert},
-    {'I', 'L', Param::own, code_insert_length},
-    {'I', 'M', Param::own, code_insert_mode},
-    {'I', 'P', Param::own, code_pass},
-    {'I', 'W', Param::own, code_insert_width},
-    {'K', 'R', Param::direct_integer, code_red},
-    {'K', 'G', Param::direct_integer, code_green},
-    {'K', 'B', Param::direct_integer, code_blue},
-    {'T', 'F', Param::digit, code_flip},
-    {'T', 'K', Param::digit, code_kern},
-    {'T', 'L', Param::digit, code_landscape},
+    {'I', 'L', Param::own, always<code_insert_length>},
+    {'I', 'M', Param::own, always<code_insert_mode>},
+    {'I', 'P', Param::own, always<code_pass>},
+    {'I', 'W', Param::own, always<code_insert_width>},
+    {'K', 'R', Param::direct_integer, always<code_red>},
+    {'K', 'G', Param::direct_integer, always<code_green>},
+    {'K', 'B', Param::direct_integer, always<code_blue>},
+    {'T', 'F', Param::digit, always<code_flip>},
+    {'T', 'K', Param::digit, always<code_kern>},
+    {'T', 'L', Param::digit, always<code_landscape>},
     {'T', 'N', Param::own, code_no_align},
-    {'T', 'R', Param::digit, code_relaxed},
-    {'T', 'S', Param::digit, code_symmetric},
-    {'T', 'T', Param::digit, code_two_column},
-    {'T', 'U', Param::digit, code_upside_down},
+    {'T', 'R', Param::digit, always<code_relaxed>},
+    {'T', 'S', Param::digit, always<code_symmetric>},
+    {'T', 'T', Param::digit, always<code_two_column>},
+    {'T', 'U', Param::digit, always<code_upside_down>},
 };
 
 const CodeGroup* find_group(int first) {
@@ -440,7 +401,7 @@ const Code* find_code(int first, int second) {
 }
 
 // Reads what the code's letters call for and acts.
-void run_code(const Code& code) {
+bool run_code(const Code& code, std::string* stop) {
   CodeArg arg;
   switch (code.param) {
     case Param::none:
@@ -451,14 +412,14 @@ void run_code(const Code& code) {
       break;
     case Param::digit:
       arg.byte = read_letter();
-      if (!is_digit(arg.byte)) report_illegal_code(code.first, code.second, arg.byte);
+      if (!is_digit(arg.byte)) return illegal_code(code.first, code.second, arg.byte, stop);
       break;
     case Param::digit_integer:
-      demand_digit(code.first, code.second);
+      if (!demand_digit(code.first, code.second, stop)) return false;
       arg.integer = read_integer();
       break;
     case Param::digit_decimal:
-      demand_digit(code.first, code.second);
+      if (!demand_digit(code.first, code.second, stop)) return false;
       arg.decimal = read_decimal();
       break;
     case Param::direct_integer:
@@ -468,97 +429,51 @@ void run_code(const Code& code) {
       arg.decimal = read_decimal();
       break;
   }
-  code.act(arg);
+  return code.act(arg, stop);
 }
 
 // One code, its first letter already read.
-void interpret_code(int first) {
+bool interpret_code(int first, std::string* stop) {
   const CodeGroup* group = find_group(first);
-  if (group == nullptr) report_illegal_code(first, '?', '?');
+  if (group == nullptr) return illegal_code(first, '?', '?', stop);
   int second = read_letter();
   if (first == 'D' && is_digit(second)) {
     text_ungetc(second);
     second = kDigitSecond;
   }
   const Code* code = find_code(first, second);
-  if (code != nullptr) {
-    run_code(*code);
-    return;
-  }
+  if (code != nullptr) return run_code(*code, stop);
   switch (group->unknown) {
     case Unknown::blank:
-      report_illegal_code(first, second, ' ');
+      break;
     case Unknown::byte_then_blank:
       read_letter();
-      report_illegal_code(first, second, ' ');
+      break;
     case Unknown::byte:
-      report_illegal_code(first, second, read_letter());
+      return illegal_code(first, second, read_letter(), stop);
   }
+  return illegal_code(first, second, ' ', stop);
 }
 
 }  // namespace
 
-int read_letter() {
-  const int c = text_getc();
-  if (c == kTextEnd) return kEndByte;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-  return c;
-}
-
-int16_t read_integer() {
-  const bool negative = read_minus();
-  const int16_t value = read_digits();
-  return negative ? static_cast<int16_t>(-value) : value;
-}
-
-float read_fraction() {
-  float sum = 0;
-  int place = 0;
-  int c = text_getc();
-  while (is_digit(c)) {
-    ++place;
-    float part = static_cast<float>(c - '0');
-    // Once a part has reached 0 every further division leaves it there,
-    // so an endless digit string costs a bounded number of steps a digit.
-    for (int k = 0; k < place && part != 0; ++k) part = part / 10.0f;
-    sum = sum + part;
-    c = text_getc();
-  }
-  read_suffix(c);
-  return sum;
-}
-
-float read_decimal() {
-  const bool negative = read_minus();
-  const int16_t whole = read_digits();
-  float fraction = 0;
-  const int c = text_getc();
-  if (c == '.')
-    fraction = read_fraction();
-  else
-    text_ungetc(c);
-  const float value = static_cast<float>(whole) + fraction;
-  return negative ? -value : value;
-}
-
-void report_illegal_code(int a, int b, int c) {
+bool illegal_code(int a, int b, int c, std::string* stop) {
   std::string line = "Illegal control code: <";
   line += static_cast<char>(a);
   line += static_cast<char>(b);
   line += static_cast<char>(c);
   line += '>';
-  fatal_error(line);
+  *stop = line;
+  return false;
 }
 
-void interpret_codes() {
+bool interpret_codes(std::string* stop) {
   for (;;) {
-    if (layout.run_closed == 0) close_run();
-    layout.space_pending = 0;
-    layout.run_closed = 1;
+    end_text_run();
     const int first = read_letter();
-    if (first == settings.control_char) return;
-    settings.rel_sign = 0;
-    interpret_code(first);
+    if (first == settings.control_char) return true;
+    number_sign_reset();
+    if (!interpret_code(first, stop)) return false;
   }
 }
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "codes/codes.h"
+#include "codes/numbers.h"
 #include "driver/messages.h"
 #include "driver/settings.h"
 #include "driver/textfile.h"
@@ -170,7 +170,7 @@ bool own_line(int16_t mode) {
 // asks for it; a negative result is refused.
 void set_insert_size(float* field, const char* refusal) {
   float v = read_decimal();
-  if (settings.rel_sign != 0) v = static_cast<float>(settings.rel_sign) * v + *field;
+  if (number_sign() != 0) v = static_cast<float>(number_sign()) * v + *field;
   if (v < 0) {
     print_message(refusal);
     return;
@@ -199,24 +199,26 @@ void set_insert_mode() {
   print_message("Bad insert file mode");
 }
 
+PictureFile::~PictureFile() { reset(-1); }
+
+void PictureFile::reset(int new_fd) {
+  if (fd >= 0) ::close(fd);
+  fd = new_fd;
+}
+
 BoxSearch find_bounding_box(const std::string& name, InsertBox* box) {
   off_t size = 0;
-  const int fd = open_regular(name, &size);
-  if (fd < 0) {
+  const PictureFile file(open_regular(name, &size));
+  if (!file.is_open()) {
     report_not_found(name);
     print_message("Bounding box for the inserted file not found.");
     return BoxSearch::not_opened;
   }
-  LineReader reader{fd, size};
+  LineReader reader{file.fd, size};
   unsigned char line[kBoxLineMax];
   size_t len = 0;
-  while (reader.line(line, &len)) {
-    if (parse_box_line(line, len, box)) {
-      ::close(fd);
-      return BoxSearch::found;
-    }
-  }
-  ::close(fd);
+  while (reader.line(line, &len))
+    if (parse_box_line(line, len, box)) return BoxSearch::found;
   print_message("Bounding box for the inserted file not found.");
   return BoxSearch::no_box;
 }
@@ -238,16 +240,16 @@ bool insert_scale(const InsertBox& box, float* sx, float* sy) {
   return std::isfinite(*sx) && std::isfinite(*sy) && *sx != 0 && *sy != 0;
 }
 
-void reserve_insert_drop(float depth) {
-  Settings& s = settings;
-  if (!(depth > s.insert_drop)) return;
-  s.insert_drop = depth;
-  if (layout.cur_y - s.insert_drop >= layout.page_bottom) return;
-  if (first_baseline() - s.insert_drop >= layout.page_bottom) {
+bool reserve_insert_drop(float depth, std::string* stop) {
+  if (!(depth > layout.insert_drop)) return true;
+  layout.insert_drop = depth;
+  if (layout.cur_y - layout.insert_drop >= layout.page_bottom) return true;
+  if (first_baseline() - layout.insert_drop >= layout.page_bottom) {
     new_page();
-    return;
+    return true;
   }
-  fatal_error("Included ps file is too long.");
+  *stop = "Included ps file is too long.";
+  return false;
 }
 
 void write_insert_transform(float sx, float sy, float tx, float ty) {
@@ -264,15 +266,18 @@ void write_insert_transform(float sx, float sy, float tx, float ty) {
   out_str(" tr\n");
 }
 
-void place_insert(const InsertBox& box) {
-  Settings& s = settings;
+bool place_insert(const InsertBox& box, std::string* stop) {
+  const Settings& s = settings;
   float sx = 1;
   float sy = 1;
-  if (!insert_scale(box, &sx, &sy)) return;
+  if (!insert_scale(box, &sx, &sy)) return true;
   const float width = sx * extent(box.llx, box.urx);
   const float height = sy * extent(box.lly, box.ury);
   if (s.relaxed != 1 && layout.cur_x + width > layout.line_right) {
-    if (layout.line_left + width > layout.line_right) fatal_error("Inserted ps file is too wide.");
+    if (layout.line_left + width > layout.line_right) {
+      *stop = "Inserted ps file is too wide.";
+      return false;
+    }
     line_feed();
   }
   const float depth = height - static_cast<float>(s.font_size_y);
@@ -288,7 +293,7 @@ void place_insert(const InsertBox& box) {
     case kInsertLeft:
     case kInsertRight:
       if (layout.line_fresh == 0) line_feed();
-      reserve_insert_drop(depth);
+      if (!reserve_insert_drop(depth, stop)) return false;
       // Placed across after the room has been made, so that a picture moved
       // to the next column or page sits in that column's bounds.
       if (s.insert_mode == kInsertCentre)
@@ -301,7 +306,7 @@ void place_insert(const InsertBox& box) {
       y = layout.cur_y + static_cast<float>(s.font_size_y);
       break;
     default:
-      reserve_insert_drop(depth);
+      if (!reserve_insert_drop(depth, stop)) return false;
       x = layout.cur_x;
       y = layout.cur_y + static_cast<float>(s.font_size_y);
       break;
@@ -309,16 +314,17 @@ void place_insert(const InsertBox& box) {
   write_insert_transform(sx, sy, x / sx - static_cast<float>(box.llx),
                          y / sy - static_cast<float>(y_ref));
   if (!own_line(s.insert_mode)) layout.cur_x = layout.cur_x + width + s.dist_x;
+  return true;
 }
 
-int open_insert_file(const std::string& name) {
+void open_insert_file(const std::string& name, PictureFile* file) {
   off_t size = 0;
-  const int fd = open_regular(name, &size);
-  if (fd < 0) report_not_found(name);
-  return fd;
+  file->reset(open_regular(name, &size));
+  if (!file->is_open()) report_not_found(name);
 }
 
-void copy_insert_file(int fd) {
+void copy_insert_file(const PictureFile& file) {
+  const int fd = file.fd;
   struct stat st;
   off_t left = ::fstat(fd, &st) == 0 ? st.st_size : 0;
   bool failed = false;
@@ -329,13 +335,12 @@ void copy_insert_file(int fd) {
     out_bytes(reinterpret_cast<const char*>(read_buffer), n);
     last = read_buffer[n - 1];
   }
-  ::close(fd);
   if (failed) print_message("Read error in the inserted ps file");
   if (last != '\n') out_char('\n');
   out_str("rsp\n");
 }
 
-void insert_file() {
+bool insert_file(std::string* stop) {
   std::string name;
   bool too_long = false;
   for (;;) {
@@ -350,16 +355,16 @@ void insert_file() {
   text_ungetc(settings.control_char);
   if (too_long) {
     print_message("The name of the ps file to be inserted is longer than 255 bytes");
-    return;
+    return true;
   }
   InsertBox box;
   switch (find_bounding_box(name, &box)) {
     case BoxSearch::not_opened:
       // The copy's own attempt fails as the search did, and says so again.
       report_not_found(name);
-      return;
+      return true;
     case BoxSearch::no_box:
-      return;
+      return true;
     case BoxSearch::found:
       break;
   }
@@ -371,16 +376,18 @@ void insert_file() {
       print_message("The bounding box of the inserted ps file has no width or height: " + name);
     else
       print_message("The inserted ps file cannot be scaled to the size asked for: " + name);
-    return;
+    return true;
   }
   // The file is opened for the copy before anything of it is written, so
   // that a picture that cannot be copied leaves no trace in the document.
-  const int fd = open_insert_file(name);
-  if (fd < 0) return;
-  place_insert(box);
-  copy_insert_file(fd);
+  PictureFile file;
+  open_insert_file(name, &file);
+  if (!file.is_open()) return true;
+  if (!place_insert(box, stop)) return false;
+  copy_insert_file(file);
   if (own_line(settings.insert_mode)) {
     layout.line_fresh = 0;
     line_feed();
   }
+  return true;
 }

@@ -29,8 +29,10 @@ struct InsertBox {
 enum class BoxSearch { found, no_box, not_opened };
 
 // @if<name>: reads the name up to the control character (which is pushed
-// back for the code loop), finds the picture's box and includes it.
-void insert_file();
+// back for the code loop), finds the picture's box and includes it. False
+// when the picture fits neither across nor down a fresh page, with the
+// message the run ends with in *stop.
+bool insert_file(std::string* stop);
 
 // @im<letter>: T, B, C, L or R in either case; any other byte is reported.
 void set_insert_mode();
@@ -51,21 +53,35 @@ bool insert_scale(const InsertBox& box, float* sx, float* sy);
 
 // Works out where the picture goes, moves to a new line, column or page
 // when the mode or the space calls for it, writes the transform and moves
-// the pen past a picture that flows in the line. Ends the run when the
-// picture fits neither across nor down a fresh page.
-void place_insert(const InsertBox& box);
+// the pen past a picture that flows in the line. False, with the message
+// in *stop, when the picture fits neither across nor down a fresh page.
+bool place_insert(const InsertBox& box, std::string* stop);
 
 // Makes room below the current line for a picture that reaches depth
-// points under the baseline, going to the next column or page if needed.
-void reserve_insert_drop(float depth);
+// points under the baseline, going to the next column or page if needed;
+// false, with the message in *stop, when not even a fresh page has room.
+bool reserve_insert_drop(float depth, std::string* stop);
 
 // "ssp", the scale line when the scale is not 1, and the translation.
 void write_insert_transform(float sx, float sy, float tx, float ty);
 
-// The picture file opened for its copy (a descriptor), or -1 after the
-// not-found message. Only regular files are taken.
-int open_insert_file(const std::string& name);
+// An open file, closed when the record goes.
+struct PictureFile {
+  int fd = -1;
+  PictureFile() = default;
+  explicit PictureFile(int fd) : fd(fd) {}
+  PictureFile(const PictureFile&) = delete;
+  PictureFile& operator=(const PictureFile&) = delete;
+  ~PictureFile();
+  // Takes another descriptor, closing the one held.
+  void reset(int new_fd);
+  bool is_open() const { return fd >= 0; }
+};
+
+// Opens the picture file for its copy; not open after the not-found
+// message. Only regular files are taken.
+void open_insert_file(const std::string& name, PictureFile* file);
 
 // Copies the bytes of an open picture file into the document as they are,
-// then a line end if the last byte was none, then "rsp"; closes the file.
-void copy_insert_file(int fd);
+// then a line end if the last byte was none, then "rsp".
+void copy_insert_file(const PictureFile& file);

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "driver/messages.h"
-#include "driver/run.h"
 #include "driver/settings.h"
+#include "driver/textfile.h"
 #include "help/help.h"
-#include "ttf/fonts.h"
 
 std::vector<std::string> arg_table;
 
@@ -34,195 +33,189 @@ char char_at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-[[noreturn]] void show_and_end(void (*screen)()) {
-  screen();
-  end_run(0);
-}
-
-// Index of the entry being processed and its parameter reader.
-size_t arg_index = 0;
-
-const std::string& next_parameter() {
-  static const std::string empty;
-  ++arg_index;
-  if (arg_index >= arg_table.size()) return empty;
-  return arg_table[arg_index];
-}
-
-int32_t next_number() { return parse_number(next_parameter()); }
-
 int16_t low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
-int16_t next_int16() { return low16(next_number()); }
+// ---- The switches ------------------------------------------------------------
 
-float next_float() { return static_cast<float>(next_number()); }
+// What a switch leaves the run.
+enum class Next : uint8_t { go_on, end_ok, end_failed };
 
-int16_t next_percent() { return static_cast<int16_t>(wrap_percent(next_number())); }
+// One switch as it is applied: the switch as written and the entry after
+// it when the switch takes one ("" and the table's size when there is none).
+struct SwitchCall {
+  std::string arg;
+  std::string param;
+  size_t param_index = 0;
 
-void font_table_row(char c1, char c2, char c3, const std::string& arg) {
-  long id = parse_font_id(std::string_view(arg).substr(3));
-  const std::string& param = next_parameter();
-  if (upper(c2) == 'E') {
-    if (id < 0) fatal_error("Illegal id for option -fe[id]");
-    if (id >= kEnglishFontRows) fatal_error("Font id for option -fe[id] is out of range");
-    set_english_row(static_cast<int>(id), param);
-  } else {
-    if (id < 0) fatal_error("Illegal id for option -fc[id]");
-    if (id >= kChineseFontCount) fatal_error("Font id for option -fc[id] is out of range");
-    chinese_font_names[static_cast<size_t>(id)] = param.substr(0, kChineseNameMax);
-  }
-  (void)c1;
-  (void)c3;
+  int16_t int16() const { return low16(parse_number(param)); }
+  float decimal() const { return static_cast<float>(parse_number(param)); }
+  int16_t percent() const { return static_cast<int16_t>(wrap_percent(parse_number(param))); }
+};
+
+using SwitchAction = Next (*)(const SwitchCall&);
+
+// The third letter a switch row asks for: one letter (or '\0' for none),
+// any at all (not looked at), or a digit (a font table row's id).
+constexpr char kAnyThird = '\x01';
+constexpr char kDigitThird = '\x02';
+
+struct Switch {
+  char first;
+  char second;  // '\0': the switch is one letter
+  char third;
+  bool takes_param;
+  SwitchAction act;
+};
+
+Settings& s() { return settings; }
+
+Next go_on() { return Next::go_on; }
+
+Next show(void (*screen)()) {
+  screen();
+  return Next::end_ok;
 }
 
-void process_switch(const std::string& arg) {
-  const char c1 = upper(char_at(arg, 1));
-  const char c2 = upper(char_at(arg, 2));
-  const char c3 = upper(char_at(arg, 3));
-  Settings& s = settings;
-  switch (c1) {
-    case '?':
-    case 'H':
-      switch (c2) {
-        case '\0': show_and_end(show_option_summary);
-        case 'C': show_and_end(show_control_codes);
-        case 'F': show_and_end(show_font_listing);
-        case 'T': show_and_end(show_history);
-        case 'B': show_and_end(show_readme);
-        default: illegal_option(c1, c2, ' ');
-      }
-    case 'C':
-      switch (c2) {
-        case 'C': s.control_char = static_cast<unsigned char>(char_at(next_parameter(), 0)); return;
-        case 'D': s.control_codes_on = 0; return;
-        case 'F': {
-          next_parameter();
-          if (arg_index < arg_table.size()) expand_control_file(arg_index);
-          return;
-        }
-        default: illegal_option(c1, c2, ' ');
-      }
-    case 'D':
-      switch (c2) {
-        case '\0': s.dist_x = s.dist_y = next_float(); return;
-        case 'X': s.dist_x = next_float(); return;
-        case 'Y': s.dist_y = next_float(); return;
-        case 'Z': s.save_space = 1; s.dist_z = next_float(); return;
-        case 'T': s.tab_spaces = next_int16(); return;
-        default: illegal_option(c1, c2, ' ');
-      }
-    case 'F':
-      switch (c2) {
-        case 'I':
-          switch (c3) {
-            case '\0': s.italic = 1; return;
-            case 'X': s.italic = 1; s.italic_x = next_int16(); return;
-            case 'Y': s.italic = 1; s.italic_y = next_int16(); return;
-            default: illegal_option(c1, c2, c3);
-          }
-        case 'B': s.bold = 1; return;
-        case 'O': s.outlined = 1; return;
-        case 'P': font_path = next_parameter(); return;
-        case 'R': s.rotate_deg = next_int16(); return;
-        case 'E':
-        case 'C':
-          if (c3 == '\0') {
-            if (c2 == 'E') s.english_font = next_int16();
-            else chinese_font = next_int16();
-            return;
-          }
-          if (!is_digit(c3)) illegal_option(c1, c2, c3);
-          font_table_row(c1, c2, c3, arg);
-          return;
-        case 'S':
-          switch (c3) {
-            case '\0': s.font_size_x = s.font_size_y = next_int16(); return;
-            case 'X': s.font_size_x = next_int16(); return;
-            case 'Y': s.font_size_y = next_int16(); return;
-            default: illegal_option(c1, c2, c3);
-          }
-        default: illegal_option(c1, c2, ' ');
-      }
-    case 'G':
-      switch (c2) {
-        case 'G': s.gray = next_int16(); return;
-        case 'W': s.line_width = next_float(); return;
-        default: illegal_option(c1, c2, ' ');
-      }
-    case 'K':
-      switch (c2) {
-        case 'R': s.red = next_percent(); return;
-        case 'G': s.green = next_percent(); return;
-        case 'B': s.blue = next_percent(); return;
-        default: illegal_option(c1, c2, ' ');
-      }
-    case 'M':
-      switch (c2) {
-        case '\0': {
-          float v = next_float();
-          s.margin_left = s.margin_right = s.margin_top = s.margin_bottom = v;
-          return;
-        }
-        case 'L': s.margin_left = next_float(); return;
-        case 'R': s.margin_right = next_float(); return;
-        case 'T': s.margin_top = next_float(); return;
-        case 'B': s.margin_bottom = next_float(); return;
-        default: illegal_option(c1, c2, ' ');
-      }
-    case 'P':
-      switch (c2) {
-        case 'W': s.paper_width = next_float(); return;
-        case 'L': s.paper_length = next_float(); return;
-        case 'B': s.paper_frame = next_float(); return;
-        case 'G': s.paper_gray = next_percent(); s.paper_rgb = 0; return;
-        case 'K':
-          switch (c3) {
-            case 'R': s.paper_rgb = 1; s.paper_red = next_percent(); return;
-            case 'G': s.paper_rgb = 1; s.paper_green = next_percent(); return;
-            case 'B': s.paper_rgb = 1; s.paper_blue = next_percent(); return;
-            default: illegal_option(c1, c2, c3);
-          }
-        default: illegal_option(c1, c2, ' ');
-      }
-    case 'T':
-      switch (c2) {
-        case 'G': s.grid = 1; return;
-        case 'R': s.relaxed = 1; return;
-        case 'L': s.landscape = 1; return;
-        case 'U': s.upside_down = 1; return;
-        case 'F': s.flip = 1; return;
-        case 'K': s.kern = 1; return;
-        case 'P': s.pdf_fonts = 1; return;
-        case 'N':
-          if (c3 != 'A') illegal_option(c1, c2, c3);
-          s.no_align = 1;
-          return;
-        case 'T':
-          if (c3 == 'S') {
-            s.two_column = 1;
-            s.symmetric = 1;
-            return;
-          }
-          if (c3 != '\0') illegal_option(c1, c2, c3);
-          s.two_column = 1;
-          return;
-        default: illegal_option(c1, c2, ' ');
-      }
-    case 'U':
-      if (c2 == 'S') {
-        s.no_showpage = 1;
-        return;
-      }
-      illegal_option(c1, c2, ' ');
-    case 'W':
-      if (c2 == 'W') {
-        s.warn_wrap = 1;
-        return;
-      }
-      illegal_option(c1, c2, ' ');
-    default:
-      illegal_option(c1, ' ', ' ');
+Next fail(std::string_view message) {
+  print_message(message);
+  return Next::end_failed;
+}
+
+// -fe<id> and -fc<id>: a row of the English or the Chinese font table.
+Next font_table_row(const SwitchCall& c) {
+  const long id = parse_font_id(std::string_view(c.arg).substr(3));
+  if (upper(c.arg[2]) == 'E') {
+    if (id < 0) return fail("Illegal id for option -fe[id]");
+    if (id >= kEnglishFontRows) return fail("Font id for option -fe[id] is out of range");
+    set_english_row(static_cast<int>(id), c.param);
+  } else {
+    if (id < 0) return fail("Illegal id for option -fc[id]");
+    if (id >= kChineseFontCount) return fail("Font id for option -fc[id] is out of range");
+    chinese_font_names[static_cast<size_t>(id)] = c.param.substr(0, kChineseNameMax);
   }
+  return Next::go_on;
+}
+
+Next control_file(const SwitchCall& c) {
+  if (c.param_index >= arg_table.size()) return Next::go_on;
+  return expand_control_file(c.param_index) ? Next::go_on : Next::end_failed;
+}
+
+// clang-format off
+const Switch kSwitches[] = {
+    {'H', '\0', kAnyThird, false, [](const SwitchCall&) { return show(show_option_summary); }},
+    {'H', 'C', kAnyThird, false, [](const SwitchCall&) { return show(show_control_codes); }},
+    {'H', 'F', kAnyThird, false, [](const SwitchCall&) { return show(show_font_listing); }},
+    {'H', 'T', kAnyThird, false, [](const SwitchCall&) { return show(show_history); }},
+    {'H', 'B', kAnyThird, false, [](const SwitchCall&) { return show(show_readme); }},
+    {'C', 'C', kAnyThird, true, [](const SwitchCall& c) {
+       s().control_char = static_cast<unsigned char>(char_at(c.param, 0)); return go_on(); }},
+    {'C', 'D', kAnyThird, false, [](const SwitchCall&) { s().control_codes_on = 0; return go_on(); }},
+    {'C', 'F', kAnyThird, true, control_file},
+    {'D', '\0', kAnyThird, true, [](const SwitchCall& c) {
+       s().dist_x = s().dist_y = c.decimal(); return go_on(); }},
+    {'D', 'X', kAnyThird, true, [](const SwitchCall& c) { s().dist_x = c.decimal(); return go_on(); }},
+    {'D', 'Y', kAnyThird, true, [](const SwitchCall& c) { s().dist_y = c.decimal(); return go_on(); }},
+    {'D', 'Z', kAnyThird, true, [](const SwitchCall& c) {
+       s().save_space = 1; s().dist_z = c.decimal(); return go_on(); }},
+    {'D', 'T', kAnyThird, true, [](const SwitchCall& c) { s().tab_spaces = c.int16(); return go_on(); }},
+    {'F', 'I', '\0', false, [](const SwitchCall&) { s().italic = 1; return go_on(); }},
+    {'F', 'I', 'X', true, [](const SwitchCall& c) {
+       s().italic = 1; s().italic_x = c.int16(); return go_on(); }},
+    {'F', 'I', 'Y', true, [](const SwitchCall& c) {
+       s().italic = 1; s().italic_y = c.int16(); return go_on(); }},
+    {'F', 'B', kAnyThird, false, [](const SwitchCall&) { s().bold = 1; return go_on(); }},
+    {'F', 'O', kAnyThird, false, [](const SwitchCall&) { s().outlined = 1; return go_on(); }},
+    {'F', 'P', kAnyThird, true, [](const SwitchCall& c) { s().font_path = c.param; return go_on(); }},
+    {'F', 'R', kAnyThird, true, [](const SwitchCall& c) { s().rotate_deg = c.int16(); return go_on(); }},
+    {'F', 'E', '\0', true, [](const SwitchCall& c) { s().english_font = c.int16(); return go_on(); }},
+    {'F', 'E', kDigitThird, true, font_table_row},
+    {'F', 'C', '\0', true, [](const SwitchCall& c) { s().chinese_font = c.int16(); return go_on(); }},
+    {'F', 'C', kDigitThird, true, font_table_row},
+    {'F', 'S', '\0', true, [](const SwitchCall& c) {
+       s().font_size_x = s().font_size_y = c.int16(); return go_on(); }},
+    {'F', 'S', 'X', true, [](const SwitchCall& c) { s().font_size_x = c.int16(); return go_on(); }},
+    {'F', 'S', 'Y', true, [](const SwitchCall& c) { s().font_size_y = c.int16(); return go_on(); }},
+    {'G', 'G', kAnyThird, true, [](const SwitchCall& c) { s().gray = c.int16(); return go_on(); }},
+    {'G', 'W', kAnyThird, true, [](const SwitchCall& c) { s().line_width = c.decimal(); return go_on(); }},
+    {'K', 'R', kAnyThird, true, [](const SwitchCall& c) { s().red = c.percent(); return go_on(); }},
+    {'K', 'G', kAnyThird, true, [](const SwitchCall& c) { s().green = c.percent(); return go_on(); }},
+    {'K', 'B', kAnyThird, true, [](const SwitchCall& c) { s().blue = c.percent(); return go_on(); }},
+    {'M', '\0', kAnyThird, true, [](const SwitchCall& c) {
+       const float v = c.decimal();
+       s().margin_left = s().margin_right = s().margin_top = s().margin_bottom = v;
+       return go_on(); }},
+    {'M', 'L', kAnyThird, true, [](const SwitchCall& c) { s().margin_left = c.decimal(); return go_on(); }},
+    {'M', 'R', kAnyThird, true, [](const SwitchCall& c) { s().margin_right = c.decimal(); return go_on(); }},
+    {'M', 'T', kAnyThird, true, [](const SwitchCall& c) { s().margin_top = c.decimal(); return go_on(); }},
+    {'M', 'B', kAnyThird, true, [](const SwitchCall& c) {
+       s().margin_bottom = c.decimal(); return go_on(); }},
+    {'P', 'W', kAnyThird, true, [](const SwitchCall& c) { s().paper_width = c.decimal(); return go_on(); }},
+    {'P', 'L', kAnyThird, true, [](const SwitchCall& c) {
+       s().paper_length = c.decimal(); return go_on(); }},
+    {'P', 'B', kAnyThird, true, [](const SwitchCall& c) { s().paper_frame = c.decimal(); return go_on(); }},
+    {'P', 'G', kAnyThird, true, [](const SwitchCall& c) {
+       s().paper_gray = c.percent(); s().paper_rgb = 0; return go_on(); }},
+    {'P', 'K', 'R', true, [](const SwitchCall& c) {
+       s().paper_rgb = 1; s().paper_red = c.percent(); return go_on(); }},
+    {'P', 'K', 'G', true, [](const SwitchCall& c) {
+       s().paper_rgb = 1; s().paper_green = c.percent(); return go_on(); }},
+    {'P', 'K', 'B', true, [](const SwitchCall& c) {
+       s().paper_rgb = 1; s().paper_blue = c.percent(); return go_on(); }},
+    {'T', 'G', kAnyThird, false, [](const SwitchCall&) { s().grid = 1; return go_on(); }},
+    {'T', 'R', kAnyThird, false, [](const SwitchCall&) { s().relaxed = 1; return go_on(); }},
+    {'T', 'L', kAnyThird, false, [](const SwitchCall&) { s().landscape = 1; return go_on(); }},
+    {'T', 'U', kAnyThird, false, [](const SwitchCall&) { s().upside_down = 1; return go_on(); }},
+    {'T', 'F', kAnyThird, false, [](const SwitchCall&) { s().flip = 1; return go_on(); }},
+    {'T', 'K', kAnyThird, false, [](const SwitchCall&) { s().kern = 1; return go_on(); }},
+    {'T', 'P', kAnyThird, false, [](const SwitchCall&) { s().pdf_fonts = 1; return go_on(); }},
+    {'T', 'N', 'A', false, [](const SwitchCall&) { s().no_align = 1; return go_on(); }},
+    {'T', 'T', '\0', false, [](const SwitchCall&) { s().two_column = 1; return go_on(); }},
+    {'T', 'T', 'S', false, [](const SwitchCall&) {
+       s().two_column = 1; s().symmetric = 1; return go_on(); }},
+    {'U', 'S', kAnyThird, false, [](const SwitchCall&) { s().no_showpage = 1; return go_on(); }},
+    {'W', 'W', kAnyThird, false, [](const SwitchCall&) { s().warn_wrap = 1; return go_on(); }},
+};
+// clang-format on
+
+bool third_matches(char wanted, char c3) {
+  return wanted == kAnyThird || wanted == c3 || (wanted == kDigitThird && is_digit(c3));
+}
+
+// The row for a switch's letters, or nullptr with the illegal-option
+// report's three characters: the first letter alone when no switch begins
+// with it, the first two when no switch has them, else all three.
+const Switch* find_switch(char c1, char c2, char c3, std::string* report) {
+  const char first = c1 == '?' ? 'H' : c1;
+  bool first_known = false, pair_known = false;
+  for (const Switch& row : kSwitches) {
+    if (row.first != first) continue;
+    first_known = true;
+    if (row.second != c2) continue;
+    pair_known = true;
+    if (third_matches(row.third, c3)) return &row;
+  }
+  if (!first_known) *report = illegal_option_message(c1, ' ', ' ');
+  else if (!pair_known) *report = illegal_option_message(c1, c2, ' ');
+  else *report = illegal_option_message(c1, c2, c3);
+  return nullptr;
+}
+
+// Applies the switch at `index`; moves the index past its parameter.
+Next process_switch(size_t* index) {
+  SwitchCall call;
+  call.arg = arg_table[*index];
+  const char c1 = upper(char_at(call.arg, 1));
+  const char c2 = upper(char_at(call.arg, 2));
+  const char c3 = upper(char_at(call.arg, 3));
+  std::string report;
+  const Switch* row = find_switch(c1, c2, c3, &report);
+  if (row == nullptr) return fail(report);
+  if (row->takes_param) {
+    call.param_index = ++*index;
+    if (call.param_index < arg_table.size()) call.param = arg_table[call.param_index];
+  }
+  return row->act(call);
 }
 
 }  // namespace
@@ -241,8 +234,6 @@ int32_t parse_number(std::string_view text) {
   if (negative) value = 0u - value;
   return static_cast<int32_t>(value);
 }
-
-int32_t wrap_percent(int32_t v) { return ((v % 101) + 101) % 101; }
 
 long parse_font_id(std::string_view text) {
   long id = 0;
@@ -269,34 +260,34 @@ void set_english_row(int id, std::string_view text) {
   for (size_t i = 0; i < 4; ++i) row.style[i] = parts[i + 1].substr(0, kEnglishStyleMax);
 }
 
-[[noreturn]] void illegal_option(char c1, char c2, char c3) {
+std::string illegal_option_message(char c1, char c2, char c3) {
   std::string line = "Illegal option -";
   line += c1;
   line += c2;
   line += c3;
-  print_message(line);
-  end_run(1);
+  return line;
 }
 
-void expand_control_file(size_t index) {
+bool expand_control_file(size_t index) {
   const std::string name = arg_table[index];
   std::FILE* file = std::fopen(name.c_str(), "r");
   if (file == nullptr) {
     print_message("Control file open error: " + name);
-    return;
+    return true;
   }
   struct stat st {};
   const bool known = ::fstat(::fileno(file), &st) == 0;
   if (known && S_ISDIR(st.st_mode)) {
     std::fclose(file);
     print_message("Control file open error: " + name);
-    return;
+    return true;
   }
   if (known) {
     for (const OpenControlFile& open : open_control_files) {
       if (open.dev == st.st_dev && open.ino == st.st_ino) {
         std::fclose(file);
-        fatal_error("Control file loop: " + name + " is already being read");
+        print_message("Control file loop: " + name + " is already being read");
+        return false;
       }
     }
   }
@@ -309,14 +300,16 @@ void expand_control_file(size_t index) {
   while (std::fgets(piece, sizeof piece, file) != nullptr) {
     if (++pieces > kControlPiecesMax) {
       std::fclose(file);
-      fatal_error("Control file is too long: " + name);
+      print_message("Control file is too long: " + name);
+      return false;
     }
     char* save = nullptr;
     for (char* word = strtok_r(piece, " \n\t\r", &save); word != nullptr;
          word = strtok_r(nullptr, " \n\t\r", &save)) {
       if (++words > kControlWordsMax) {
         std::fclose(file);
-        fatal_error("Control file is too long: " + name);
+        print_message("Control file is too long: " + name);
+        return false;
       }
       arg_table.insert(arg_table.begin() + static_cast<long>(insert_at), std::string(word));
       ++insert_at;
@@ -326,24 +319,31 @@ void expand_control_file(size_t index) {
   }
   std::fclose(file);
   if (known) open_control_files.push_back({st.st_dev, st.st_ino, insert_at});
+  return true;
 }
 
-void process_arguments() {
-  for (arg_index = 1; arg_index < arg_table.size(); ++arg_index) {
-    while (!open_control_files.empty() && open_control_files.back().end <= arg_index)
+ArgsEnd process_arguments() {
+  ArgsEnd end;
+  for (size_t index = 1; index < arg_table.size(); ++index) {
+    while (!open_control_files.empty() && open_control_files.back().end <= index)
       open_control_files.pop_back();
-    const std::string arg = arg_table[arg_index];
+    const std::string& arg = arg_table[index];
     if (arg.empty() || arg[0] != '-') {
       text_file_name = arg;
       continue;
     }
-    process_switch(arg);
+    const Next next = process_switch(&index);
+    if (next != Next::go_on) {
+      end.ends = true;
+      end.status = next == Next::end_ok ? 0 : 1;
+      break;
+    }
   }
   open_control_files.clear();
+  return end;
 }
 
 void args_reset() {
   arg_table.clear();
   open_control_files.clear();
-  arg_index = 0;
 }

@@ -1,20 +1,53 @@
 #include "driver/run.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <new>
 
+#include "codes/boxes.h"
 #include "driver/args.h"
+#include "driver/input.h"
 #include "driver/messages.h"
 #include "driver/settings.h"
+#include "driver/textfile.h"
+#include "fonts/fonts.h"
 #include "help/help.h"
+#include "ps/glyphs.h"
 #include "ps/out.h"
 #include "ps/prologue.h"
 #include "ps/runs.h"
-#include "ttf/fonts.h"
-#include "ttf/glyphs.h"
-#include "ttf/pdf_fonts.h"
+#include "ps/type3.h"
 #include "typeset/layout.h"
-#include "typeset/typeset.h"
+
+namespace {
+
+// Ends a run that cannot go on: what the document holds so far is written,
+// then the message. Returns the exit status, 1.
+int stop_run(const RunStop& stop) {
+  out_flush();
+  if (stop.own_line && message_line_open()) print_raw("\n");
+  print_message(stop.message);
+  return 1;
+}
+
+// The document: header, pages, trailer. Returns the exit status.
+int write_document() {
+  // The rotation is kept as the document's "rd" holds it.
+  settings.rotate_deg = static_cast<int16_t>(settings.rotate_deg % 360);
+  glyphs_start();
+  pdf_fonts_reset();
+  runs_reset();
+  boxes_reset();
+  layout_start();
+  RunStop stop;
+  if (!typeset_text(text_file_name, arg_table, &stop)) return stop_run(stop);
+  finish_document();
+  out_flush();
+  if (stream_failed(&stop)) return stop_run(stop);
+  return 0;
+}
+
+}  // namespace
 
 bool validate_settings() {
   const Settings& s = settings;
@@ -27,11 +60,14 @@ bool validate_settings() {
     print_message("Margins are too big");
     return false;
   }
-  if (s.english_font < 0 || s.english_font > 6) {
+  if (s.english_font < 0 || s.english_font >= kEnglishFontRows) {
     print_message("Illegal English font id");
     return false;
   }
-  if (ttf_open_font(chinese_font) == -1) return false;
+  std::string why;
+  const FontOpen opened = font_open(s.chinese_font, &why);
+  if (!why.empty()) print_message(why);
+  if (opened != FontOpen::open) return false;
   if (s.font_size_x <= 0 || s.font_size_y <= 0) {
     print_message("Illegal font size");
     return false;
@@ -48,13 +84,13 @@ bool validate_settings() {
 }
 
 void finish_document() {
-  if (layout.run_closed == 0) close_run();
+  end_text_run();
   write_trailer(layout.page_no, settings.no_showpage);
-  for (int id = 0; id < 10; ++id)
-    if (layout.box_open[static_cast<size_t>(id)])
-      print_message("Box number " + std::to_string(id) + " is not finished.");
+  for (int16_t id = 0; id < kBoxCount; ++id)
+    if (box_is_open(id)) print_message("Box number " + std::to_string(id) + " is not finished.");
   text_close();
-  ttf_finish();
+  fonts_close();
+  glyphs_finish();
   out_flush();
   print_raw("\n");
 }
@@ -64,28 +100,38 @@ void run_reset() {
   messages_reset();
   settings_reset();
   args_reset();
-  ttf_fonts_reset();
+  fonts_reset();
   text_close();
   text_file_name.clear();
   layout = Layout{};
   pdf_fonts_reset();
+  runs_reset();
+  boxes_reset();
+  glyphs_finish();
 }
 
 int run_main(int argc, char** argv) {
   // A closed pipe on standard output must give an error, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
-  std::set_new_handler([] { fatal_error("Out of memory"); });
+  // Memory that cannot be had ends the run where it is asked for: the only
+  // end of a run outside run_main's own returns.
+  std::set_new_handler([] {
+    out_flush();
+    print_message("Out of memory");
+    std::fflush(stderr);
+    std::_Exit(1);
+  });
   arg_table.assign(argv, argv + argc);
   if (arg_table.size() == 1) {
     show_usage();
     out_flush();
     return 0;
   }
-  process_arguments();
+  const ArgsEnd args = process_arguments();
+  if (args.ends) {
+    out_flush();
+    return args.status;
+  }
   if (!validate_settings()) return 1;
-  layout_start();
-  typeset_text();
-  finish_document();
-  out_flush();
-  return 0;
+  return write_document();
 }

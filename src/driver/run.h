@@ -1,9 +1,8 @@
-// The run: arguments, validation, the document, the end sequence.
+// The run: arguments, validation, the document, the end sequence. The only
+// place where a run ends.
 #pragma once
 
-#include "driver/textfile.h"
-
-// The program entry; returns the exit status (or ends the process early).
+// The program entry; returns the exit status.
 int run_main(int argc, char** argv);
 
 // The checks made before anything is written; false after a message.

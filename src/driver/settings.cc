@@ -1,5 +1,7 @@
 #include "driver/settings.h"
 
+const char* const kDefaultFontPath = "/usr/local/share/fonts;/usr/share/fonts/truetype;.";
+
 Settings settings;
 
 namespace {
@@ -14,9 +16,24 @@ const std::array<EnglishFontRow, kEnglishFontRows> kDefaultEnglishFonts = {{
     {"Times", {"-Roman", "-Bold", "-Italic", "-BoldItalic"}},
 }};
 
+const std::array<const char*, kChineseFontCount> kDefaultChineseNames = {
+    "ntu_mm", "ntu_mb", "ntu_fs_m", "ntu_kai", "ntu_li_m", "ntu_mr", "ntu_br", "ntu_tw",
+    "",       "",       "",         "avtmv",   "avmmv",    "avbmv",  "avsmv",  "avssm",
+    "avntm",  "avnmm",  "avtbv",    "avmbv",   "avbbv",    "avsbv",  "avssb",  "avtyv",
+    "avmyv",  "avbyv",  "avsyv",    "avdyv",   "avkv",     "avbkv",  "avfv",   "avsv",
+    "avtlv",  "avlv",   "avhlv",    "aviv",    "avov",     "avynv",  "avbnv",  "",
+};
+
+std::array<std::string, kChineseFontCount> default_chinese_names() {
+  std::array<std::string, kChineseFontCount> names;
+  for (size_t i = 0; i < names.size(); ++i) names[i] = kDefaultChineseNames[i];
+  return names;
+}
+
 }  // namespace
 
 std::array<EnglishFontRow, kEnglishFontRows> english_fonts = kDefaultEnglishFonts;
+std::array<std::string, kChineseFontCount> chinese_font_names = default_chinese_names();
 
 int english_style_index() { return 2 * (settings.italic == 1) + (settings.bold == 1); }
 
@@ -26,7 +43,10 @@ std::string english_font_name() {
   return row.family + row.style[static_cast<size_t>(english_style_index())];
 }
 
+int32_t wrap_percent(int32_t v) { return ((v % 101) + 101) % 101; }
+
 void settings_reset() {
   settings = Settings{};
   english_fonts = kDefaultEnglishFonts;
+  chinese_font_names = default_chinese_names();
 }

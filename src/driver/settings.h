@@ -1,10 +1,16 @@
-// Every value a user can choose, in one record for the whole run, and the
-// English font table that belongs to it.
+// Every value a user can choose, in one record for the whole run, with the
+// English and Chinese font tables that belong to it. Switches and control
+// files set it before the document begins; control codes change it as the
+// text asks.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+
+// The font path when -fp gives none: system directories first, the
+// current directory last.
+extern const char* const kDefaultFontPath;
 
 struct Settings {
   int16_t font_size_x = 12;
@@ -34,7 +40,6 @@ struct Settings {
   float insert_width = 0;
   float insert_length = 0;
   int16_t insert_mode = 0;
-  float insert_drop = 0;
   int16_t paper_red = 0;
   int16_t paper_green = 0;
   int16_t paper_blue = 0;
@@ -48,7 +53,6 @@ struct Settings {
   int16_t landscape = 0;
   int16_t upside_down = 0;
   int16_t flip = 0;
-  int16_t rel_sign = 0;
   int16_t save_space = 0;
   int16_t two_column = 0;
   int16_t symmetric = 0;
@@ -58,6 +62,8 @@ struct Settings {
   int16_t no_align = 0;
   int16_t kern = 0;
   int16_t pdf_fonts = 0;  // -tp: Chinese glyphs drawn through fonts
+  int16_t chinese_font = 3;  // the current Chinese font id
+  std::string font_path = kDefaultFontPath;  // entries separated by ';'
 };
 
 extern Settings settings;
@@ -75,11 +81,23 @@ constexpr int kEnglishFontRows = 7;
 
 extern std::array<EnglishFontRow, kEnglishFontRows> english_fonts;
 
+// The Chinese font table: font ids 0..39 name font files by base name
+// (at most 9 characters are kept from a -fc<id> name).
+constexpr int kChineseFontCount = 40;
+constexpr int kChineseNameMax = 9;
+
+extern std::array<std::string, kChineseFontCount> chinese_font_names;
+
+
 // 0 regular, 1 bold, 2 italic, 3 bold italic, from the current flags.
 int english_style_index();
 
 // The PostScript name of the current English font.
 std::string english_font_name();
 
-// Puts the record and the English font table back to their defaults.
+// A percentage (gray, colours, paper colour) brought into 0..100:
+// ((v mod 101) + 101) mod 101 with the truncating remainder.
+int32_t wrap_percent(int32_t v);
+
+// Puts the record and both font tables back to their defaults.
 void settings_reset();

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/messages.h"
 
 std::string text_file_name;
 
@@ -22,6 +21,7 @@ int text_pushed = kTextEnd;
 bool text_at_end = false;
 std::string text_string;  // the bytes of a string-backed stream
 bool text_from_string = false;
+std::string text_failure_why;  // empty while every read has succeeded
 
 bool text_fill() {
   if (text_at_end) return false;
@@ -41,7 +41,9 @@ bool text_fill() {
       return false;
     }
     if (errno == EINTR) continue;
-    fatal_error("Read error in text file " + text_file_name + ": " + std::strerror(errno));
+    text_failure_why = "Read error in text file " + text_file_name + ": " + std::strerror(errno);
+    text_at_end = true;
+    return false;
   }
 }
 
@@ -85,6 +87,10 @@ int text_getc() {
   return data[text_pos++];
 }
 
+bool text_failed() { return !text_failure_why.empty(); }
+
+const std::string& text_failure() { return text_failure_why; }
+
 void text_ungetc(int c) {
   if (c != kTextEnd) text_pushed = c & 0xFF;
 }
@@ -97,4 +103,5 @@ void text_close() {
   text_at_end = false;
   text_from_string = false;
   text_string.clear();
+  text_failure_why.clear();
 }

@@ -1,13 +1,17 @@
 // Writers of the user-changeable graphics state: gray, RGB colour, line
-// width, the rotation of Chinese characters and the grid-cell macro.
+// width, the rotation of Chinese characters and the grid-cell macro. They
+// write what they are given; the settings are the caller's to keep.
 #pragma once
 
 #include <cstdint>
 
-void set_gray(int16_t v);
-// A negative component keeps the stored one; the colour is written anyway.
-void set_rgb(int16_t r, int16_t g, int16_t b);
-// A negative width ends the run with "Negative linewidth".
-void set_line_width(float w);
-void set_rotation(int16_t v);
+// Percentages in 0..100.
+void write_gray(int16_t percent);
+void write_rgb(int16_t red, int16_t green, int16_t blue);
+// The colour the settings hold: RGB or gray, as last chosen.
+void write_colour();
+// A width of 0 or more.
+void write_line_width(float w);
+// "/rd {deg} def".
+void write_rotation(int16_t deg);
 void define_grid_macro();

@@ -8,7 +8,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/messages.h"
 
 namespace {
 
@@ -17,6 +16,7 @@ char out_buffer[kOutCapacity];
 size_t out_used = 0;
 std::string* out_sink = nullptr;
 bool out_broken = false;
+std::string out_broken_why;
 
 void out_write_all(const char* data, size_t len) {
   if (out_sink != nullptr) {
@@ -29,7 +29,8 @@ void out_write_all(const char* data, size_t len) {
     if (n < 0) {
       if (errno == EINTR) continue;
       out_broken = true;
-      fatal_error_on_own_line(std::string("Write error on standard output: ") + std::strerror(errno));
+      out_broken_why = std::string("Write error on standard output: ") + std::strerror(errno);
+      return;
     }
     data += n;
     len -= static_cast<size_t>(n);
@@ -54,7 +55,15 @@ void out_set_sink(std::string* sink) {
   out_sink = sink;
 }
 
-void out_discard() { out_used = 0; }
+void out_discard() {
+  out_used = 0;
+  out_broken = false;
+  out_broken_why.clear();
+}
+
+bool out_failed() { return out_broken; }
+
+const std::string& out_failure() { return out_broken_why; }
 
 void out_bytes(const char* data, size_t len) {
   if (len >= kOutCapacity) {
@@ -116,7 +125,7 @@ size_t format_fixed(char* buf, double v, int decimals) {
   }
   // std::to_chars with a precision rounds the exact binary value correctly,
   // ties to even, as glibc's printf does; the sign of -0.00 is kept too.
-  auto res = std::to_chars(buf, buf + 360, v, std::chars_format::fixed, decimals);
+  auto res = std::to_chars(buf, buf + kFixedBufferSize, v, std::chars_format::fixed, decimals);
   return static_cast<size_t>(res.ptr - buf);
 }
 
@@ -151,12 +160,12 @@ void out_f2(double v) {
     }
     return;
   }
-  char buf[400];
+  char buf[kFixedBufferSize];
   out_bytes(buf, format_fixed(buf, v, 2));
 }
 
 void out_f3(double v) {
-  char buf[400];
+  char buf[kFixedBufferSize];
   out_bytes(buf, format_fixed(buf, v, 3));
 }
 

@@ -20,16 +20,25 @@ void out_int(long v);         // "%d"
 void out_hex2(unsigned v);    // "%02X"
 void out_hex4(uint16_t v);    // "%04hX"
 
-// Formats into a caller's buffer (at least 32 bytes for the float forms);
-// returns the number of bytes written. Shared by the writers and the tests.
+// The buffer format_fixed needs: the fixed form of the largest double
+// runs to 309 digits before the point.
+constexpr size_t kFixedBufferSize = 400;
+
+// Formats v with `decimals` decimals (0..3 on the fast path) into a
+// caller's buffer of at least kFixedBufferSize bytes; returns the number
+// of bytes written. Shared by the writers and the tests.
 size_t format_fixed(char* buf, double v, int decimals);
 
-// Writes the buffer to standard output. A write that fails ends the run
-// through the driver's fatal path (status 1, one line on standard error).
+// Writes the buffer to standard output. A write that fails is remembered
+// (out_failed) and everything after it is dropped; the driver ends the run.
 void out_flush();
+
+// True once a write to standard output has failed; the message says why.
+bool out_failed();
+const std::string& out_failure();
 
 // Test support: while a sink is set, flushed bytes are appended to it
 // instead of being written to standard output.
 void out_set_sink(std::string* sink);
-// Drops whatever is buffered and not yet flushed.
+// Drops whatever is buffered and not yet flushed, and forgets a failure.
 void out_discard();

@@ -1,11 +1,9 @@
 #include "ps/prologue.h"
 
-#include "driver/args.h"
 #include "driver/settings.h"
-#include "driver/textfile.h"
 #include "ps/gstate.h"
 #include "ps/out.h"
-#include "ttf/pdf_fonts.h"
+#include "ps/type3.h"
 
 namespace {
 
@@ -31,19 +29,19 @@ const char* const kDrawingMacros =
 
 }  // namespace
 
-void write_prologue() {
+void write_prologue(const std::string& title, const std::vector<std::string>& command) {
   const Settings& s = settings;
   out_str("%!PS-Adobe-3.0 EPSF-2.0\n");
   out_str("%%Title: ");
-  out_str(text_file_name);
+  out_str(title);
   out_str("\n%% generating command:");
-  for (const std::string& arg : arg_table) {
+  for (const std::string& arg : command) {
     out_char(' ');
     out_str(arg);
   }
   out_str("\n%% by KIVO 1.30 8/1 '95 \n");
   out_str(kFixedMacros);
-  set_rotation(s.rotate_deg);
+  write_rotation(s.rotate_deg);
 
   out_str("/papclr {");
   if (s.paper_rgb == 1) {
@@ -108,7 +106,7 @@ void write_prologue() {
   out_str("\n%%Pages: (atend)\n%%Orientation: ");
   out_str(s.landscape ? "Landscape" : "Portrait");
   out_str("\n%%EndComments\n");
-  set_rgb(-1, -1, -1);
+  write_rgb(s.red, s.green, s.blue);
   out_str("s\n");
 }
 

@@ -3,6 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-void write_prologue();
+// The header comments (the title and the command that made the document),
+// the macros, the paper and the page comments' frame, the RGB colour from
+// the settings and the first save.
+void write_prologue(const std::string& title, const std::vector<std::string>& command);
 void write_trailer(int pages, int16_t no_showpage);

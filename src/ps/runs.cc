@@ -2,16 +2,24 @@
 
 #include "driver/settings.h"
 #include "ps/out.h"
-#include "ttf/pdf_fonts.h"
-#include "typeset/layout.h"
+#include "ps/type3.h"
 
-void open_run() {
+namespace {
+bool english_open = false;
+}  // namespace
+
+RunKind open_run_kind() {
+  if (english_open) return RunKind::english;
+  return pdf_run_open() ? RunKind::chinese : RunKind::none;
+}
+
+void open_run(float x, float y) {
   out_str("s ");
-  out_f2(layout.cur_x);
+  out_f2(x);
   out_char(' ');
-  out_f2(layout.cur_y);
+  out_f2(y);
   out_str(" b (");
-  layout.run_closed = 0;
+  english_open = true;
 }
 
 void put_run_char(unsigned char ch) {
@@ -20,20 +28,22 @@ void put_run_char(unsigned char ch) {
 }
 
 void close_run() {
-  if (layout.run_chinese == 1) {
+  if (pdf_run_open()) {
     pdf_close_run();
     return;
   }
+  if (!english_open) return;
   out_str(settings.outlined == 1 ? ") co r\n" : ") c r\n");
-  layout.run_closed = 1;
-  layout.space_pending = 0;
+  english_open = false;
 }
 
-void draw_grid_cell() {
+void runs_reset() { english_open = false; }
+
+void draw_grid_cell(float x, float y) {
   out_str("s ");
-  out_f2(layout.cur_x);
+  out_f2(x);
   out_char(' ');
-  out_f2(layout.cur_y);
+  out_f2(y);
   out_str(" g r\n");
 }
 

@@ -1,12 +1,26 @@
-// Text runs of English text, grid cells, the stroked-line primitives and
-// the English font selection.
+// Text runs, grid cells, the stroked-line primitives and the English font
+// selection. A run is open from its first character until close_run: an
+// English run ("s X Y b (...) c r"), or under -tp a run of Chinese glyphs
+// (type3.h). While one is open nothing but its characters may be written.
 #pragma once
 
-void open_run();
-// Appends one byte to the open run; '(', ')' and '\' get a backslash.
+enum class RunKind : unsigned char { none, english, chinese };
+
+RunKind open_run_kind();
+inline bool run_is_open() { return open_run_kind() != RunKind::none; }
+
+// Opens an English run at the pen (x, y).
+void open_run(float x, float y);
+// Appends one byte to the open English run; '(', ')' and '\' get a
+// backslash.
 void put_run_char(unsigned char ch);
+// Writes the end of the open run, whichever it is; nothing when none is.
 void close_run();
-void draw_grid_cell();
+
+void draw_grid_cell(float x, float y);
 void draw_segment(float x1, float y1, float x2, float y2);
 void draw_polyline(float x1, float y1, float x2, float y2, float x3, float y3);
 void select_english_font();
+
+// Back to the start of a run: no run open.
+void runs_reset();

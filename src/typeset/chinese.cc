@@ -1,10 +1,9 @@
 #include "typeset/chinese.h"
 
 #include "driver/settings.h"
+#include "ps/glyphs.h"
 #include "ps/runs.h"
-#include "ttf/fonts.h"
-#include "ttf/glyphs.h"
-#include "ttf/pdf_fonts.h"
+#include "ps/type3.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 
@@ -89,38 +88,28 @@ bool draw_line_symbol(uint8_t lead, uint8_t trail) {
 bool is_ideographic_space(uint8_t lead, uint8_t trail) { return lead == 0xA1 && trail == 0x40; }
 
 void place_chinese(uint8_t lead, uint8_t trail) {
+  const Settings& s = settings;
   // A run of Chinese glyphs (-tp) goes on through the next glyph.
-  const bool glyph_run = layout.run_chinese == 1 && settings.grid == 0 &&
+  const bool glyph_run = open_run_kind() == RunKind::chinese && s.grid == 0 &&
                          !is_ideographic_space(lead, trail) &&
                          line_symbol_of(lead, trail) == nullptr;
-  if (layout.run_closed == 0 && !glyph_run) close_run();
+  if (!glyph_run) end_text_run();
   if (draw_line_symbol(lead, trail)) {
     layout.line_fresh = 0;
   } else if (!is_ideographic_space(lead, trail)) {
     check_right_margin();
-    if (settings.grid == 1) {
-      draw_grid_cell();
+    if (s.grid == 1) {
+      draw_grid_cell(layout.cur_x, layout.cur_y);
       layout.line_fresh = 0;
     } else {
-      const int16_t font = chinese_font;
-      if (settings.pdf_fonts == 1) {
-        if (pdf_place_glyph(font, lead, trail)) layout.line_fresh = 0;
-        else if (layout.run_closed == 0) close_run();
-      } else if (glyph_defined(font, lead, trail)) {
-        glyph_begin();
-        glyph_draw(font, lead, trail);
-        layout.line_fresh = 0;
-        glyph_end();
-      } else if (glyph_load(font, lead, trail)) {
-        glyph_begin();
-        glyph_define(font, lead, trail);
-        glyph_draw(font, lead, trail);
-        layout.line_fresh = 0;
-        glyph_release();
-        glyph_end();
-      } else {
-        ttf_make_undefined(font, lead, trail);
-      }
+      const CharCode c = big5_char(lead, trail);
+      const bool drawn =
+          s.pdf_fonts == 1
+              ? pdf_place_glyph(s.chinese_font, c, layout.cur_x, layout.cur_y,
+                                static_cast<float>(s.font_size_x) + s.dist_x)
+              : draw_glyph(s.chinese_font, c, layout.cur_x, layout.cur_y);
+      if (drawn) layout.line_fresh = 0;
+      else end_text_run();
     }
   }
   advance_pen(true);

@@ -8,14 +8,14 @@
 void place_in_run(unsigned char ch) {
   const bool space = ch == ' ';
   const bool spaces_break = settings.no_align == 0;
-  if (layout.run_closed == 1) {
+  if (!run_is_open()) {
     if (space && spaces_break) return;
-    open_run();
+    open_run(layout.cur_x, layout.cur_y);
     layout.line_fresh = 0;
     put_run_char(ch);
   } else if (layout.space_pending == 1) {
     if (space) {
-      close_run();  // two spaces end the run; the held one is dropped
+      end_text_run();  // two spaces end the run; the held one is dropped
       return;
     }
     put_run_char(' ');
@@ -31,14 +31,14 @@ void place_in_run(unsigned char ch) {
 }
 
 void place_english(unsigned char ch) {
-  if (layout.run_chinese == 1) close_run();
+  if (open_run_kind() == RunKind::chinese) end_text_run();
   if (settings.kern == 1) {
     place_in_run(ch);
   } else {
-    if (layout.run_closed == 0 && layout.space_pending == 0) close_run();
+    if (run_is_open() && layout.space_pending == 0) end_text_run();
     if (ch != ' ') {
       place_in_run(ch);
-      close_run();
+      end_text_run();
     }
   }
   advance_pen(false);

@@ -9,16 +9,18 @@
 #include "ps/gstate.h"
 #include "ps/out.h"
 #include "ps/runs.h"
-#include "ttf/glyphs.h"
-#include "ttf/pdf_fonts.h"
 
 Layout layout;
 
 void layout_start() {
   layout = Layout{};
   layout.page_bottom = settings.margin_bottom;
-  ttf_start();
-  pdf_fonts_reset();
+  layout.upside_down = settings.upside_down;
+}
+
+void end_text_run() {
+  close_run();
+  layout.space_pending = 0;
 }
 
 float first_baseline() {
@@ -53,7 +55,7 @@ void progress_mark() {
 }  // namespace
 
 void page_start(int16_t restart) {
-  Settings& s = settings;
+  const Settings& s = settings;
   layout.page_w = s.landscape ? s.paper_length : s.paper_width;
   layout.page_h = s.landscape ? s.paper_width : s.paper_length;
   set_column_bounds();
@@ -70,18 +72,17 @@ void page_start(int16_t restart) {
   out_char('\n');
   progress_mark();
   if (!restart) out_str("pb\n");
-  if (s.upside_down == 1 && s.landscape == 1) out_str("hdlu\n");
-  else if (s.upside_down == 1) out_str("hdpu\n");
+  if (layout.upside_down == 1 && s.landscape == 1) out_str("hdlu\n");
+  else if (layout.upside_down == 1) out_str("hdpu\n");
   else if (s.landscape == 1) out_str("hdl\n");
   else out_str("hdp\n");
-  if (s.flip == 1) s.upside_down = s.upside_down ? 0 : 1;
-  if (s.use_rgb == 1) set_rgb(-1, -1, -1);
-  else set_gray(s.gray);
+  if (s.flip == 1) layout.upside_down = layout.upside_down ? 0 : 1;
+  write_colour();
   select_english_font();
 }
 
 void page_end(int16_t final) {
-  if (layout.run_closed == 0) close_run();
+  end_text_run();
   if (final) {
     out_str("ft\n");
     return;

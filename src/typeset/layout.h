@@ -1,8 +1,8 @@
-// The typesetting engine's state: the pen, the page and column frame, the
-// open text run and the boxes; and the page frame operations.
+// The typesetting engine's state: the pen, the page and column frame and
+// what the line owes; and the page frame operations. The engine decides
+// when a text run closes and asks the PostScript writer to close it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 struct Layout {
@@ -14,19 +14,20 @@ struct Layout {
   float line_right = 0;
   float page_bottom = 0;
   int32_t page_no = 0;  // 32 bits: a long text has more than 32,767 pages
-  int16_t run_closed = 1;
-  int16_t space_pending = 0;
+  int16_t space_pending = 0;  // a space held back in an open English run
   int16_t line_fresh = 1;
   int16_t column = 1;
-  int16_t run_chinese = 0;  // the open run is one of Chinese glyphs (-tp)
-  std::array<int16_t, 10> box_open{};
-  std::array<float, 10> box_x{};
-  std::array<float, 10> box_y{};
+  // Whether the next page is turned upside down: the setting, turned over
+  // at every page start when pages flip.
+  int16_t upside_down = 0;
+  // How far below the current line inserted pictures reach: the next line
+  // feed goes that much further down.
+  float insert_drop = 0;
 };
 
 extern Layout layout;
 
-// Initial layout state; starts the glyph engine.
+// Initial layout state.
 void layout_start();
 
 // Begins a page, or the second column of a page. A restart repeats the page
@@ -44,3 +45,6 @@ void cursor_to_top();
 
 // The first baseline of a page or column with the current sizes.
 float first_baseline();
+
+// Closes the open text run, if any; a space it held back goes with it.
+void end_text_run();

@@ -2,7 +2,6 @@
 
 #include "driver/messages.h"
 #include "driver/settings.h"
-#include "ps/runs.h"
 #include "typeset/layout.h"
 
 void advance_pen(bool chinese) {
@@ -13,17 +12,15 @@ void advance_pen(bool chinese) {
 }
 
 void line_feed() {
-  Settings& s = settings;
-  if (layout.run_closed == 0) close_run();
-  layout.run_closed = 1;
-  layout.space_pending = 0;
+  const Settings& s = settings;
+  end_text_run();
   layout.cur_x = layout.line_left;
   const float step = (s.save_space == 1 && layout.line_fresh == 1)
                          ? s.dist_z
                          : static_cast<float>(s.font_size_y) + s.dist_y;
   layout.cur_y = layout.cur_y - step;
-  layout.cur_y = layout.cur_y - s.insert_drop;
-  s.insert_drop = 0;
+  layout.cur_y = layout.cur_y - layout.insert_drop;
+  layout.insert_drop = 0;
   if (layout.cur_y < layout.page_bottom) new_page();
   layout.line_fresh = 1;
 }

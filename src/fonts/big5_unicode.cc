@@ -1,4 +1,4 @@
-#include "ttf/big5_unicode.h"
+#include "fonts/big5_unicode.h"
 
 #include <iconv.h>
 

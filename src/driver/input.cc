@@ -1,10 +1,10 @@
-#include "typeset/typeset.h"
+#include "driver/input.h"
 
 #include "codes/codes.h"
 #include "driver/settings.h"
 #include "driver/textfile.h"
+#include "ps/out.h"
 #include "ps/prologue.h"
-#include "ps/runs.h"
 #include "typeset/chinese.h"
 #include "typeset/english.h"
 #include "typeset/layout.h"
@@ -15,8 +15,22 @@ namespace {
 constexpr int big5_lead_min = 128;
 }  // namespace
 
-void typeset_text() {
-  write_prologue();
+bool stream_failed(RunStop* stop) {
+  if (out_failed()) {
+    *stop = RunStop{out_failure(), true};
+    return true;
+  }
+  if (text_failed()) {
+    *stop = RunStop{text_failure(), false};
+    return true;
+  }
+  return false;
+}
+
+bool typeset_text(const std::string& title, const std::vector<std::string>& command,
+                  RunStop* stop) {
+  write_prologue(title, command);
+  settings.use_rgb = 1;  // the prologue chose the RGB colour
   page_start(0);
   for (;;) {
     const int b = text_getc();
@@ -36,7 +50,13 @@ void typeset_text() {
         place_english(static_cast<unsigned char>(c));
       } else {
         text_ungetc(c);
-        interpret_codes();
+        std::string why;
+        if (!interpret_codes(&why)) {
+          // A read that failed inside the code reads as the end of the
+          // text: the failure is the reason, not what the code made of it.
+          if (!stream_failed(stop)) *stop = RunStop{why, false};
+          return false;
+        }
       }
     } else if (b > big5_lead_min) {
       const int t = text_getc();
@@ -45,7 +65,10 @@ void typeset_text() {
     } else {
       place_english(static_cast<unsigned char>(b));
     }
+    if (stream_failed(stop)) return false;
   }
-  if (layout.run_closed == 0) close_run();
+  if (stream_failed(stop)) return false;
+  end_text_run();
   if (settings.no_showpage == 0) page_end(1);
+  return true;
 }

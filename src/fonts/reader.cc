@@ -1,4 +1,4 @@
-#include "ttf/reader.h"
+#include "fonts/reader.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "driver/messages.h"
-#include "ttf/fonts.h"
 
 namespace {
 
@@ -16,15 +15,13 @@ namespace {
 // margin of 20 units, in the 16-bit numbers of a user path.
 constexpr int32_t kBoxSideMax = 32767 - 20;
 
-FontSlot& slot_of(int16_t id) { return font_slots[static_cast<size_t>(id)]; }
+}  // namespace
 
 Cursor file_cursor(const FontSlot& slot) { return cursor_over(slot.data, slot.size); }
 
 Cursor table_cursor(const FontSlot& slot, const TableSlice& table) {
   return cursor_slice(file_cursor(slot), table.offset, table.length);
 }
-
-}  // namespace
 
 // ---- The cursor ------------------------------------------------------------
 
@@ -98,7 +95,7 @@ uint32_t cursor_u32(Cursor& c) {
 // ---- The file's bytes --------------------------------------------------------
 
 bool ttf_map_file(int16_t id, std::string* why) {
-  FontSlot& slot = slot_of(id);
+  FontSlot& slot = font_slot(id);
   struct stat st;
   if (::fstat(slot.fd, &st) != 0) {
     *why = std::string("cannot be examined (") + std::strerror(errno) + ")";
@@ -140,7 +137,7 @@ bool ttf_map_file(int16_t id, std::string* why) {
 }
 
 void ttf_unmap_file(int16_t id) {
-  FontSlot& slot = slot_of(id);
+  FontSlot& slot = font_slot(id);
   if (slot.mapped) ::munmap(const_cast<uint8_t*>(slot.data), slot.size);
   slot.data = nullptr;
   slot.size = 0;
@@ -161,7 +158,7 @@ void ttf_unmap_file(int16_t id) {
 // A tag listed twice keeps its later record.
 
 bool ttf_read_table_directory(int16_t id, std::string* why) {
-  FontSlot& slot = slot_of(id);
+  FontSlot& slot = font_slot(id);
   Cursor file = file_cursor(slot);
   const size_t at = slot.directory_at;
   cursor_seek(file, at + 4);
@@ -215,7 +212,7 @@ bool ttf_read_table_directory(int16_t id, std::string* why) {
 // unitsPerEm is not read: the glyph scale comes from the font box.
 
 bool ttf_read_head(int16_t id, std::string* why) {
-  FontSlot& slot = slot_of(id);
+  FontSlot& slot = font_slot(id);
   Cursor head = table_cursor(slot, slot.head);
   cursor_seek(head, 36);
   int16_t x_min = cursor_i16(head);
@@ -247,8 +244,13 @@ bool ttf_read_head(int16_t id, std::string* why) {
   slot.y_min = y_min;
   slot.width = static_cast<uint16_t>(width);
   slot.height = static_cast<uint16_t>(height);
+  if (loca_format > 1) {
+    *why = "is damaged: its head table gives an unknown loca format (" +
+           std::to_string(loca_format) + ")";
+    return false;
+  }
   slot.short_loca = loca_format == 0;
-  if (loca_format != 1) print_message("Short version of loca table.");
+  if (slot.short_loca) print_message("Short version of loca table.");
   return true;
 }
 

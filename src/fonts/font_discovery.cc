@@ -1,4 +1,4 @@
-#include "ttf/font_discovery.h"
+#include "fonts/font_discovery.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -3,19 +3,10 @@
 // font opens, and the lookup of a Big5 code.
 #include <algorithm>
 
-#include "ttf/big5_unicode.h"
-#include "ttf/fonts.h"
-#include "ttf/reader.h"
+#include "fonts/big5_unicode.h"
+#include "fonts/reader.h"
 
 namespace {
-
-FontSlot& slot_of(int16_t id) {
-  return font_slots[static_cast<size_t>(id)];
-}
-
-Cursor table_cursor(const FontSlot& slot, const TableSlice& table) {
-  return cursor_slice(cursor_over(slot.data, slot.size), table.offset, table.length);
-}
 
 void clear_maps(FontSlot& slot) {
   slot.map_kind = CharMapKind::none;
@@ -304,7 +295,7 @@ bool format12_glyph(const FontSlot& slot, uint32_t code, uint16_t* glyph) {
 // of the first that failed.
 
 bool ttf_read_cmap(int16_t id, std::string* why) {
-  FontSlot& slot = slot_of(id);
+  FontSlot& slot = font_slot(id);
   clear_maps(slot);
   Cursor cmap = table_cursor(slot, slot.cmap);
   cursor_seek(cmap, 2);
@@ -356,15 +347,25 @@ bool ttf_read_cmap(int16_t id, std::string* why) {
   return false;
 }
 
+bool ttf_lookup_unicode(int16_t id, uint32_t code_point, uint16_t* glyph) {
+  const FontSlot& slot = font_slot(id);
+  switch (slot.map_kind) {
+    case CharMapKind::unicode_bmp: return format4_glyph(slot, code_point, glyph);
+    case CharMapKind::unicode_full: return format12_glyph(slot, code_point, glyph);
+    case CharMapKind::none:
+    case CharMapKind::big5: return false;
+  }
+  return false;
+}
+
 bool ttf_lookup(int16_t id, uint8_t lead, uint8_t trail, uint16_t* glyph) {
-  const FontSlot& slot = slot_of(id);
+  const FontSlot& slot = font_slot(id);
   switch (slot.map_kind) {
     case CharMapKind::none:
       return false;
     case CharMapKind::unicode_bmp:
-      return format4_glyph(slot, big5_to_unicode(lead, trail), glyph);
     case CharMapKind::unicode_full:
-      return format12_glyph(slot, big5_to_unicode(lead, trail), glyph);
+      return ttf_lookup_unicode(id, big5_to_unicode(lead, trail), glyph);
     case CharMapKind::big5:
       break;
   }

@@ -1,10 +1,9 @@
-#include "ttf/collection.h"
+#include "fonts/collection.h"
 
 #include <cstring>
 #include <vector>
 
-#include "ttf/fonts.h"
-#include "ttf/reader.h"
+#include "fonts/reader.h"
 
 namespace {
 
@@ -118,7 +117,7 @@ FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at
 // Every face's directory must lie inside the file, whichever face is used.
 
 bool ttf_read_collection(int16_t id, std::string* why) {
-  FontSlot& slot = font_slots[static_cast<size_t>(id)];
+  FontSlot& slot = font_slot(id);
   slot.face = 0;
   slot.face_count = 0;
   slot.directory_at = 0;

@@ -3,22 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "ttf/fonts.h"
-#include "ttf/reader.h"
-
-GlyphOutline glyph_outline;
+#include "fonts/fonts.h"
+#include "fonts/reader.h"
 
 namespace {
 
 uint64_t glyph_reads = 0;
-
-FontSlot& slot_of(int16_t id) {
-  return font_slots[static_cast<size_t>(id)];
-}
-
-Cursor table_cursor(const FontSlot& slot, const TableSlice& table) {
-  return cursor_slice(cursor_over(slot.data, slot.size), table.offset, table.length);
-}
 
 // ---- Simple glyphs ---------------------------------------------------------------
 
@@ -392,7 +382,7 @@ void clear_outline(GlyphOutline& out) {
 //   10  the simple or composite glyph data
 
 GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::string* why) {
-  const FontSlot& slot = slot_of(id);
+  const FontSlot& slot = font_slot(id);
   clear_outline(out);
   ++glyph_reads;
   GlyphLoader loader{slot, why, {}, 0};
@@ -447,9 +437,6 @@ GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::str
   return result;
 }
 
-uint64_t ttf_glyph_reads() {
-  return glyph_reads;
-}
-void ttf_reset_glyph_reads() {
-  glyph_reads = 0;
-}
+uint64_t font_glyph_reads() { return glyph_reads; }
+
+void font_reset_glyph_reads() { glyph_reads = 0; }

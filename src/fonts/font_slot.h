@@ -1,8 +1,5 @@
-// The Chinese font table: font ids 0..39 name TrueType files by base name,
-// looked for along the font path (NAME.ttf, then NAME.ttc, in each entry)
-// and then among the fonts the system knows; each id has one slot that
-// holds the open file, its bytes and the tables read from it for the rest
-// of the run. A base name NAME:N asks for face N of a collection.
+// The slots of the font table: what the readers fill when a font opens
+// and read again for every lookup and glyph. Inside the fonts room only.
 #pragma once
 
 #include <array>
@@ -11,15 +8,7 @@
 #include <string>
 #include <vector>
 
-constexpr int kChineseFontCount = 40;
-constexpr int kChineseNameMax = 9;
-
-// The current Chinese font id (default 3) and the search path.
-extern int16_t chinese_font;
-extern std::string font_path;
-extern std::array<std::string, kChineseFontCount> chinese_font_names;
-
-extern const char* const kDefaultFontPath;
+#include "driver/settings.h"
 
 // One sub-header of a format 2 character map. range_index is the index in
 // the slot's glyph_ids of the entry for first_code (not the file's byte
@@ -123,20 +112,17 @@ struct FontSlot {
   // asked for again, they are refused without reading the file. Sized to
   // 65536 on the first refusal.
   std::vector<bool> glyph_unusable;
-  bool damage_reported = false;
-  bool size_reported = false;
 };
 
 extern std::array<FontSlot, kChineseFontCount> font_slots;
 
-// Makes font id usable: 1 when open and its tables are read, -1 when it
-// cannot be used (the reason has been written to standard error).
-int16_t ttf_open_font(int16_t id);
+inline FontSlot& font_slot(int16_t id) { return font_slots[static_cast<size_t>(id)]; }
 
-// Searches font_path for the file of font id, NAME.ttf then NAME.ttc in
+
+// Searches the font path for the file of font id, NAME.ttf then NAME.ttc in
 // each entry, then the fonts the system knows (fontconfig); on success the
 // slot holds it.
-bool ttf_find_font_file(int16_t id);
+bool font_find_file(int16_t id);
 
 // "NAME:N" (N decimal digits, NAME not empty) is face N of NAME; any other
 // name is a base name as it stands.
@@ -144,11 +130,8 @@ FontFileName split_font_name(const std::string& name);
 
 // Frees what the slot holds in memory (the character map and the view of
 // the file); the file stays open.
-void ttf_release_font(int16_t id);
+void font_release(int16_t id);
 
 // The file name tried in one entry of the font path.
 std::string font_file_candidate(const std::string& entry, const std::string& base,
                                 const char* extension = ".ttf");
-
-// Back to the start of a run: default names and path, every slot closed.
-void ttf_fonts_reset();

@@ -1,4 +1,4 @@
-#include "ttf/pdf_fonts.h"
+#include "ps/type3.h"
 
 #include <array>
 #include <bitset>
@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "driver/settings.h"
+#include "ps/glyphs.h"
 #include "ps/out.h"
-#include "ttf/big5_unicode.h"
-#include "ttf/fonts.h"
-#include "ttf/glyphs.h"
-#include "ttf/outline.h"
-#include "typeset/layout.h"
+#include "ps/paths.h"
 
 namespace {
 
@@ -100,7 +97,7 @@ std::array<uint32_t, 256> lead_names(uint8_t lead) {
   std::array<uint32_t, 256> names{};
   std::vector<uint32_t> seen;
   for (int trail = 0x40; trail <= 0xFE; ++trail) {
-    uint32_t u = big5_to_unicode(lead, static_cast<uint8_t>(trail));
+    uint32_t u = char_unicode(big5_char(lead, static_cast<uint8_t>(trail)));
     if (u == 0 || u > 0xFFFF) continue;
     bool repeated = false;
     for (uint32_t s : seen) repeated |= s == u;
@@ -111,11 +108,11 @@ std::array<uint32_t, 256> lead_names(uint8_t lead) {
   return names;
 }
 
-void out_box(const FontSlot& slot) {
+void out_box(const FontMetrics& m) {
   out_str("[-20 -20 ");
-  out_int(static_cast<long>(slot.width) + 20);
+  out_int(static_cast<long>(m.cell_width) + 20);
   out_char(' ');
-  out_int(static_cast<long>(slot.height) + 20);
+  out_int(static_cast<long>(m.cell_height) + 20);
   out_str("] ");
 }
 
@@ -123,25 +120,25 @@ void out_box(const FontSlot& slot) {
 // strokes, sharing their glyphs.
 void define_lead_font(int16_t font, uint8_t lead) {
   FontState& state = font_states[static_cast<size_t>(font)];
-  const FontSlot& slot = font_slots[static_cast<size_t>(font)];
+  const FontMetrics m = font_metrics(font);
   const std::string s = lead_suffix(font, lead);
   out_str("/kc" + s + " 256 dict def\n/kf" + s + " kc" + s + " <");
   const std::array<uint32_t, 256> names = lead_names(lead);
   for (int trail = 0x40; trail <= 0xFE; ++trail)
     out_hex4(static_cast<uint16_t>(names[static_cast<size_t>(trail)]));
   out_str("> kenc ");
-  out_box(slot);
+  out_box(m);
   out_str("{kbf} kT\n/kg" + s + " kc" + s + " /kf" + s + " findfont /Encoding get ");
-  out_box(slot);
+  out_box(m);
   out_str("{kbs} kT\n");
   state.leads.set(lead);
 }
 
 void write_matrix_if_changed(int16_t font) {
   const Settings& s = settings;
-  const FontSlot& slot = font_slots[static_cast<size_t>(font)];
-  MatrixKey key{s.font_size_x, s.font_size_y, s.rotate_deg,   s.italic,
-                s.italic_x,    s.italic_y,    slot.width, slot.height};
+  const FontMetrics m = font_metrics(font);
+  MatrixKey key{s.font_size_x, s.font_size_y, s.rotate_deg, s.italic,
+                s.italic_x,    s.italic_y,    m.cell_width, m.cell_height};
   if (!s.italic) key.italic_x = key.italic_y = 0;
   if (matrix_written && key == matrix_key) return;
   matrix_written = true;
@@ -156,9 +153,9 @@ void write_matrix_if_changed(int16_t font) {
   out_char(' ');
   out_f2(static_cast<double>(-s.font_size_y) / 2);
   out_char(' ');
-  out_f3(fx / slot.width);
+  out_f3(fx / m.cell_width);
   out_char(' ');
-  out_f3(fy / slot.height);
+  out_f3(fy / m.cell_height);
   if (s.italic) {
     out_str(" [1 ");
     out_f2(s.italic_y / 100.0);
@@ -171,18 +168,15 @@ void write_matrix_if_changed(int16_t font) {
   out_str(" kfm def\n");
 }
 
-void start_run(int16_t font, uint8_t lead) {
+void start_run(int16_t font, uint8_t lead, float x, float y, float pitch) {
   run.font = font;
   run.lead = lead;
   run.outlined = settings.outlined == 1;
-  run.x = layout.cur_x;
-  run.y = layout.cur_y;
-  run.pitch = static_cast<float>(settings.font_size_x) + settings.dist_x;
+  run.x = x;
+  run.y = y;
+  run.pitch = pitch;
   run.codes.clear();
   run_open = true;
-  layout.run_closed = 0;
-  layout.space_pending = 0;
-  layout.run_chinese = 1;
 }
 
 }  // namespace
@@ -199,40 +193,41 @@ std::string pdf_glyph_name(uint8_t lead, uint8_t trail) {
   return name;
 }
 
-bool pdf_place_glyph(int16_t font, uint8_t lead, uint8_t trail) {
-  if (!glyph_defined(font, lead, trail)) {
-    if (!glyph_load(font, lead, trail)) {
-      ttf_make_undefined(font, lead, trail);
+bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
+  const uint8_t lead = static_cast<uint8_t>(c >> 8);
+  const uint8_t trail = static_cast<uint8_t>(c);
+  if (!glyph_defined(font, c)) {
+    if (!glyph_load(font, c)) {
+      glyph_forget(font, c);
       return false;
     }
     FontState& state = font_states[static_cast<size_t>(font)];
     if (!state.leads.test(lead)) define_lead_font(font, lead);
     const int16_t box[4] = {path_numbers[0], path_numbers[1], path_numbers[2], path_numbers[3]};
-    glyph_define(font, lead, trail);
+    glyph_define(font, c);
     glyph_release();
     out_str("kc" + lead_suffix(font, lead) + " /" + pdf_glyph_name(lead, trail) + " {");
-    out_int(font_slots[static_cast<size_t>(font)].width);
+    out_int(font_metrics(font).cell_width);
     out_char(' ');
     for (int16_t v : box) {
       out_int(v);
       out_char(' ');
     }
-    out_str(glyph_name(font, lead, trail));
+    out_str(glyph_name(font, c));
     out_str("} put\n");
   }
   // A run is shown with one Type 3 font: it ends where the lead byte
   // changes.
   if (run_open && (run.font != font || run.lead != lead || run.codes.size() >= kRunMax))
     pdf_close_run();
-  if (!run_open) start_run(font, lead);
+  if (!run_open) start_run(font, lead, x, y, pitch);
   run.codes += static_cast<char>(trail);
   return true;
 }
 
+bool pdf_run_open() { return run_open; }
+
 void pdf_close_run() {
-  layout.run_closed = 1;
-  layout.space_pending = 0;
-  layout.run_chinese = 0;
   if (!run_open) return;
   run_open = false;
   write_matrix_if_changed(run.font);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "fonts/font_slot.h"
+
 // ---- The cursor ------------------------------------------------------------
 
 // A view of bytes with a read position. A read that does not fit gives 0,
@@ -43,6 +45,10 @@ uint16_t cursor_u16(Cursor& c);
 int16_t cursor_i16(Cursor& c);
 uint32_t cursor_u32(Cursor& c);
 
+// The bytes of the slot's file, and one of its tables (checked at open).
+Cursor file_cursor(const FontSlot& slot);
+Cursor table_cursor(const FontSlot& slot, const TableSlice& table);
+
 // ---- Reading a font at open ------------------------------------------------
 // Each takes the id of a slot whose file is open and, on failure, returns
 // false with `why` describing the fault in a few words.
@@ -58,7 +64,8 @@ bool ttf_read_table_directory(int16_t id, std::string* why);
 // subtable, format 12 before format 4) and reads it; see cmap.cc.
 bool ttf_read_cmap(int16_t id, std::string* why);
 // Also writes "Short version of loca table." when the head table announces
-// the short offset format.
+// the short offset format; a format other than short (0) or long (1) is
+// refused.
 bool ttf_read_head(int16_t id, std::string* why);
 
 // ---- Glyphs ------------------------------------------------------------------
@@ -93,15 +100,16 @@ struct GlyphOutline {
 // Empties the outline, keeping its arrays' capacity.
 void clear_outline(GlyphOutline& out);
 
-// The glyph most recently loaded (one at a time).
-extern GlyphOutline glyph_outline;
-
 // Looks the Big5 code lead, trail up in the font's character map; false
 // when the map gives no glyph (format 2: a lead byte of the one-byte
 // sub-header, a trail byte outside the sub-header's range, or a glyph
 // entry of 0; a Unicode map: a code without a Unicode character, or a
 // character the map does not give a glyph other than 0).
 bool ttf_lookup(int16_t id, uint8_t lead, uint8_t trail, uint16_t* glyph);
+
+// Looks a Unicode code point up in the font's Unicode map; false for a
+// font read through its Big5 map, and where the map gives no glyph.
+bool ttf_lookup_unicode(int16_t id, uint32_t code_point, uint16_t* glyph);
 
 enum class GlyphRead : uint8_t {
   ok,         // the outline is in `out`
@@ -112,7 +120,3 @@ enum class GlyphRead : uint8_t {
 // Reads glyph `glyph` of the font into `out` (cleared first).
 GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::string* why);
 
-// How many times a glyph has been read from a font file in this run (one
-// read takes in a composite glyph's components too).
-uint64_t ttf_glyph_reads();
-void ttf_reset_glyph_reads();

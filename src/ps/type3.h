@@ -9,16 +9,21 @@
 #include <cstdint>
 #include <string>
 
+#include "fonts/fonts.h"
+
 // The procedures the document needs in this mode, written after the
 // prologue's own macros.
 void write_pdf_font_prologue();
 
-// Places one character at the pen, into the Chinese run that is open or a
-// new one. False when the font has no drawable glyph for the code: then
-// nothing is written and any open Chinese run is closed.
-bool pdf_place_glyph(int16_t font, uint8_t lead, uint8_t trail);
+// Places one character at the pen (x, y), into the Chinese run that is
+// open or a new one whose cells are pitch apart. False when the font has
+// no drawable glyph for the code: then nothing is written.
+bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch);
 
-// Writes the open Chinese run. Called by close_run.
+// True while a Chinese run is open.
+bool pdf_run_open();
+
+// Writes the open Chinese run, if any. Called by close_run.
 void pdf_close_run();
 
 // The glyph name a trail byte gets in the font of its lead byte.

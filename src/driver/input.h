@@ -1,0 +1,22 @@
+// The input loop: reads the text once, hands each character to the
+// typesetter and each control code sequence to the codes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Why a run ended early: the message, and whether it must start a line of
+// its own (after page progress marks).
+struct RunStop {
+  std::string message;
+  bool own_line = false;
+};
+
+// Writes the prologue (with the title and the generating command), sets
+// the text from the open text stream and ends the last page. False when
+// the run must end early, with the reason in *stop.
+bool typeset_text(const std::string& title, const std::vector<std::string>& command,
+                  RunStop* stop);
+
+// The reason the run cannot go on after a write or read failure, if any.
+bool stream_failed(RunStop* stop);

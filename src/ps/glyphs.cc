@@ -1,0 +1,265 @@
+#include "ps/glyphs.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "driver/messages.h"
+#include "driver/settings.h"
+#include "ps/out.h"
+#include "ps/paths.h"
+
+namespace {
+
+// ---- The record of procedures written ------------------------------------------
+// A bit per (font, character): for each font that has any, a table of
+// 256-character blocks, each block's bits made on first use.
+
+constexpr size_t kBlockCount = kCharCodeEnd / 256;
+using Block = std::array<uint64_t, 4>;
+
+struct DefinedGlyphs {
+  std::vector<std::vector<uint32_t>> block_of;  // per font: block index + 1, 0 none
+  std::vector<Block> blocks;
+  size_t count = 0;
+};
+DefinedGlyphs defined;
+
+// The word and bit of a character, or nullptr when its block has no bits.
+uint64_t* defined_word(int16_t font, CharCode c, bool make) {
+  if (font < 0 || c >= kCharCodeEnd) return nullptr;
+  const size_t f = static_cast<size_t>(font);
+  if (f >= defined.block_of.size()) {
+    if (!make) return nullptr;
+    defined.block_of.resize(f + 1);
+  }
+  std::vector<uint32_t>& table = defined.block_of[f];
+  if (table.empty()) {
+    if (!make) return nullptr;
+    table.assign(kBlockCount, 0);
+  }
+  uint32_t& block = table[c >> 8];
+  if (block == 0) {
+    if (!make) return nullptr;
+    defined.blocks.push_back(Block{});
+    block = static_cast<uint32_t>(defined.blocks.size());
+  }
+  return &defined.blocks[block - 1][(c & 0xFF) >> 6];
+}
+
+// ---- The glyph in hand -------------------------------------------------------------
+
+Outline outline;
+// True from a glyph_load that built the path until the path is written.
+bool path_ready = false;
+
+// What has been said of each font: one message for its first damaged
+// glyph and one for its first glyph too large for a user path.
+struct FontReports {
+  bool damage = false;
+  bool size = false;
+};
+std::vector<FontReports> reports;
+
+FontReports& reports_of(int16_t font) {
+  const size_t f = static_cast<size_t>(font);
+  if (f >= reports.size()) reports.resize(f + 1);
+  return reports[f];
+}
+
+std::string font_label(int16_t font) {
+  return "Font no." + std::to_string(font) + " (" + font_file_name(font) + ")";
+}
+
+void report_too_large(int16_t font, uint16_t glyph) {
+  FontReports& said = reports_of(font);
+  if (said.size) return;
+  said.size = true;
+  print_message(font_label(font) + ": glyph " + std::to_string(glyph) +
+                " needs more than one PostScript user path can hold;"
+                " such characters are left as empty cells");
+}
+
+}  // namespace
+
+bool glyph_defined(int16_t font, CharCode c) {
+  uint64_t* word = defined_word(font, c, true);
+  if (word == nullptr) return false;
+  const uint64_t bit = uint64_t{1} << (c & 63);
+  if (*word & bit) return true;
+  *word |= bit;
+  ++defined.count;
+  return false;
+}
+
+void glyph_forget(int16_t font, CharCode c) {
+  uint64_t* word = defined_word(font, c, false);
+  const uint64_t bit = uint64_t{1} << (c & 63);
+  if (word == nullptr || (*word & bit) == 0) return;
+  *word &= ~bit;
+  --defined.count;
+}
+
+size_t glyph_defined_count() { return defined.count; }
+
+bool glyph_load(int16_t font, CharCode c) {
+  path_ready = false;
+  uint16_t glyph = 0;
+  if (!font_glyph_of(font, c, &glyph)) return false;
+  std::string why;
+  switch (font_load_glyph(font, glyph, kPathPointsMax, outline, &why)) {
+    case GlyphLoad::ok: {
+      // The path is built now, so that a glyph too large for one user path
+      // is refused before anything of its character is written.
+      const FontMetrics m = font_metrics(font);
+      path_build(outline, m.cell_width, m.cell_height);
+      outline_clear(outline);
+      if (path_fits()) {
+        path_ready = true;
+        return true;
+      }
+      font_refuse_glyph(font, glyph);
+      report_too_large(font, glyph);
+      glyph_release();
+      return false;
+    }
+    case GlyphLoad::too_many_points:
+      report_too_large(font, glyph);
+      return false;
+    case GlyphLoad::damaged: {
+      FontReports& said = reports_of(font);
+      if (!said.damage) {
+        said.damage = true;
+        print_message(font_label(font) + ": glyph " + std::to_string(glyph) + " is damaged (" +
+                      why + "); characters with damaged glyphs are left as empty cells");
+      }
+      return false;
+    }
+    case GlyphLoad::empty:
+    case GlyphLoad::refused:
+      return false;
+  }
+  return false;
+}
+
+void glyph_release() {
+  outline_clear(outline);
+  path_clear();
+  path_ready = false;
+}
+
+namespace {
+
+// What glyph_begin writes after the pen depends only on the sizes, the
+// cell and the slant: it is formatted once for each combination met last.
+struct BeginTail {
+  int16_t fx = 0, fy = 0, italic = 0, italic_x = 0, italic_y = 0;
+  double width = -1, height = -1;
+  std::string text;
+};
+BeginTail begin_tail;
+
+void append_fixed(std::string& to, double v, int decimals) {
+  char buf[kFixedBufferSize];
+  to.append(buf, format_fixed(buf, v, decimals));
+}
+
+const std::string& glyph_begin_tail(double width, double height) {
+  const Settings& s = settings;
+  BeginTail& t = begin_tail;
+  if (t.fx == s.font_size_x && t.fy == s.font_size_y && t.width == width &&
+      t.height == height && t.italic == s.italic &&
+      (!s.italic || (t.italic_x == s.italic_x && t.italic_y == s.italic_y)))
+    return t.text;
+  t.fx = s.font_size_x;
+  t.fy = s.font_size_y;
+  t.width = width;
+  t.height = height;
+  t.italic = s.italic;
+  t.italic_x = s.italic_x;
+  t.italic_y = s.italic_y;
+  const double fx = s.font_size_x, fy = s.font_size_y;
+  std::string& text = t.text;
+  text = " tr ";
+  append_fixed(text, fx / 2, 2);
+  text += ' ';
+  append_fixed(text, fy / 2, 2);
+  text += " tr rd rt ";
+  // The negation is taken on the integer size, so a size of 0 gives 0.00.
+  append_fixed(text, static_cast<double>(-s.font_size_x) / 2, 2);
+  text += ' ';
+  append_fixed(text, static_cast<double>(-s.font_size_y) / 2, 2);
+  text += " tr\ns ";
+  append_fixed(text, fx / width, 3);
+  text += ' ';
+  append_fixed(text, fy / height, 3);
+  text += " scale ";
+  if (s.italic) {
+    text += "[1 ";
+    append_fixed(text, s.italic_y / 100.0, 2);
+    text += ' ';
+    append_fixed(text, s.italic_x / 100.0, 2);
+    text += " 1 0 0] concat\n";
+  }
+  text += '\n';
+  return text;
+}
+
+}  // namespace
+
+void glyph_begin(float x, float y, int16_t font) {
+  out_str("s ");
+  out_f2(x);
+  out_char(' ');
+  out_f2(y);
+  const FontMetrics m = font_metrics(font);
+  out_str(glyph_begin_tail(m.cell_width, m.cell_height));
+}
+
+void glyph_define(int16_t font, CharCode c) {
+  glyph_write_procedure(font, c);
+  path_ready = false;
+}
+
+void glyph_draw(int16_t font, CharCode c) {
+  char name[20];
+  const size_t len = glyph_name_chars(name, font, c);
+  name[len] = '\n';
+  out_bytes(name, len + 1);
+}
+
+void glyph_end() {
+  out_str(settings.outlined ? " o r\n" : " u r\n");
+  out_str("r ");
+}
+
+bool draw_glyph(int16_t font, CharCode c, float x, float y) {
+  if (glyph_defined(font, c)) {
+    glyph_begin(x, y, font);
+    glyph_draw(font, c);
+    glyph_end();
+    return true;
+  }
+  if (!glyph_load(font, c)) {
+    glyph_forget(font, c);
+    return false;
+  }
+  glyph_begin(x, y, font);
+  glyph_define(font, c);
+  glyph_draw(font, c);
+  glyph_release();
+  glyph_end();
+  return true;
+}
+
+void glyphs_start() {
+  defined = DefinedGlyphs{};
+  reports.clear();
+  glyph_release();
+  begin_tail = BeginTail{};
+}
+
+void glyphs_finish() {
+  defined = DefinedGlyphs{};
+  reports.clear();
+}

@@ -1,0 +1,42 @@
+// The glyph procedures of the document: the record of the characters whose
+// procedures have been written, and the drawing of one Chinese character
+// (its cell transform, its procedure defined the first time, its call and
+// the fill or stroke).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fonts/fonts.h"
+
+// Empties the record of procedures written so far.
+void glyphs_start();
+void glyphs_finish();
+
+// True when the document already defines the procedure of the character
+// of the font; when false, it has been recorded as defined, and the caller
+// must define it or take it back with glyph_forget.
+bool glyph_defined(int16_t font, CharCode c);
+void glyph_forget(int16_t font, CharCode c);
+// How many characters are recorded as defined.
+size_t glyph_defined_count();
+
+// Reads the character's outline from the font and builds its path; false
+// when the font has no drawable glyph for it (none in the map, an empty or
+// damaged glyph, or a path too large for one user path), after a message
+// for the first damaged and the first too large glyph of each font.
+// Nothing has been written either way.
+bool glyph_load(int16_t font, CharCode c);
+void glyph_release();
+
+// The cell transform at the pen (x, y), scaled by the font's cell; the
+// procedure definition from the path glyph_load built; the call; the fill.
+void glyph_begin(float x, float y, int16_t font);
+void glyph_define(int16_t font, CharCode c);
+void glyph_draw(int16_t font, CharCode c);
+void glyph_end();
+
+// The whole drawing of one character at the pen, its procedure defined on
+// first use; false when the font has no drawable glyph for it (nothing is
+// written then).
+bool draw_glyph(int16_t font, CharCode c, float x, float y);
