@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "driver/messages.h"
 #include "driver/run.h"
 #include "ps/out.h"
 #include "support/ttf_builder.h"
@@ -224,16 +223,6 @@ bool text_case_has_user_postscript(const uint8_t* data, size_t size) {
   return false;
 }
 
-namespace {
-
-struct RunEnded {
-  int status;
-};
-
-[[noreturn]] void throw_run_end(int status) { throw RunEnded{status}; }
-
-}  // namespace
-
 FuzzResult fuzz_run(const FuzzCase& c) {
   for (const FuzzFile& f : c.files) put_file(f);
   const int back = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -245,16 +234,9 @@ FuzzResult fuzz_run(const FuzzCase& c) {
   argv.push_back(nullptr);
 
   FuzzResult result;
-  void (*const previous_hook)(int) = run_end_hook;
   run_reset();
   out_set_sink(&result.document);
-  run_end_hook = throw_run_end;
-  try {
-    result.status = run_main(static_cast<int>(args.size()), argv.data());
-  } catch (const RunEnded& end) {
-    result.status = end.status;
-  }
-  run_end_hook = previous_hook;
+  result.status = run_main(static_cast<int>(args.size()), argv.data());
   out_set_sink(nullptr);
   // Fonts unmapped and closed, the text file closed: nothing of this run
   // is left to the next.

@@ -5,7 +5,7 @@
 //
 // Each case runs KIVO in this process (run_reset, run_main) inside a
 // scratch directory made once per process, with the document captured
-// through out_set_sink and the end of the run caught through run_end_hook.
+// through out_set_sink; run_main returns the status however the run ends.
 #pragma once
 
 #include <cstddef>

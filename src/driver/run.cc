@@ -5,6 +5,7 @@
 #include <new>
 
 #include "codes/boxes.h"
+#include "codes/numbers.h"
 #include "driver/args.h"
 #include "driver/input.h"
 #include "driver/messages.h"
@@ -107,6 +108,7 @@ void run_reset() {
   pdf_fonts_reset();
   runs_reset();
   boxes_reset();
+  number_sign_reset();
   glyphs_finish();
 }
 

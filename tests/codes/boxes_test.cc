@@ -21,12 +21,12 @@ TEST(CodesBoxes, OpenThenCloseDrawsThroughTheCellCentres) {
   start_default_page();
   pen(100, 700);
   EXPECT_EQ(capture_output([] { toggle_box(3); }), "");
-  EXPECT_EQ(layout.box_open[3], 1);
+  EXPECT_TRUE(box_is_open(3));
   pen(300, 600);
   EXPECT_EQ(capture_output([] { toggle_box(3); }),
             "106.00 706.00 moveto 106.00 606.00 lto 306.00 606.00 lto 306.00 706.00 lto "
             "closepath stroke\n");
-  EXPECT_EQ(layout.box_open[3], 0);
+  EXPECT_FALSE(box_is_open(3));
 }
 
 TEST(CodesBoxes, ThroughTheCodes) {
@@ -69,9 +69,11 @@ TEST(CodesBoxes, ThirdToggleOpensAgainAtThePen) {
   capture_output([] { toggle_box(3); });
   pen(50, 60);
   EXPECT_EQ(capture_output([] { toggle_box(3); }), "");
-  EXPECT_EQ(layout.box_open[3], 1);
-  EXPECT_EQ(layout.box_x[3], 50.0f);
-  EXPECT_EQ(layout.box_y[3], 60.0f);
+  EXPECT_TRUE(box_is_open(3));
+  // The mark is where the pen was at the third toggle.
+  pen(50, 60);
+  EXPECT_EQ(capture_output([] { draw_box(3); }),
+            "56.00 66.00 moveto 56.00 66.00 lto 56.00 66.00 lto 56.00 66.00 lto closepath stroke\n");
 }
 
 TEST(CodesBoxes, CloseAllDrawsOpenBoxesInOrderAtThePageBottom) {
@@ -88,7 +90,7 @@ TEST(CodesBoxes, CloseAllDrawsOpenBoxesInOrderAtThePageBottom) {
             "closepath stroke\n");
   EXPECT_EQ(layout.cur_y, 36.0f);
   EXPECT_EQ(layout.cur_x, 400.0f);
-  for (int16_t open : layout.box_open) EXPECT_EQ(open, 0);
+  for (int16_t id = 0; id < kBoxCount; ++id) EXPECT_FALSE(box_is_open(id));
 }
 
 TEST(CodesBoxes, CloseAllWithNoBoxOnlyMovesThePen) {

@@ -1,9 +1,12 @@
 #include "codes/codes_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include "codes/codes.h"
 #include "driver/settings.h"
 #include "driver/test_state.h"
 #include "driver/textfile.h"
+#include "ps/runs.h"
 #include "typeset/layout.h"
 
 void start_default_page() {
@@ -22,7 +25,22 @@ void start_default_page() {
 
 std::string run_codes(const std::string& text) {
   text_open_string(text);
-  return capture_output(interpret_codes);
+  std::string stop;
+  const std::string out = capture_output([&] { EXPECT_TRUE(interpret_codes(&stop)) << stop; });
+  return out;
+}
+
+std::string run_codes_stop(const std::string& text) {
+  text_open_string(text);
+  std::string stop;
+  capture_output([&] {
+    if (interpret_codes(&stop)) stop.clear();
+  });
+  return stop;
+}
+
+void open_english_run() {
+  capture_output([] { open_run(layout.cur_x, layout.cur_y); });
 }
 
 std::string rest_of_text() {

@@ -1,19 +1,19 @@
-// The control-code reader: the number syntax, the code table as data, and
-// the illegal-code reports.
+// The control-code reader: the code table as data, and the illegal-code
+// reports.
 #include "codes/codes.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cmath>
-
+#include "codes/boxes.h"
 #include "codes/codes_fixture.h"
+#include "codes/numbers.h"
 #include "driver/settings.h"
 #include "driver/test_state.h"
 #include "driver/textfile.h"
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
-#include "ttf/fonts.h"
+#include "fonts/fonts.h"
+#include "ps/runs.h"
 #include "typeset/layout.h"
 
 namespace {
@@ -25,115 +25,6 @@ std::string grid(int x, int y) {
 
 std::string font(const char* name, int size) {
   return std::string("/") + name + " findfont " + std::to_string(size) + " scalefont setfont\n";
-}
-
-// ---- numbers ----
-
-struct IntegerCase {
-  const char* text;
-  int16_t value;
-  int16_t rel_sign;
-  const char* rest;
-};
-
-const IntegerCase kIntegers[] = {
-    {"123x", 123, 0, "x"},
-    {"-12+", -12, 1, ""},
-    {"5-@", 5, -1, "@"},
-    {"", 0, 0, ""},
-    {"x", 0, 0, "x"},
-    {"-", 0, 0, ""},
-    {"--", 0, -1, ""},
-    {"-+", 0, 1, ""},
-    {"32767", 32767, 0, ""},
-    {"32768", -32768, 0, ""},
-    {"-32768", -32768, 0, ""},
-    {"40000", -25536, 0, ""},
-    {"65537", 1, 0, ""},
-    {"1234567", -10617, 0, ""},
-    {"007+-", 7, 1, "-"},
-    {"12.5", 12, 0, ".5"},
-    {"\xB1\x31", 0, 0, "\xB1\x31"},
-};
-
-TEST(CodesNumbers, ReadInteger) {
-  for (const IntegerCase& c : kIntegers) {
-    SCOPED_TRACE(c.text);
-    reset_run_state();
-    text_open_string(c.text);
-    EXPECT_EQ(read_integer(), c.value);
-    EXPECT_EQ(settings.rel_sign, c.rel_sign);
-    EXPECT_EQ(rest_of_text(), c.rest);
-  }
-}
-
-TEST(CodesNumbers, IntegerWithoutSuffixKeepsRelSign) {
-  reset_run_state();
-  settings.rel_sign = 1;
-  text_open_string("5");
-  EXPECT_EQ(read_integer(), 5);
-  EXPECT_EQ(settings.rel_sign, 1);
-}
-
-TEST(CodesNumbers, ReadFractionSumsDigitsDividedInSinglePrecision) {
-  reset_run_state();
-  text_open_string("125+x");
-  const float expected = 1.0f / 10.0f + 2.0f / 10.0f / 10.0f + 5.0f / 10.0f / 10.0f / 10.0f;
-  EXPECT_EQ(read_fraction(), expected);
-  EXPECT_EQ(settings.rel_sign, 1);
-  EXPECT_EQ(rest_of_text(), "x");
-  text_open_string("");
-  EXPECT_EQ(read_fraction(), 0.0f);
-}
-
-struct DecimalCase {
-  const char* text;
-  float value;
-  int16_t rel_sign;
-  const char* rest;
-};
-
-const DecimalCase kDecimals[] = {
-    {"3", 3.0f, 0, ""},       {"3.", 3.0f, 0, ""},      {"-2.5", -2.5f, 0, ""},
-    {"-0.5", -0.5f, 0, ""},   {".5", 0.5f, 0, ""},      {"2+.5", 2.5f, 1, ""},
-    {"2.5-@", 2.5f, -1, "@"}, {"2+.5-", 2.5f, -1, ""},  {"-4-", -4.0f, -1, ""},
-    {"7.25x", 7.25f, 0, "x"}, {"1.5.5", 1.5f, 0, ".5"}, {"", 0.0f, 0, ""},
-};
-
-TEST(CodesNumbers, ReadDecimal) {
-  for (const DecimalCase& c : kDecimals) {
-    SCOPED_TRACE(c.text);
-    reset_run_state();
-    text_open_string(c.text);
-    EXPECT_EQ(read_decimal(), c.value);
-    EXPECT_EQ(settings.rel_sign, c.rel_sign);
-    EXPECT_EQ(rest_of_text(), c.rest);
-  }
-}
-
-TEST(CodesNumbers, EndlessDigitStringsEndQuickly) {
-  reset_run_state();
-  const auto start = std::chrono::steady_clock::now();
-  text_open_string("1." + std::string(2000000, '7') + "@");
-  const float v = read_decimal();
-  EXPECT_TRUE(std::isfinite(v));
-  EXPECT_NEAR(v, 1.7777778f, 1e-6);
-  EXPECT_EQ(rest_of_text(), "@");
-  text_open_string(std::string(2000000, '9') + "+");
-  read_integer();
-  EXPECT_EQ(settings.rel_sign, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-}
-
-TEST(CodesNumbers, ReadLetterUpperCasesAndEndsIn0xFF) {
-  reset_run_state();
-  text_open_string("aZ@\xE4");
-  EXPECT_EQ(read_letter(), 'A');
-  EXPECT_EQ(read_letter(), 'Z');
-  EXPECT_EQ(read_letter(), '@');
-  EXPECT_EQ(read_letter(), 0xE4);
-  EXPECT_EQ(read_letter(), 0xFF);
-  EXPECT_EQ(read_letter(), 0xFF);
 }
 
 // ---- the code table ----
@@ -298,7 +189,7 @@ const CodeCase kCodeCases[] = {
        EXPECT_EQ(settings.kern, 1);
        EXPECT_EQ(settings.relaxed, 1);
        EXPECT_EQ(settings.symmetric, 1);
-       EXPECT_EQ(settings.upside_down, 1);
+       EXPECT_EQ(layout.upside_down, 1);
        EXPECT_EQ(settings.no_align, 1);
      }},
     {"FlagsOffWithZero", [] {
@@ -330,9 +221,13 @@ const CodeCase kCodeCases[] = {
      }},
     // Boxes through the codes.
     {"BoxOpens", nullptr, "gb3@", "", "", "", [] {
-       EXPECT_EQ(layout.box_open[3], 1);
-       EXPECT_EQ(layout.box_x[3], 36.0f);
-       EXPECT_EQ(layout.box_y[3], 744.0f);
+       EXPECT_TRUE(box_is_open(3));
+       // Drawn from the mark at the pen then.
+       layout.cur_x = 100;
+       layout.cur_y = 700;
+       EXPECT_EQ(capture_output([] { draw_box(3); }),
+                 "42.00 750.00 moveto 42.00 706.00 lto 106.00 706.00 lto 106.00 750.00 lto "
+                 "closepath stroke\n");
      }},
     {"BoxesCloseAll", nullptr, "gc@", "", "", "", [] { EXPECT_EQ(layout.cur_y, 36.0f); }},
     {"FillBox", [] {
@@ -394,12 +289,12 @@ const CodeCase kCodeCases[] = {
     {"InsertLengthZeroMeansNone", [] { settings.insert_length = 4; }, "il0@", "", "", "",
      [] { EXPECT_EQ(settings.insert_length, 0.0f); }},
     // The sequence itself.
-    {"ClosesAnOpenRun", [] { layout.run_closed = 0; }, "@", ") c r\n", "", "", [] {
-       EXPECT_EQ(layout.run_closed, 1);
+    {"ClosesAnOpenRun", open_english_run, "@", ") c r\n", "", "", [] {
+       EXPECT_FALSE(run_is_open());
        EXPECT_EQ(layout.space_pending, 0);
      }},
     {"ClosesAnOutlinedRun", [] {
-       layout.run_closed = 0;
+       open_english_run();
        layout.space_pending = 1;
        settings.outlined = 1;
      },
@@ -408,7 +303,7 @@ const CodeCase kCodeCases[] = {
     {"RelSignResetForEachCode", nullptr, "dx5+dy3@", "", "", "", [] {
        EXPECT_EQ(settings.dist_x, 7.0f);
        EXPECT_EQ(settings.dist_y, 3.0f);
-       EXPECT_EQ(settings.rel_sign, 0);
+       EXPECT_EQ(number_sign(), 0);
      }},
     {"OtherControlChar", [] { settings.control_char = '#'; }, "fs11#@", grid(11, 11) + font("Courier", 11),
      "", "@", nullptr},
@@ -435,6 +330,25 @@ std::string case_name(const ::testing::TestParamInfo<CodeCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, CodesTable, ::testing::ValuesIn(kCodeCases), case_name);
 
+// The rotation keeps the truncated remainder of 360, also for a negative
+// angle, as the document's "rd" holds it.
+TEST(CodesRotation, TruncatedRemainder) {
+  struct Case {
+    const char* text;
+    const char* out;
+    int16_t kept;
+  };
+  const Case cases[] = {{"fr370@", "/rd {10} def\n", 10},   {"fr30-@", "/rd {-30} def\n", -30},
+                        {"fr720@", "/rd {0} def\n", 0},     {"fr725-@", "/rd {-5} def\n", -5},
+                        {"fr359@", "/rd {359} def\n", 359}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start_default_page();
+    EXPECT_EQ(run_codes(c.text), c.out);
+    EXPECT_EQ(settings.rotate_deg, c.kept);
+  }
+}
+
 // ---- Chinese font codes ----
 
 class CodesChineseFont : public ::testing::Test {
@@ -442,27 +356,27 @@ class CodesChineseFont : public ::testing::Test {
   void SetUp() override {
     start_default_page();
     dir_.write({chinese_font_names[2] + ".ttf", e2e_font()});
-    font_path = dir_.path;
+    settings.font_path = dir_.path;
   }
   TempDir dir_;
 };
 
 TEST_F(CodesChineseFont, OpensAndSelects) {
   EXPECT_EQ(run_codes("fc2@"), "");
-  EXPECT_EQ(chinese_font, 2);
+  EXPECT_EQ(settings.chinese_font, 2);
 }
 
 TEST_F(CodesChineseFont, UnusableFontKeepsTheCurrentOne) {
-  chinese_font = 2;
+  settings.chinese_font = 2;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run_codes("fca@"), "");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Font no.17 (" + chinese_font_names[17] + ") not found\n");
-  EXPECT_EQ(chinese_font, 2);
+  EXPECT_EQ(settings.chinese_font, 2);
 }
 
 TEST_F(CodesChineseFont, IdFromTheByteValue) {
-  chinese_font = 2;
+  settings.chinese_font = 2;
   ::testing::internal::CaptureStderr();
   run_codes("fcW@");  // 'W' - '0' is 39, the last id
   run_codes("fcX@");  // 40 is out of range
@@ -473,7 +387,7 @@ TEST_F(CodesChineseFont, IdFromTheByteValue) {
                                                           "Font no.16 (" +
                                                           chinese_font_names[16] + ") not found\n");
   EXPECT_EQ(rest_of_text(), "");
-  EXPECT_EQ(chinese_font, 2);
+  EXPECT_EQ(settings.chinese_font, 2);
 }
 
 // ---- restarts ----
@@ -551,9 +465,7 @@ class CodesIllegal : public ::testing::TestWithParam<IllegalCase> {};
 TEST_P(CodesIllegal, Reported) {
   const IllegalCase& c = GetParam();
   start_default_page();
-  const std::string expected = "Illegal control code: <" + c.bytes + ">\n";
-  EXPECT_EXIT(run_codes(c.text), ::testing::ExitedWithCode(1),
-              ::testing::Matcher<const std::string&>(expected));
+  EXPECT_EQ(run_codes_stop(c.text), "Illegal control code: <" + c.bytes + ">");
 }
 
 std::string illegal_name(const ::testing::TestParamInfo<IllegalCase>& info) {
@@ -562,18 +474,17 @@ std::string illegal_name(const ::testing::TestParamInfo<IllegalCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, CodesIllegal, ::testing::ValuesIn(kIllegal), illegal_name);
 
-TEST(CodesIllegalDeath, LowerCaseControlCharNeverCloses) {
+TEST(CodesIllegalEnd, LowerCaseControlCharNeverCloses) {
   start_default_page();
   settings.control_char = 'x';
-  EXPECT_EXIT(run_codes("fs12x"), ::testing::ExitedWithCode(1),
-              ::testing::Matcher<const std::string&>("Illegal control code: <X?\?>\n"));
+  EXPECT_EQ(run_codes_stop("fs12x"), "Illegal control code: <X?\?>");
 }
 
-TEST(CodesIllegalDeath, NegativeLineWidth) {
+TEST(CodesIllegalEnd, NegativeLineWidth) {
   start_default_page();
   settings.line_width = 0.5f;
-  EXPECT_EXIT(run_codes("gw1-@"), ::testing::ExitedWithCode(1),
-              ::testing::Matcher<const std::string&>("Negative linewidth\n"));
+  EXPECT_EQ(run_codes_stop("gw1-@"), "Negative linewidth");
+  EXPECT_EQ(settings.line_width, 0.5f);
 }
 
 }  // namespace

@@ -164,18 +164,18 @@ TEST(CodesBoxSearchFiles, OnlyRegularFilesAreRead) {
 TEST_F(CodesInsert, TopAlignedAtNaturalSize) {
   EXPECT_EQ(insert("pic.eps"), "ssp\n36.00 706.00 tr\n" + kPicture + "rsp\n");
   EXPECT_EQ(err_, "");
-  EXPECT_EQ(settings.insert_drop, 38.0f);
+  EXPECT_EQ(layout.insert_drop, 38.0f);
   EXPECT_EQ(layout.cur_x, 138.0f);
   EXPECT_EQ(layout.cur_y, 744.0f);
   EXPECT_EQ(layout.line_fresh, 1);
   line_feed();
   EXPECT_EQ(layout.cur_y, 686.0f);
-  EXPECT_EQ(settings.insert_drop, 0.0f);
+  EXPECT_EQ(layout.insert_drop, 0.0f);
 }
 
 TEST_F(CodesInsert, BottomAligned) {
   EXPECT_EQ(insert("pic.eps", "imb"), "ssp\n36.00 744.00 tr\n" + kPicture + "rsp\n");
-  EXPECT_EQ(settings.insert_drop, 0.0f);
+  EXPECT_EQ(layout.insert_drop, 0.0f);
   EXPECT_EQ(layout.cur_x, 138.0f);
   line_feed();
   EXPECT_EQ(layout.cur_y, 724.0f);
@@ -186,7 +186,7 @@ TEST_F(CodesInsert, CentredOnALineOfItsOwn) {
   EXPECT_EQ(layout.cur_y, 686.0f);
   EXPECT_EQ(layout.cur_x, 36.0f);
   EXPECT_EQ(layout.line_fresh, 1);
-  EXPECT_EQ(settings.insert_drop, 0.0f);
+  EXPECT_EQ(layout.insert_drop, 0.0f);
 }
 
 TEST_F(CodesInsert, CentredAfterTextEndsTheLineFirst) {
@@ -204,7 +204,7 @@ TEST_F(CodesInsert, LeftAndRight) {
 TEST_F(CodesInsert, WidthAskedForScalesBothWays) {
   EXPECT_EQ(insert("pic.eps", "iw200"),
             "ssp\n2.00 2.00 scale\n18.00 328.00 tr\n" + kPicture + "rsp\n");
-  EXPECT_EQ(settings.insert_drop, 88.0f);
+  EXPECT_EQ(layout.insert_drop, 88.0f);
   EXPECT_EQ(layout.cur_x, 238.0f);
 }
 
@@ -216,18 +216,18 @@ TEST_F(CodesInsert, LengthAskedForScalesBothWays) {
 TEST_F(CodesInsert, WidthAndLengthStretch) {
   // 36 / 2 - 0 and (744 + 12) / 0.5 - 50.
   EXPECT_EQ(transform(insert("pic.eps", "iw200il25")), "ssp\n2.00 0.50 scale\n18.00 1462.00 tr\n");
-  EXPECT_EQ(settings.insert_drop, 13.0f);
+  EXPECT_EQ(layout.insert_drop, 13.0f);
 }
 
 TEST_F(CodesInsert, ShallowerPictureKeepsTheDrop) {
   insert("pic.eps");
-  EXPECT_EQ(settings.insert_drop, 38.0f);
+  EXPECT_EQ(layout.insert_drop, 38.0f);
   dir_.write({"small.eps", picture("%%BoundingBox: 0 0 10 20")});
   insert("small.eps");
-  EXPECT_EQ(settings.insert_drop, 38.0f);
+  EXPECT_EQ(layout.insert_drop, 38.0f);
   dir_.write({"deep.eps", picture("%%BoundingBox: 0 0 10 100")});
   insert("deep.eps");
-  EXPECT_EQ(settings.insert_drop, 88.0f);
+  EXPECT_EQ(layout.insert_drop, 88.0f);
   EXPECT_EQ(layout.cur_x, 138.0f + 12 + 12);
 }
 
@@ -245,8 +245,7 @@ TEST_F(CodesInsert, RelaxedDoesNotWrap) {
 }
 
 TEST_F(CodesInsert, TooWideEndsTheRun) {
-  EXPECT_EXIT(run_codes("iw600if" + path("pic.eps") + "@"), ::testing::ExitedWithCode(1),
-              ::testing::Matcher<const std::string&>("Inserted ps file is too wide.\n"));
+  EXPECT_EQ(run_codes_stop("iw600if" + path("pic.eps") + "@"), "Inserted ps file is too wide.");
 }
 
 TEST_F(CodesInsert, TooWideButRelaxedIsPlaced) {
@@ -263,14 +262,13 @@ TEST_F(CodesInsert, TooDeepForThisPageGoesToTheNext) {
   EXPECT_EQ(out.substr(0, out.find("%!PS")),
             "ft\n%%Page: 2 2\npb\nhdp\n\n0.00 0.00 0.00 setrgbcolor\n"
             "/Courier findfont 12 scalefont setfont\nssp\n36.00 556.00 tr\n");
-  EXPECT_EQ(settings.insert_drop, 188.0f);
+  EXPECT_EQ(layout.insert_drop, 188.0f);
   EXPECT_EQ(layout.cur_y, 744.0f);
 }
 
 TEST_F(CodesInsert, TallerThanAPageEndsTheRun) {
   dir_.write({"tall.eps", picture("%%BoundingBox: 0 0 100 800")});
-  EXPECT_EXIT(run_codes("if" + path("tall.eps") + "@"), ::testing::ExitedWithCode(1),
-              ::testing::Matcher<const std::string&>("Included ps file is too long.\n"));
+  EXPECT_EQ(run_codes_stop("if" + path("tall.eps") + "@"), "Included ps file is too long.");
 }
 
 TEST_F(CodesInsert, CentredMovedToTheNextColumnSitsInIt) {
@@ -381,7 +379,11 @@ TEST_F(CodesInsert, NameTakenUnchanged) {
 TEST(CodesInsertCopy, CannotOpenWritesNothing) {
   reset_run_state();
   ::testing::internal::CaptureStderr();
-  std::string out = capture_output([] { EXPECT_EQ(open_insert_file("/nonexistent/x.eps"), -1); });
+  std::string out = capture_output([] {
+    PictureFile file;
+    open_insert_file("/nonexistent/x.eps", &file);
+    EXPECT_FALSE(file.is_open());
+  });
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "The ps file to be inserted is not found\n/nonexistent/x.eps\n");
   EXPECT_EQ(out, "");
@@ -396,17 +398,20 @@ TEST(CodesInsertTransform, ScaleLineOnlyWhenNotOne) {
 
 TEST(CodesInsertDrop, ReserveOnlyGrows) {
   start_default_page();
-  settings.insert_drop = 30;
-  EXPECT_EQ(capture_output([] { reserve_insert_drop(20); }), "");
-  EXPECT_EQ(settings.insert_drop, 30.0f);
-  reserve_insert_drop(40);
-  EXPECT_EQ(settings.insert_drop, 40.0f);
+  layout.insert_drop = 30;
+  std::string stop;
+  EXPECT_EQ(capture_output([&] { EXPECT_TRUE(reserve_insert_drop(20, &stop)); }), "");
+  EXPECT_EQ(layout.insert_drop, 30.0f);
+  EXPECT_TRUE(reserve_insert_drop(40, &stop));
+  EXPECT_EQ(layout.insert_drop, 40.0f);
+  EXPECT_EQ(stop, "");
 }
 
 TEST(CodesInsertDrop, ExactlyOnThePageBottomFits) {
   start_default_page();
   layout.cur_y = 100;
-  EXPECT_EQ(capture_output([] { reserve_insert_drop(64); }), "");
+  std::string stop;
+  EXPECT_EQ(capture_output([&] { EXPECT_TRUE(reserve_insert_drop(64, &stop)); }), "");
   EXPECT_EQ(layout.cur_y, 100.0f);
 }
 

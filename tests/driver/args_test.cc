@@ -9,7 +9,7 @@
 #include "driver/test_state.h"
 #include "driver/textfile.h"
 #include "e2e/harness.h"
-#include "ttf/fonts.h"
+#include "fonts/fonts.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(ArgsSwitches, EachSwitchSetsItsField) {
       {{"-fi"}, [&] { return s.italic; }, 1},
       {{"-fb", "-fo"}, [&] { return s.bold * 10 + s.outlined; }, 11},
       {{"-fe", "5"}, [&] { return s.english_font; }, 5},
-      {{"-fc", "12"}, [&] { return chinese_font; }, 12},
+      {{"-fc", "12"}, [&] { return settings.chinese_font; }, 12},
       {{"-pw", "595", "-pl", "842", "-pb", "2"},
        [&] { return s.paper_width + s.paper_length + s.paper_frame; }, 1439},
       {{"-tg", "-tr", "-tl", "-tu", "-tf", "-tk"},
@@ -83,7 +83,7 @@ TEST(ArgsSwitches, EachSwitchSetsItsField) {
 
 TEST(ArgsSwitches, ParameterIsTakenWholeAndTextFileIsLastWord) {
   apply({"a.txt", "-fp", "-x;y", "b.txt", "-cc", "-fs"});
-  EXPECT_EQ(font_path, "-x;y");
+  EXPECT_EQ(settings.font_path, "-x;y");
   EXPECT_EQ(text_file_name, "b.txt");
   EXPECT_EQ(settings.control_char, '-');
   EXPECT_EQ(settings.font_size_x, 12);

@@ -8,8 +8,8 @@
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
 #include "support/ttf_builder.h"
-#include "ttf/debian_fonts.h"
-#include "ttf/ttf_fixture.h"
+#include "fonts/debian_fonts.h"
+#include "fonts/ttf_fixture.h"
 
 namespace {
 

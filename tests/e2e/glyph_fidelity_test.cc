@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "e2e/harness.h"
-#include "ttf/big5_unicode.h"
-#include "ttf/debian_fonts.h"
+#include "fonts/big5_unicode.h"
+#include "fonts/debian_fonts.h"
 
 namespace {
 

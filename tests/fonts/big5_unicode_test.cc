@@ -1,5 +1,5 @@
 // Big5 to Unicode through the C library's converters.
-#include "ttf/big5_unicode.h"
+#include "fonts/big5_unicode.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "driver/test_state.h"
-#include "ttf/big5_unicode.h"
-#include "ttf/fonts.h"
-#include "ttf/glyphs.h"
-#include "ttf/reader.h"
-#include "ttf/ttf_fixture.h"
+#include "fonts/big5_unicode.h"
+#include "fonts/fonts.h"
+#include "ps/glyphs.h"
+#include "fonts/reader.h"
+#include "fonts/ttf_fixture.h"
 
 namespace {
 
@@ -467,7 +467,7 @@ TEST(TtfUnicodeMap, ReleaseFreesTheMaps) {
   TempDir dir;
   ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
   EXPECT_FALSE(font_slots[3].groups.empty());
-  ttf_release_font(3);
+  font_release(3);
   EXPECT_TRUE(font_slots[3].groups.empty());
   EXPECT_EQ(font_slots[3].map_kind, CharMapKind::none);
   expect_codes({{kYi, -1}});
@@ -476,7 +476,7 @@ TEST(TtfUnicodeMap, ReleaseFreesTheMaps) {
 
 TEST(TtfUnicodeMap, GlyphsDrawThroughUnicode) {
   reset_run_state();
-  ttf_start();
+  glyphs_start();
   TtfFont f = squares();
   f.write_format4 = true;
   f.unicode = kUnicode;

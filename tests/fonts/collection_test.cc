@@ -1,7 +1,7 @@
 // Font collections: base names with a face number, the .ttc file looked
 // for after the .ttf, the face chosen by default, faces asked for that do
 // not exist, and fonts found through the system's font list.
-#include "ttf/collection.h"
+#include "fonts/collection.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 #include <string>
 
 #include "driver/test_state.h"
-#include "ttf/fonts.h"
-#include "ttf/glyphs.h"
-#include "ttf/reader.h"
-#include "ttf/ttf_fixture.h"
+#include "fonts/fonts.h"
+#include "ps/glyphs.h"
+#include "fonts/reader.h"
+#include "fonts/ttf_fixture.h"
 
 namespace {
 
@@ -69,10 +69,10 @@ FaceResult open_collection(const TempDir& dir, const std::string& bytes,
   reset_run_state();
   dir.write({file, bytes});
   chinese_font_names[3] = asked;
-  font_path = dir.path;
+  settings.font_path = dir.path;
   FaceResult r;
   CaptureStderr();
-  r.result = ttf_open_font(3);
+  r.result = open_font(3);
   r.err = GetCapturedStderr();
   if (r.result == 1 && glyph_load(3, 0xA4, 0x40)) {
     r.mark = (glyph_outline.xs[1] - 100) / 10;
@@ -275,9 +275,9 @@ TEST(TtfFontSearch, TtcRightAfterTtfInTheSameEntry) {
   TempDir dir;
   dir.write({"a/k.ttc", build_ttc({face(1, "A")})});
   dir.write({"b/k.ttf", build_ttf(face(2, "B"))});
-  font_path = dir.path + "/a;" + dir.path + "/b";
+  settings.font_path = dir.path + "/a;" + dir.path + "/b";
   chinese_font_names[3] = "k";
-  ASSERT_EQ(ttf_open_font(3), 1);
+  ASSERT_EQ(open_font(3), 1);
   EXPECT_EQ(font_slots[3].file_name, dir.path + "/a/k.ttc");
 }
 
@@ -286,19 +286,19 @@ TEST(TtfFontSearch, TtfBeforeTtc) {
   TempDir dir;
   dir.write({"a/k.ttc", build_ttc({face(1, "A")})});
   dir.write({"a/k.ttf", build_ttf(face(2, "B"))});
-  font_path = dir.path + "/a";
+  settings.font_path = dir.path + "/a";
   chinese_font_names[3] = "k:0";
-  ASSERT_EQ(ttf_open_font(3), 1);
+  ASSERT_EQ(open_font(3), 1);
   EXPECT_EQ(font_slots[3].file_name, dir.path + "/a/k.ttf");
 }
 
 TEST(TtfFontSearch, NotFoundNamesTheNameAsGiven) {
   reset_run_state();
   TempDir dir;
-  font_path = dir.path;
+  settings.font_path = dir.path;
   chinese_font_names[3] = "nokivo:2";
   CaptureStderr();
-  EXPECT_EQ(ttf_open_font(3), -1);
+  EXPECT_EQ(open_font(3), -1);
   EXPECT_EQ(GetCapturedStderr(), "Font no.3 (nokivo:2) not found\n");
 }
 
@@ -320,14 +320,14 @@ TEST(TtfFontSearch, SystemFontsWhenThePathFails) {
   if (!exists(kBkai) || !exists(kUkai)) GTEST_SKIP() << "Debian's arphic fonts not installed";
   reset_run_state();
   TempDir dir;
-  font_path = dir.path;
+  settings.font_path = dir.path;
   chinese_font_names[3] = "bkai00mp";
   chinese_font_names[4] = "ukai";
   chinese_font_names[5] = "ukai:1";
   CaptureStderr();
-  EXPECT_EQ(ttf_open_font(3), 1);
-  EXPECT_EQ(ttf_open_font(4), 1);
-  EXPECT_EQ(ttf_open_font(5), 1);
+  EXPECT_EQ(open_font(3), 1);
+  EXPECT_EQ(open_font(4), 1);
+  EXPECT_EQ(open_font(5), 1);
   EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_EQ(font_slots[3].file_name, kBkai);
   EXPECT_EQ(font_slots[3].map_kind, CharMapKind::unicode_bmp);
@@ -339,9 +339,9 @@ TEST(TtfFontSearch, SystemFontsWhenThePathFails) {
   // The path still comes first.
   reset_run_state();
   dir.write({"ukai.ttf", build_ttf(face(0, "Mine"))});
-  font_path = dir.path;
+  settings.font_path = dir.path;
   chinese_font_names[3] = "ukai";
-  ASSERT_EQ(ttf_open_font(3), 1);
+  ASSERT_EQ(open_font(3), 1);
   EXPECT_EQ(font_slots[3].file_name, dir.path + "/ukai.ttf");
 }
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "driver/test_state.h"
-#include "ttf/fonts.h"
-#include "ttf/glyphs.h"
-#include "ttf/outline.h"
-#include "ttf/reader.h"
-#include "ttf/ttf_fixture.h"
+#include "fonts/fonts.h"
+#include "ps/glyphs.h"
+#include "fonts/outline.h"
+#include "fonts/reader.h"
+#include "fonts/ttf_fixture.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TtfGlyph composite(std::vector<TtfComponent> components) {
 std::string path_of(std::vector<TtfGlyph> more, uint16_t shown = 3,
                     TtfBox box = TtfBox{0, 0, 1000, 1000}) {
   reset_run_state();
-  ttf_start();
+  glyphs_start();
   std::vector<TtfGlyph> glyphs = {square(), triangle()};
   for (TtfGlyph& g : more) glyphs.push_back(std::move(g));
   TempDir dir;
@@ -211,20 +211,20 @@ TEST(TtfComposite, EightLevelsDraw) {
 
 TEST(TtfComposite, ReadOnceAndDrawnLikeTheSameSimpleGlyph) {
   reset_run_state();
-  ttf_start();
-  ttf_reset_glyph_reads();
+  glyphs_start();
+  font_reset_glyph_reads();
   TempDir dir;
   TtfFont f =
       simple_font({square(), triangle(), composite({at(1, 0, 0), at(2, 510, 110)})}, {{0xA440, 3}});
   ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
   std::string first = draw_character(3, 0xA4, 0x40);
   std::string again = draw_character(3, 0xA4, 0x40);
-  EXPECT_EQ(ttf_glyph_reads(), 1u);
+  EXPECT_EQ(font_glyph_reads(), 1u);
   // The same contours as one simple glyph: the same definition.
   TtfGlyph flat;
   flat.contours = {square().contours[0], {{510, 110, true}, {710, 110, true}, {610, 210, true}}};
   reset_run_state();
-  ttf_start();
+  glyphs_start();
   TempDir other;
   ASSERT_EQ(open_font_bytes(other, build_ttf(simple_font({flat}, {{0xA440, 1}}))).result, 1);
   EXPECT_EQ(draw_character(3, 0xA4, 0x40), first);
@@ -347,8 +347,8 @@ class TtfBadComposite : public ::testing::TestWithParam<BadComposite> {};
 
 TEST_P(TtfBadComposite, MissingWithOneMessage) {
   reset_run_state();
-  ttf_start();
-  ttf_reset_glyph_reads();
+  glyphs_start();
+  font_reset_glyph_reads();
   std::vector<TtfGlyph> glyphs = {square(), triangle()};
   for (TtfGlyph& g : GetParam().glyphs()) glyphs.push_back(std::move(g));
   TempDir dir;
@@ -364,7 +364,7 @@ TEST_P(TtfBadComposite, MissingWithOneMessage) {
   EXPECT_NE(good, "");
   EXPECT_EQ(err, "Font no.3 (" + dir.path + "/font3.ttf): glyph 3 is damaged (" + GetParam().why +
                      "); characters with damaged glyphs are left as empty cells\n");
-  EXPECT_EQ(ttf_glyph_reads(), 2u);  // the bad glyph once, the square once
+  EXPECT_EQ(font_glyph_reads(), 2u);  // the bad glyph once, the square once
   EXPECT_TRUE(glyph_outline.xs.empty());
 }
 

@@ -1,5 +1,5 @@
 // Fonts found through the system's font list.
-#include "ttf/font_discovery.h"
+#include "fonts/font_discovery.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

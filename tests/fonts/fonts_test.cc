@@ -1,11 +1,14 @@
 // Font ids, the search along the font path, and the slot states.
-#include "ttf/fonts.h"
+#include "fonts/fonts.h"
 
 #include <gtest/gtest.h>
 
+#include "driver/settings.h"
 #include "driver/test_state.h"
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
+#include "fonts/font_slot.h"
+#include "fonts/ttf_fixture.h"
 
 namespace {
 
@@ -24,22 +27,22 @@ TEST(TtfFontSearch, FirstEntryThatOpensWins) {
   dir.write({"b/ntu_kai.ttf", e2e_font()});
   dir.write({"c/ntu_kai.ttf", e2e_font()});
   dir.write({"a/ntu_kai.ttf/not-a-font", ""});  // a directory of that name
-  font_path = dir.path + "/a;;" + dir.path + "/missing;" + dir.path + "/b;" + dir.path + "/c";
+  settings.font_path = dir.path + "/a;;" + dir.path + "/missing;" + dir.path + "/b;" + dir.path + "/c";
   CaptureStderr();
-  EXPECT_EQ(ttf_open_font(3), 1);
+  EXPECT_EQ(open_font(3), 1);
   EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_EQ(font_slots[3].file_name, dir.path + "/b/ntu_kai.ttf");
   // A second request does not search again.
-  font_path = "";
-  EXPECT_EQ(ttf_open_font(3), 1);
+  settings.font_path = "";
+  EXPECT_EQ(open_font(3), 1);
 }
 
 TEST(TtfFontSearch, MissingFontReportedOnce) {
   reset_run_state();
-  font_path = "/nonexistent-kivo-dir;";
+  settings.font_path = "/nonexistent-kivo-dir;";
   CaptureStderr();
-  EXPECT_EQ(ttf_open_font(3), -1);
-  EXPECT_EQ(ttf_open_font(3), -1);
+  EXPECT_EQ(open_font(3), -1);
+  EXPECT_EQ(open_font(3), -1);
   EXPECT_EQ(GetCapturedStderr(), "Font no.3 (ntu_kai) not found\n");
   EXPECT_EQ(font_slots[3].state, -1);
 }
@@ -47,9 +50,9 @@ TEST(TtfFontSearch, MissingFontReportedOnce) {
 TEST(TtfFontSearch, IllegalIdsTouchNoSlot) {
   reset_run_state();
   CaptureStderr();
-  EXPECT_EQ(ttf_open_font(40), -1);
-  EXPECT_EQ(ttf_open_font(-1), -1);
-  EXPECT_EQ(ttf_open_font(40), -1);
+  EXPECT_EQ(open_font(40), -1);
+  EXPECT_EQ(open_font(-1), -1);
+  EXPECT_EQ(open_font(40), -1);
   EXPECT_EQ(GetCapturedStderr(),
             "Illegal Chinese font idex: 40\nIllegal Chinese font idex: -1\n"
             "Illegal Chinese font idex: 40\n");
@@ -58,8 +61,8 @@ TEST(TtfFontSearch, IllegalIdsTouchNoSlot) {
 
 TEST(TtfFontSearch, DefaultTable) {
   reset_run_state();
-  EXPECT_EQ(chinese_font, 3);
-  EXPECT_EQ(font_path, "/usr/local/share/fonts;/usr/share/fonts/truetype;.");
+  EXPECT_EQ(settings.chinese_font, 3);
+  EXPECT_EQ(settings.font_path, "/usr/local/share/fonts;/usr/share/fonts/truetype;.");
   EXPECT_EQ(chinese_font_names[0], "ntu_mm");
   EXPECT_EQ(chinese_font_names[8], "");
   EXPECT_EQ(chinese_font_names[15], "avssm");

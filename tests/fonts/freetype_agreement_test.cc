@@ -9,10 +9,11 @@
 #include <string>
 
 #include "driver/test_state.h"
-#include "ttf/big5_unicode.h"
-#include "ttf/debian_fonts.h"
-#include "ttf/fonts.h"
-#include "ttf/reader.h"
+#include "fonts/ttf_fixture.h"
+#include "fonts/big5_unicode.h"
+#include "fonts/debian_fonts.h"
+#include "fonts/fonts.h"
+#include "fonts/reader.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ TEST_P(TtfFreeType, SameGlyphsAndSamePoints) {
   const DebianFont& font = *GetParam();
   if (!font_installed(font)) GTEST_SKIP() << font.path << " not installed";
   reset_run_state();
-  font_path = font.dir;
+  settings.font_path = font.dir;
   chinese_font_names[3] = font.name;
   CaptureStderr();
-  ASSERT_EQ(ttf_open_font(3), 1) << GetCapturedStderr();
+  ASSERT_EQ(open_font(3), 1) << GetCapturedStderr();
   GetCapturedStderr();
   const FontSlot& slot = font_slots[3];
   FreeTypeFace ft(font);

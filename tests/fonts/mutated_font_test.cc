@@ -9,10 +9,10 @@
 #include <string>
 
 #include "driver/test_state.h"
-#include "ttf/fonts.h"
-#include "ttf/glyphs.h"
-#include "ttf/reader.h"
-#include "ttf/ttf_fixture.h"
+#include "fonts/fonts.h"
+#include "ps/glyphs.h"
+#include "fonts/reader.h"
+#include "fonts/ttf_fixture.h"
 
 namespace {
 
@@ -71,14 +71,14 @@ TEST(TtfMutatedFont, NeverReadsOutsideTheFile) {
     }
     if (round % 7 == 0) bytes.resize(random() % bytes.size());
     reset_run_state();
-    ttf_start();
+    glyphs_start();
     OpenResult r = open_font_bytes(dir, bytes);  // what it says is captured there
     CaptureStderr();
     if (r.result == 1) {
       ++opened;
       for (uint8_t trail : trails) drawn += !draw_character(3, 0xA4, trail).empty();
     }
-    ttf_finish();
+    fonts_close(); glyphs_finish();
     GetCapturedStderr();
   }
   // Most changes leave the font usable somewhere.

@@ -1,6 +1,6 @@
 // The TrueType reader: the cursor, fonts refused when they open, the
 // format 2 character map, the head table and the reading of glyphs.
-#include "ttf/reader.h"
+#include "fonts/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,10 @@
 #include <string>
 
 #include "driver/test_state.h"
-#include "ttf/fonts.h"
-#include "ttf/glyphs.h"
-#include "ttf/ttf_fixture.h"
+#include "fonts/fonts.h"
+#include "ps/glyphs.h"
+#include "fonts/ttf_fixture.h"
+#include "ps/paths.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_P(TtfRefusedFont, RefusedWithOneMessage) {
   EXPECT_TRUE(font_slots[3].sub_headers.empty());
   // Asked again: the same answer, nothing more said.
   CaptureStderr();
-  EXPECT_EQ(ttf_open_font(3), -1);
+  EXPECT_EQ(open_font(3), -1);
   EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_FALSE(glyph_load(3, 0xA4, 0x40));
 }
@@ -440,7 +441,7 @@ TEST(TtfCmap, ReleaseFreesTheMap) {
   reset_run_state();
   TempDir dir;
   ASSERT_EQ(open_font_bytes(dir, build_ttf(good_font())).result, 1);
-  ttf_release_font(3);
+  font_release(3);
   EXPECT_TRUE(font_slots[3].sub_headers.empty());
   EXPECT_TRUE(font_slots[3].glyph_ids.empty());
   EXPECT_EQ(font_slots[3].data, nullptr);
@@ -490,18 +491,22 @@ TEST(TtfHead, ShortLocaSaidOnceAndReadTimesTwo) {
   EXPECT_EQ(GetCapturedStderr(), "");
 }
 
-TEST(TtfHead, OtherLocaFormatsSaidAndReadLong) {
-  reset_run_state();
-  TtfFont f = simple_font({ttf_rect_glyph(1, 2, 3, 4), ttf_rect_glyph(10, 20, 30, 40)},
-                          {{0xA440, 1}, {0xA441, 2}});
-  f.index_to_loc_format = 2;  // the writer writes long offsets
-  TempDir dir;
-  OpenResult r = open_font_bytes(dir, build_ttf(f));
-  EXPECT_EQ(r.result, 1);
-  EXPECT_EQ(r.err, "Short version of loca table.\n");
-  ASSERT_TRUE(glyph_load(3, 0xA4, 0x41));
-  EXPECT_EQ(glyph_outline.xs, (std::vector<int16_t>{10, 30, 30, 10}));
-  glyph_release();
+// Only 0 (short) and 1 (long) are loca formats: any other is refused, not
+// said to be short and read as long.
+TEST(TtfHead, OtherLocaFormatsRefused) {
+  for (int16_t format : {2, 3, 0x7FFF, -1}) {
+    SCOPED_TRACE(format);
+    reset_run_state();
+    TtfFont f = simple_font({ttf_rect_glyph(1, 2, 3, 4), ttf_rect_glyph(10, 20, 30, 40)},
+                            {{0xA440, 1}, {0xA441, 2}});
+    f.index_to_loc_format = format;  // the writer writes long offsets
+    TempDir dir;
+    OpenResult r = open_font_bytes(dir, build_ttf(f));
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.err, "Font no.3 (" + dir.path +
+                         "/font3.ttf) is damaged: its head table gives an unknown loca format (" +
+                         std::to_string(static_cast<uint16_t>(format)) + ")\n");
+  }
 }
 
 // ---- Reading glyphs --------------------------------------------------------------------
@@ -544,8 +549,8 @@ TEST(TtfGlyphRead, FlagRepeat) {
   EXPECT_EQ(o.xs, (std::vector<int16_t>{10, 30, 60, 100}));
   EXPECT_EQ(o.ys, (std::vector<int16_t>{0, 5, 0, 100}));
   glyph_release();
-  EXPECT_TRUE(glyph_outline.xs.empty());
-  EXPECT_TRUE(glyph_outline.flags.empty());
+  EXPECT_TRUE(path_numbers.empty());
+  EXPECT_TRUE(path_ops.empty());
 }
 
 TEST(TtfGlyphRead, OneByteAndSameDeltas) {
@@ -643,8 +648,8 @@ class TtfDamagedGlyph : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(TtfDamagedGlyph, MissingWithOneMessage) {
   reset_run_state();
-  ttf_start();
-  ttf_reset_glyph_reads();
+  glyphs_start();
+  font_reset_glyph_reads();
   TempDir dir;
   ASSERT_EQ(open_font_bytes(dir, build_ttf(GetParam().font())).result, 1);
   CaptureStderr();
@@ -653,13 +658,13 @@ TEST_P(TtfDamagedGlyph, MissingWithOneMessage) {
   std::string err = GetCapturedStderr();
   EXPECT_EQ(first, "");
   EXPECT_EQ(second, "");
-  EXPECT_EQ(glyph_record_count(), 0u);
+  EXPECT_EQ(glyph_defined_count(), 0u);
   uint16_t glyph = 0;
   ASSERT_TRUE(ttf_lookup(3, 0xA4, 0x40, &glyph));
   EXPECT_EQ(err, "Font no.3 (" + dir.path + "/font3.ttf): glyph " + std::to_string(glyph) +
                      " is damaged (" + GetParam().why +
                      "); characters with damaged glyphs are left as empty cells\n");
-  EXPECT_EQ(ttf_glyph_reads(), 1u);  // the second time, the file is not read
+  EXPECT_EQ(font_glyph_reads(), 1u);  // the second time, the file is not read
   EXPECT_TRUE(glyph_outline.xs.empty());
 }
 
@@ -736,7 +741,7 @@ INSTANTIATE_TEST_SUITE_P(Ttf, TtfDamagedGlyph, ::testing::ValuesIn(kDamage),
 
 TEST(TtfGlyphRead, DamageSaidOncePerFont) {
   reset_run_state();
-  ttf_start();
+  glyphs_start();
   std::string bad = four_points(u8s({0x39, 4}));
   TtfFont f = simple_font({raw_glyph(bad), raw_glyph(bad), ttf_rect_glyph(0, 0, 9, 9)},
                           {{0xA440, 1}, {0xA441, 2}, {0xA442, 3}});
@@ -765,16 +770,16 @@ class TtfEmptyGlyph : public ::testing::TestWithParam<EmptyCase> {};
 
 TEST_P(TtfEmptyGlyph, MissingWithoutMessage) {
   reset_run_state();
-  ttf_start();
-  ttf_reset_glyph_reads();
+  glyphs_start();
+  font_reset_glyph_reads();
   TempDir dir;
   ASSERT_EQ(open_font_bytes(dir, build_ttf(GetParam().font())).result, 1);
   CaptureStderr();
   EXPECT_EQ(draw_character(3, 0xA4, 0x40), "");
   EXPECT_EQ(draw_character(3, 0xA4, 0x40), "");
   EXPECT_EQ(GetCapturedStderr(), "");
-  EXPECT_EQ(glyph_record_count(), 0u);
-  EXPECT_EQ(ttf_glyph_reads(), 1u);
+  EXPECT_EQ(glyph_defined_count(), 0u);
+  EXPECT_EQ(font_glyph_reads(), 1u);
   // The glyph after it is its own.
   ASSERT_TRUE(glyph_load(3, 0xA4, 0x41));
   EXPECT_EQ(glyph_outline.xs, (std::vector<int16_t>{10, 90, 90, 10}));
@@ -804,13 +809,13 @@ INSTANTIATE_TEST_SUITE_P(Ttf, TtfEmptyGlyph, ::testing::ValuesIn(kEmpty),
 
 TEST(TtfGlyphRead, NoGlyphInTheMapReadsNothing) {
   reset_run_state();
-  ttf_start();
-  ttf_reset_glyph_reads();
+  glyphs_start();
+  font_reset_glyph_reads();
   TempDir dir;
   ASSERT_EQ(open_font_bytes(dir, build_ttf(good_font())).result, 1);
   EXPECT_EQ(draw_character(3, 0xA4, 0x41), "");
   EXPECT_EQ(draw_character(3, 0xB0, 0x40), "");
-  EXPECT_EQ(ttf_glyph_reads(), 0u);
+  EXPECT_EQ(font_glyph_reads(), 0u);
   EXPECT_FALSE(glyph_load(5, 0xA4, 0x40));  // a font never opened
   EXPECT_FALSE(glyph_load(-1, 0xA4, 0x40));
   EXPECT_FALSE(glyph_load(40, 0xA4, 0x40));

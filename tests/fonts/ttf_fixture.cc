@@ -1,21 +1,43 @@
-#include "ttf/ttf_fixture.h"
+#include "fonts/ttf_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include "driver/settings.h"
 #include "driver/test_state.h"
-#include "ttf/fonts.h"
-#include "ttf/glyphs.h"
-#include "ttf/outline.h"
-#include "ttf/reader.h"
+#include "typeset/layout.h"
+#include "fonts/fonts.h"
+#include "fonts/outline.h"
+#include "fonts/reader.h"
+#include "ps/glyphs.h"
+#include "ps/paths.h"
+
+GlyphOutline glyph_outline;
+
+int16_t open_font(int16_t id) {
+  std::string why;
+  const FontOpen opened = font_open(id, &why);
+  if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+  return opened == FontOpen::open ? 1 : -1;
+}
+
+bool glyph_load(int16_t font, uint8_t lead, uint8_t trail) {
+  clear_outline(glyph_outline);
+  if (!glyph_load(font, big5_char(lead, trail))) return false;
+  uint16_t glyph = 0;
+  std::string why;
+  if (font_glyph_of(font, big5_char(lead, trail), &glyph))
+    ttf_read_glyph(font, glyph, glyph_outline, &why);
+  return true;
+}
 
 OpenResult open_font_bytes(const TempDir& dir, const std::string& bytes, int16_t id) {
   std::string base = "font" + std::to_string(id);
   dir.write({base + ".ttf", bytes});
   chinese_font_names[static_cast<size_t>(id)] = base;
-  font_path = dir.path;
+  settings.font_path = dir.path;
   OpenResult r;
   ::testing::internal::CaptureStderr();
-  r.result = ttf_open_font(id);
+  r.result = open_font(id);
   r.err = ::testing::internal::GetCapturedStderr();
   return r;
 }
@@ -55,7 +77,7 @@ void set_outline(const std::vector<Contour>& contours) {
   o = GlyphOutline{};
   o.contour_count = static_cast<int16_t>(contours.size());
   for (const Contour& c : contours) {
-    for (const OutlinePoint& p : c) {
+    for (const ContourPoint& p : c) {
       o.xs.push_back(p.x);
       o.ys.push_back(p.y);
       o.flags.push_back(p.on ? 1 : 0);
@@ -90,34 +112,30 @@ std::string path_text() {
   return s;
 }
 
-std::string walk(const std::vector<Contour>& contours, uint16_t width, uint16_t height) {
+namespace {
+
+void build_path(const std::vector<Contour>& contours, uint16_t width, uint16_t height) {
   set_outline(contours);
-  path_build(glyph_outline, width, height);
+  Outline outline;
+  outline_from_contours(glyph_outline, outline);
+  path_build(outline, width, height);
+}
+
+}  // namespace
+
+std::string walk(const std::vector<Contour>& contours, uint16_t width, uint16_t height) {
+  build_path(contours, width, height);
   std::string text = path_text();
   path_clear();
   return text;
 }
 
 std::string definition(const std::vector<Contour>& contours, uint16_t width, uint16_t height) {
-  set_outline(contours);
-  path_build(glyph_outline, width, height);
-  return capture_output([] { glyph_write_procedure(3, 0xA4, 0x40); });
+  build_path(contours, width, height);
+  return capture_output([] { glyph_write_procedure(3, big5_char(0xA4, 0x40)); });
 }
 
 std::string draw_character(int16_t font, uint8_t lead, uint8_t trail) {
-  return capture_output([&] {
-    if (glyph_defined(font, lead, trail)) {
-      glyph_begin();
-      glyph_draw(font, lead, trail);
-      glyph_end();
-    } else if (glyph_load(font, lead, trail)) {
-      glyph_begin();
-      glyph_define(font, lead, trail);
-      glyph_draw(font, lead, trail);
-      glyph_release();
-      glyph_end();
-    } else {
-      ttf_make_undefined(font, lead, trail);
-    }
-  });
+  return capture_output(
+      [&] { draw_glyph(font, big5_char(lead, trail), layout.cur_x, layout.cur_y); });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "fonts/reader.h"
 #include "support/ttf_builder.h"
 
 struct OpenResult {
@@ -34,20 +35,34 @@ void patch_u32(std::string& bytes, size_t offset, uint32_t v);
 size_t table_record_at(const std::string& file, const std::string& tag);
 
 // One point of a hand-made outline.
-struct OutlinePoint {
+struct ContourPoint {
   int16_t x = 0;
   int16_t y = 0;
   bool on = true;
 };
-using Contour = std::vector<OutlinePoint>;
+using Contour = std::vector<ContourPoint>;
 
 // Puts the contours into glyph_outline (no origin move).
 void set_outline(const std::vector<Contour>& contours);
 
+// The points of the glyph last loaded by glyph_load below, as the TrueType
+// reader gives them (the cell's corner at the origin).
+extern GlyphOutline glyph_outline;
+
+// Opens font id as a run does: 1 when open, -1 when refused (the refusal
+// written to standard error, as the run writes it).
+int16_t open_font(int16_t id);
+
+// The glyph engine's load of a Big5 code (the path built, messages
+// written); when it succeeds, the glyph's points are read into
+// glyph_outline as well.
+bool glyph_load(int16_t font, uint8_t lead, uint8_t trail);
+
 // The path buffer as text: "B-20,-20,1020,1020 M100,100 L900,100 C.. Z".
 std::string path_text();
 
-// path_build over the contours with the box, then the path as text.
+// The walk of the contours (outline_from_contours) and path_build with the
+// box, then the path as text.
 std::string walk(const std::vector<Contour>& contours, uint16_t width = 1000,
                  uint16_t height = 1000);
 

@@ -6,48 +6,40 @@
 #include "driver/settings.h"
 #include "driver/test_state.h"
 #include "ps/runs.h"
-#include "typeset/layout.h"
 
 namespace {
 
-TEST(GraphicsState, GrayWrapsAndSelectsGrayMode) {
+TEST(GraphicsState, GrayAsAFraction) {
   reset_run_state();
-  settings.use_rgb = 1;
-  EXPECT_EQ(capture_output([] { set_gray(50); }), "\n0.50 setgray\n");
-  EXPECT_EQ(settings.use_rgb, 0);
-  EXPECT_EQ(capture_output([] { set_gray(150); }), "\n0.49 setgray\n");
-  EXPECT_EQ(settings.gray, 49);
-  EXPECT_EQ(capture_output([] { set_gray(5 - 10); }), "\n0.96 setgray\n");
+  EXPECT_EQ(capture_output([] { write_gray(50); }), "\n0.50 setgray\n");
+  EXPECT_EQ(capture_output([] { write_gray(static_cast<int16_t>(wrap_percent(150))); }),
+            "\n0.49 setgray\n");
+  EXPECT_EQ(capture_output([] { write_gray(static_cast<int16_t>(wrap_percent(5 - 10))); }),
+            "\n0.96 setgray\n");
 }
 
-TEST(GraphicsState, RgbKeepsNegativeComponents) {
+TEST(GraphicsState, RgbAndTheColourTheSettingsHold) {
   reset_run_state();
-  EXPECT_EQ(capture_output([] { set_rgb(100, -1, -1); }), "\n1.00 0.00 0.00 setrgbcolor\n");
-  EXPECT_EQ(settings.use_rgb, 1);
-  EXPECT_EQ(capture_output([] { set_rgb(-5, 150, 33); }), "\n1.00 0.49 0.33 setrgbcolor\n");
-  EXPECT_EQ(capture_output([] { set_rgb(-1, -1, -1); }), "\n1.00 0.49 0.33 setrgbcolor\n");
+  EXPECT_EQ(capture_output([] { write_rgb(100, 0, 0); }), "\n1.00 0.00 0.00 setrgbcolor\n");
+  settings.red = 100;
+  settings.green = 49;
+  settings.blue = 33;
+  settings.use_rgb = 1;
+  EXPECT_EQ(capture_output(write_colour), "\n1.00 0.49 0.33 setrgbcolor\n");
+  settings.gray = 96;
+  settings.use_rgb = 0;
+  EXPECT_EQ(capture_output(write_colour), "\n0.96 setgray\n");
 }
 
 TEST(GraphicsState, LineWidth) {
   reset_run_state();
-  EXPECT_EQ(capture_output([] { set_line_width(2.5f); }), "\n2.50 setlinewidth\n");
-  EXPECT_EQ(settings.line_width, 2.5f);
+  EXPECT_EQ(capture_output([] { write_line_width(2.5f); }), "\n2.50 setlinewidth\n");
 }
 
-TEST(GraphicsStateDeath, NegativeLineWidthEndsTheRun) {
+TEST(GraphicsState, Rotation) {
   reset_run_state();
-  EXPECT_EXIT(set_line_width(-0.5f), ::testing::ExitedWithCode(1), "^Negative linewidth\n$");
-}
-
-TEST(GraphicsState, RotationTruncatedRemainder) {
-  reset_run_state();
-  const std::pair<int16_t, const char*> cases[] = {
-      {370, "/rd {10} def\n"}, {-30, "/rd {-30} def\n"}, {720, "/rd {0} def\n"},
-      {-725, "/rd {-5} def\n"}, {359, "/rd {359} def\n"}};
-  for (const auto& [v, text] : cases) {
-    EXPECT_EQ(capture_output([v = v] { set_rotation(v); }), text);
-    EXPECT_EQ(settings.rotate_deg, v % 360);
-  }
+  EXPECT_EQ(capture_output([] { write_rotation(10); }), "/rd {10} def\n");
+  EXPECT_EQ(capture_output([] { write_rotation(-30); }), "/rd {-30} def\n");
 }
 
 TEST(GraphicsState, GridMacroFollowsSizes) {
@@ -64,16 +56,16 @@ TEST(GraphicsState, GridMacroFollowsSizes) {
 
 TEST(RunWriters, RunsEscapeAndCloseByOutlineFlag) {
   reset_run_state();
-  layout.cur_x = 36;
-  layout.cur_y = 744;
   std::string s = capture_output([] {
-    open_run();
+    open_run(36, 744);
+    EXPECT_EQ(open_run_kind(), RunKind::english);
     for (unsigned char c : std::string("a(b)c\\d\xA4")) put_run_char(c);
     settings.outlined = 1;
     close_run();
   });
   EXPECT_EQ(s, "s 36.00 744.00 b (a\\(b\\)c\\\\d\xA4) co r\n");
-  EXPECT_EQ(layout.run_closed, 1);
+  EXPECT_FALSE(run_is_open());
+  EXPECT_EQ(capture_output(close_run), "");
 }
 
 TEST(RunWriters, FontLinesAndPrimitives) {
@@ -86,9 +78,7 @@ TEST(RunWriters, FontLinesAndPrimitives) {
             "/Times-BoldItalic findfont 10 scalefont setfont\n");
   reset_run_state();
   EXPECT_EQ(capture_output(select_english_font), "/Courier findfont 12 scalefont setfont\n");
-  layout.cur_x = 36;
-  layout.cur_y = 744;
-  EXPECT_EQ(capture_output(draw_grid_cell), "s 36.00 744.00 g r\n");
+  EXPECT_EQ(capture_output([] { draw_grid_cell(36, 744); }), "s 36.00 744.00 g r\n");
   EXPECT_EQ(capture_output([] { draw_segment(35, 750, 49, 750); }),
             "35.00 750.00 49.00 750.00 l\n");
   EXPECT_EQ(capture_output([] { draw_polyline(42, 740, 42, 750, -1, 750); }),

@@ -1,6 +1,6 @@
 // The procedure registry and the drawing of characters: what one Chinese
 // character writes the first time and every later time, in each setting.
-#include "ttf/glyphs.h"
+#include "ps/glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,11 @@
 
 #include "driver/settings.h"
 #include "driver/test_state.h"
-#include "ttf/fonts.h"
-#include "ttf/outline.h"
-#include "ttf/reader.h"
-#include "ttf/ttf_fixture.h"
+#include "fonts/fonts.h"
+#include "fonts/outline.h"
+#include "fonts/reader.h"
+#include "fonts/ttf_fixture.h"
+#include "ps/paths.h"
 #include "typeset/layout.h"
 
 namespace {
@@ -35,67 +36,76 @@ void start_with_square(const TempDir& dir, TtfBox box = TtfBox{0, 0, 2048, 2048}
 
 void fresh_run() {
   reset_run_state();
-  ttf_start();
-  ttf_reset_glyph_reads();
+  glyphs_start();
+  font_reset_glyph_reads();
 }
 
 // ---- The registry ---------------------------------------------------------------------
 
-TEST(TtfRegistry, ChainNumbers) {
-  EXPECT_EQ(glyph_chain(3, 0xA4, 0x40), 798);    // 31488 mod 1023
-  EXPECT_EQ(glyph_chain(39, 0xFF, 0xFF), 595);   // 2535975 mod 65536 = 45607, mod 1023
-  EXPECT_EQ(glyph_chain(1, 0x81, 0x40), 8256 % 1023);
-  EXPECT_EQ(glyph_chain(0, 0xA4, 0x40), 0);
-  EXPECT_EQ(glyph_chain(0, 0xFE, 0xFE), 0);
+// Characters are told apart by font and code: codes that once shared a
+// hash chain, Big5 codes and Unicode code points of the same value, and
+// the ends of the code space.
+TEST(TtfRegistry, KeysKeepFontsAndCodesApart) {
+  fresh_run();
+  const std::pair<int16_t, CharCode> keys[] = {
+      {3, big5_char(0xA4, 0x40)}, {0, big5_char(0xA4, 0x40)}, {0, big5_char(0xFE, 0xFE)},
+      {39, big5_char(0xFF, 0xFF)}, {1, big5_char(0x81, 0x40)}, {3, unicode_char(0xA440)},
+      {3, unicode_char(0x10FFFF)}, {3, unicode_char(0)},      {39, unicode_char(0x4E00)}};
+  for (const auto& [font, code] : keys) EXPECT_FALSE(glyph_defined(font, code)) << code;
+  for (const auto& [font, code] : keys) EXPECT_TRUE(glyph_defined(font, code)) << code;
+  EXPECT_EQ(glyph_defined_count(), std::size(keys));
+  EXPECT_FALSE(glyph_defined(3, unicode_char(0x4E00)));
+  EXPECT_FALSE(glyph_defined(4, big5_char(0xA4, 0x40)));
 }
 
 TEST(TtfRegistry, DefinedAfterTheFirstAsk) {
   fresh_run();
-  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x40));
-  EXPECT_TRUE(glyph_defined(3, 0xA4, 0x40));
-  EXPECT_FALSE(glyph_defined(12, 0xA4, 0x40));  // keyed by font id too
-  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x41));
-  EXPECT_EQ(glyph_record_count(), 3u);
-  ttf_make_undefined(3, 0xA4, 0x41);
-  EXPECT_EQ(glyph_record_count(), 2u);
-  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x41));  // asked for again
-  ttf_start();
-  EXPECT_EQ(glyph_record_count(), 0u);
-  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x40));
+  EXPECT_FALSE(glyph_defined(3, big5_char(0xA4, 0x40)));
+  EXPECT_TRUE(glyph_defined(3, big5_char(0xA4, 0x40)));
+  EXPECT_FALSE(glyph_defined(12, big5_char(0xA4, 0x40)));  // keyed by font id too
+  EXPECT_FALSE(glyph_defined(3, big5_char(0xA4, 0x41)));
+  EXPECT_EQ(glyph_defined_count(), 3u);
+  glyph_forget(3, big5_char(0xA4, 0x41));
+  EXPECT_EQ(glyph_defined_count(), 2u);
+  EXPECT_FALSE(glyph_defined(3, big5_char(0xA4, 0x41)));  // asked for again
+  glyphs_start();
+  EXPECT_EQ(glyph_defined_count(), 0u);
+  EXPECT_FALSE(glyph_defined(3, big5_char(0xA4, 0x40)));
 }
 
-TEST(TtfRegistry, FontZeroSharesChainZero) {
+TEST(TtfRegistry, OneTakenBackTheRestStay) {
   fresh_run();
   for (int trail = 0x40; trail < 0x40 + 50; ++trail)
-    EXPECT_FALSE(glyph_defined(0, 0xA4, static_cast<uint8_t>(trail)));
-  EXPECT_EQ(glyph_chain_length(0), 50u);
-  // Taken out of the middle of the chain; the rest stay.
-  ttf_make_undefined(0, 0xA4, 0x50);
-  EXPECT_EQ(glyph_chain_length(0), 49u);
+    EXPECT_FALSE(glyph_defined(0, big5_char(0xA4, static_cast<uint8_t>(trail))));
+  EXPECT_EQ(glyph_defined_count(), 50u);
+  glyph_forget(0, big5_char(0xA4, 0x50));
+  EXPECT_EQ(glyph_defined_count(), 49u);
   for (int trail = 0x40; trail < 0x40 + 50; ++trail) {
     if (trail != 0x50) {
-      EXPECT_TRUE(glyph_defined(0, 0xA4, static_cast<uint8_t>(trail)));
+      EXPECT_TRUE(glyph_defined(0, big5_char(0xA4, static_cast<uint8_t>(trail))));
     }
   }
-  EXPECT_EQ(glyph_chain_length(0), 49u);
-  EXPECT_FALSE(glyph_defined(0, 0xA4, 0x50));
-  EXPECT_EQ(glyph_chain_length(0), 50u);
+  EXPECT_EQ(glyph_defined_count(), 49u);
+  EXPECT_FALSE(glyph_defined(0, big5_char(0xA4, 0x50)));
+  EXPECT_EQ(glyph_defined_count(), 50u);
 }
 
 TEST(TtfRegistry, RecordsTakenBackAreReused) {
   fresh_run();
   for (int i = 0; i < 1000; ++i) {
-    EXPECT_FALSE(glyph_defined(3, 0xB0, 0x40));
-    ttf_make_undefined(3, 0xB0, 0x40);
+    EXPECT_FALSE(glyph_defined(3, big5_char(0xB0, 0x40)));
+    glyph_forget(3, big5_char(0xB0, 0x40));
   }
-  EXPECT_EQ(glyph_record_count(), 0u);
+  EXPECT_EQ(glyph_defined_count(), 0u);
 }
 
-TEST(TtfRegistryDeathTest, UndefiningWhatIsNotDefined) {
+TEST(TtfRegistry, TakingBackWhatIsNotDefinedChangesNothing) {
   fresh_run();
-  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x41));
-  EXPECT_EXIT(ttf_make_undefined(3, 0xA4, 0x40), ::testing::ExitedWithCode(1),
-              "^Strange error in ttf_make_undefined\\(\\)\n$");
+  EXPECT_FALSE(glyph_defined(3, big5_char(0xA4, 0x41)));
+  glyph_forget(3, big5_char(0xA4, 0x40));
+  glyph_forget(5, unicode_char(0x4E00));
+  EXPECT_EQ(glyph_defined_count(), 1u);
+  EXPECT_TRUE(glyph_defined(3, big5_char(0xA4, 0x41)));
 }
 
 // ---- Drawing -------------------------------------------------------------------------
@@ -113,7 +123,7 @@ TEST(TtfDrawing, WorkedExampleFirstAndLaterOccurrence) {
   EXPECT_EQ(draw_character(3, 0xA4, 0x40),
             "s 86.00 700.00 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr\n"
             "s 0.006 0.006 scale \nd3a440\n u r\nr ");
-  EXPECT_EQ(ttf_glyph_reads(), 1u);
+  EXPECT_EQ(font_glyph_reads(), 1u);
   EXPECT_TRUE(path_numbers.empty());
   EXPECT_TRUE(glyph_outline.xs.empty());
 }
@@ -136,13 +146,13 @@ TEST(TtfDrawing, SameCodeInTwoFonts) {
   start_with_square(dir, TtfBox{0, 0, 2048, 2048}, 12);
   start_with_square(dir, TtfBox{0, 0, 2048, 2048}, 3);
   std::string in3 = draw_character(3, 0xA4, 0x40);
-  chinese_font = 12;
+  settings.chinese_font = 12;
   std::string in12 = draw_character(12, 0xA4, 0x40);
   EXPECT_NE(in3.find("/d3a440 {{"), std::string::npos);
   EXPECT_NE(in12.find("/dca440 {{"), std::string::npos);
   EXPECT_NE(in12.find("\ndca440\n u r\nr "), std::string::npos);
-  EXPECT_EQ(ttf_glyph_reads(), 2u);
-  EXPECT_EQ(glyph_record_count(), 2u);
+  EXPECT_EQ(font_glyph_reads(), 2u);
+  EXPECT_EQ(glyph_defined_count(), 2u);
 }
 
 TEST(TtfDrawing, MissingCharacterWritesNothingAndIsAskedAgain) {
@@ -150,11 +160,11 @@ TEST(TtfDrawing, MissingCharacterWritesNothingAndIsAskedAgain) {
   TempDir dir;
   start_with_square(dir);
   EXPECT_EQ(draw_character(3, 0xA4, 0x41), "");
-  EXPECT_EQ(glyph_record_count(), 0u);
-  EXPECT_FALSE(glyph_defined(3, 0xA4, 0x41));  // the record was taken back
-  ttf_make_undefined(3, 0xA4, 0x41);
+  EXPECT_EQ(glyph_defined_count(), 0u);
+  EXPECT_FALSE(glyph_defined(3, big5_char(0xA4, 0x41)));  // the record was taken back
+  glyph_forget(3, big5_char(0xA4, 0x41));
   EXPECT_EQ(draw_character(3, 0xA4, 0x41), "");
-  EXPECT_EQ(glyph_record_count(), 0u);
+  EXPECT_EQ(glyph_defined_count(), 0u);
 }
 
 TEST(TtfDrawing, SizesHalvedAsReals) {
@@ -163,15 +173,15 @@ TEST(TtfDrawing, SizesHalvedAsReals) {
   start_with_square(dir, TtfBox{0, 0, 2048, 1024});
   settings.font_size_x = 13;
   settings.font_size_y = 13;
-  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+  EXPECT_EQ(capture_output([] { glyph_begin(layout.cur_x, layout.cur_y, 3); }),
             "s 72.00 700.00 tr 6.50 6.50 tr rd rt -6.50 -6.50 tr\ns 0.006 0.013 scale \n");
   settings.font_size_x = 10;
   settings.font_size_y = 20;
-  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+  EXPECT_EQ(capture_output([] { glyph_begin(layout.cur_x, layout.cur_y, 3); }),
             "s 72.00 700.00 tr 5.00 10.00 tr rd rt -5.00 -10.00 tr\ns 0.005 0.020 scale \n");
   // Negative sizes mirror.
   settings.font_size_x = -12;
-  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+  EXPECT_EQ(capture_output([] { glyph_begin(layout.cur_x, layout.cur_y, 3); }),
             "s 72.00 700.00 tr -6.00 10.00 tr rd rt 6.00 -10.00 tr\ns -0.006 0.020 scale \n");
 }
 
@@ -181,7 +191,7 @@ TEST(TtfDrawing, PenWithFractions) {
   start_with_square(dir);
   layout.cur_x = 36.125f;
   layout.cur_y = 743.375f;
-  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+  EXPECT_EQ(capture_output([] { glyph_begin(layout.cur_x, layout.cur_y, 3); }),
             "s 36.12 743.38 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr\ns 0.006 0.006 scale \n");
 }
 
@@ -190,12 +200,12 @@ TEST(TtfDrawing, Italic) {
   TempDir dir;
   start_with_square(dir);
   settings.italic = 1;
-  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+  EXPECT_EQ(capture_output([] { glyph_begin(layout.cur_x, layout.cur_y, 3); }),
             "s 72.00 700.00 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr\n"
             "s 0.006 0.006 scale [1 0.00 0.20 1 0 0] concat\n\n");
   settings.italic_x = 50;
   settings.italic_y = -25;
-  EXPECT_EQ(capture_output([] { glyph_begin(); }),
+  EXPECT_EQ(capture_output([] { glyph_begin(layout.cur_x, layout.cur_y, 3); }),
             "s 72.00 700.00 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr\n"
             "s 0.006 0.006 scale [1 -0.25 0.50 1 0 0] concat\n\n");
 }
@@ -212,13 +222,13 @@ TEST(TtfDrawing, BoldChangesNothing) {
   TempDir dir;
   start_with_square(dir);
   std::string plain = draw_character(3, 0xA4, 0x40);
-  ttf_start();
+  glyphs_start();
   settings.bold = 1;
   EXPECT_EQ(draw_character(3, 0xA4, 0x40), plain);
 }
 
 TEST(TtfDrawing, NameCall) {
-  EXPECT_EQ(capture_output([] { glyph_draw(12, 0xA4, 0x40); }), "dca440\n");
+  EXPECT_EQ(capture_output([] { glyph_draw(12, big5_char(0xA4, 0x40)); }), "dca440\n");
 }
 
 TEST(TtfDrawing, TooLargeForOneUserPath) {
@@ -242,7 +252,7 @@ TEST(TtfDrawing, TooLargeForOneUserPath) {
                 "/font3.ttf): glyph 1 needs more than one PostScript user path can hold; such "
                 "characters are left as empty cells\n");
   EXPECT_NE(big.find("/d3a441 {{<95207FFC"), std::string::npos);  // 32764 values
-  EXPECT_EQ(ttf_glyph_reads(), 2u);
+  EXPECT_EQ(font_glyph_reads(), 2u);
   EXPECT_TRUE(path_numbers.empty());
 }
 
@@ -251,8 +261,8 @@ TEST(TtfDrawing, FinishReleasesEverything) {
   TempDir dir;
   start_with_square(dir);
   draw_character(3, 0xA4, 0x40);
-  ttf_finish();
-  EXPECT_EQ(glyph_record_count(), 0u);
+  fonts_close(); glyphs_finish();
+  EXPECT_EQ(glyph_defined_count(), 0u);
   EXPECT_TRUE(font_slots[3].glyph_ids.empty());
   EXPECT_EQ(font_slots[3].data, nullptr);
   EXPECT_EQ(font_slots[3].state, 1);
@@ -303,7 +313,7 @@ TEST(TtfGhostscript, UserPathsAreAccepted) {
     layout.cur_y = 600;
   }
   doc += "\nshowpage\n";
-  EXPECT_EQ(glyph_record_count(), 6u);
+  EXPECT_EQ(glyph_defined_count(), 6u);
   EXPECT_NE(doc.find("/d3a442 {{<9520000EFE70FED4"), std::string::npos);  // widened: -400 -300
   EXPECT_EQ(gs_check(doc), "") << doc.substr(0, 3000);
 }

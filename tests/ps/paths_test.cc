@@ -1,16 +1,24 @@
 // Outlines to paths: the walk over on- and off-curve points, the curve
 // arithmetic, the box, and the encoded user path written for a glyph.
-#include "ttf/outline.h"
+#include "ps/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "driver/test_state.h"
-#include "ttf/reader.h"
-#include "ttf/ttf_fixture.h"
+#include "fonts/outline.h"
+#include "fonts/reader.h"
+#include "fonts/ttf_fixture.h"
 
 namespace {
+
+// The path of the contours set_outline put in place, in the box 1000 x 1000.
+void build_outline_path() {
+  Outline outline;
+  outline_from_contours(glyph_outline, outline);
+  path_build(outline, 1000, 1000);
+}
 
 constexpr bool on = true;
 constexpr bool off = false;
@@ -222,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Ttf, TtfEncodingRuns, ::testing::ValuesIn(kRunCases),
 
 TEST(TtfEncoding, OpBytesCountTheRuns) {
   set_outline({zigzag(300)});
-  path_build(glyph_outline, 1000, 1000);
+  build_outline_path();
   EXPECT_EQ(path_op_bytes(), 7u);  // 00 01 FF 03 6D 03 0A
   path_clear();
 }
@@ -230,11 +238,11 @@ TEST(TtfEncoding, OpBytesCountTheRuns) {
 TEST(TtfEncoding, SizeLimitOfOneUserPath) {
   // 6 + 2n values for one contour of n on-curve points.
   set_outline({zigzag(16379)});
-  path_build(glyph_outline, 1000, 1000);
+  build_outline_path();
   EXPECT_EQ(path_numbers.size(), 32764u);
   EXPECT_TRUE(path_fits());
   set_outline({zigzag(16380)});
-  path_build(glyph_outline, 1000, 1000);
+  build_outline_path();
   EXPECT_EQ(path_numbers.size(), 32766u);
   EXPECT_FALSE(path_fits());
   // Operator bytes: alternating codes cannot be counted in runs.
@@ -248,13 +256,13 @@ TEST(TtfEncoding, SizeLimitOfOneUserPath) {
 }
 
 TEST(TtfEncoding, ProcedureNames) {
-  EXPECT_EQ(glyph_name(3, 0xA4, 0x40), "d3a440");
-  EXPECT_EQ(glyph_name(12, 0xA4, 0x40), "dca440");
-  EXPECT_EQ(glyph_name(0, 0x81, 0x05), "d08105");
+  EXPECT_EQ(glyph_name(3, big5_char(0xA4, 0x40)), "d3a440");
+  EXPECT_EQ(glyph_name(12, big5_char(0xA4, 0x40)), "dca440");
+  EXPECT_EQ(glyph_name(0, big5_char(0x81, 0x05)), "d08105");
   // Two digits for every trail byte keep the names apart.
-  EXPECT_NE(glyph_name(26, 0xA4, 0x05), glyph_name(1, 0xAA, 0x45));
-  EXPECT_EQ(glyph_name(39, 0xFE, 0xFE), "d27fefe");
-  EXPECT_EQ(glyph_name(16, 0xA1, 0x00), "d10a100");
+  EXPECT_NE(glyph_name(26, big5_char(0xA4, 0x05)), glyph_name(1, big5_char(0xAA, 0x45)));
+  EXPECT_EQ(glyph_name(39, big5_char(0xFE, 0xFE)), "d27fefe");
+  EXPECT_EQ(glyph_name(16, big5_char(0xA1, 0x00)), "d10a100");
 }
 
 }  // namespace
