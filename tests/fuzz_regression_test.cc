@@ -1,9 +1,10 @@
 // Replays every committed fuzz input, the seeds (fuzz/corpus) and every
 // input that ever made a fuzz target fail (fuzz/regression), through the
 // same cases the fuzz targets run. Built with the sanitizers, this is where
-// an old crash would show again; a text document that KIVO finished must
-// also be read by Ghostscript to its end unless it holds PostScript of the
-// user's own.
+// an old crash would show again. Every document KIVO finished must also be
+// read by Ghostscript to its end, unless it holds PostScript of the user's
+// own that the interpreter refuses by itself (a text's @ip or @if, a
+// picture that is no good alone).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +39,13 @@ std::string read_bytes(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The picture of an EPS case, as a document of its own.
+std::string picture_of(const FuzzCase& c) {
+  for (const FuzzFile& f : c.files)
+    if (f.name == "x.eps") return f.bytes;
+  return "";
+}
+
 const uint8_t* data_of(const std::string& bytes) {
   return reinterpret_cast<const uint8_t*>(bytes.data());
 }
@@ -50,6 +58,9 @@ TEST(FuzzRegression, FontInputs) {
     const std::string bytes = read_bytes(p);
     const FuzzResult r = fuzz_run(font_case(data_of(bytes), bytes.size()));
     EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    if (r.status == 0) {
+      EXPECT_EQ(gs_check(r.document), "");
+    }
   }
 }
 
@@ -73,8 +84,12 @@ TEST(FuzzRegression, EpsInputs) {
   for (const fs::path& p : inputs) {
     SCOPED_TRACE(p.string());
     const std::string bytes = read_bytes(p);
-    const FuzzResult r = fuzz_run(eps_case(data_of(bytes), bytes.size()));
+    const FuzzCase c = eps_case(data_of(bytes), bytes.size());
+    const FuzzResult r = fuzz_run(c);
     EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    if (r.status == 0 && gs_check(picture_of(c)) == "") {
+      EXPECT_EQ(gs_check(r.document), "");
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <array>
 #include <cstring>
 
 
@@ -13,36 +14,42 @@ std::string text_file_name;
 namespace {
 
 constexpr size_t kTextBuffer = 1 << 16;
-unsigned char text_buffer[kTextBuffer];
-size_t text_pos = 0;
-size_t text_len = 0;
-int text_fd = -1;
-int text_pushed = kTextEnd;
-bool text_at_end = false;
-std::string text_string;  // the bytes of a string-backed stream
-bool text_from_string = false;
-std::string text_failure_why;  // empty while every read has succeeded
+
+// The stream: the open file (or string), the bytes read and not yet taken,
+// the byte pushed back, and how reading ended.
+struct TextStream {
+  int fd = -1;
+  std::array<unsigned char, kTextBuffer> buffer;
+  size_t pos = 0;
+  size_t len = 0;
+  int pushed = kTextEnd;
+  bool at_end = false;
+  bool from_string = false;
+  std::string string;   // the bytes of a string-backed stream
+  std::string failure;  // empty while every read has succeeded
+};
+TextStream stream;
 
 bool text_fill() {
-  if (text_at_end) return false;
-  if (text_from_string) {
-    text_at_end = true;
+  if (stream.at_end) return false;
+  if (stream.from_string) {
+    stream.at_end = true;
     return false;
   }
   for (;;) {
-    ssize_t n = ::read(text_fd, text_buffer, kTextBuffer);
+    ssize_t n = ::read(stream.fd, stream.buffer.data(), kTextBuffer);
     if (n > 0) {
-      text_pos = 0;
-      text_len = static_cast<size_t>(n);
+      stream.pos = 0;
+      stream.len = static_cast<size_t>(n);
       return true;
     }
     if (n == 0) {
-      text_at_end = true;
+      stream.at_end = true;
       return false;
     }
     if (errno == EINTR) continue;
-    text_failure_why = "Read error in text file " + text_file_name + ": " + std::strerror(errno);
-    text_at_end = true;
+    stream.failure = "Read error in text file " + text_file_name + ": " + std::strerror(errno);
+    stream.at_end = true;
     return false;
   }
 }
@@ -63,45 +70,45 @@ TextOpen text_open(const std::string& name) {
     ::close(fd);
     return TextOpen::directory;
   }
-  text_fd = fd;
+  stream.fd = fd;
   return TextOpen::ok;
 }
 
 void text_open_string(const std::string& bytes) {
   text_close();
-  text_string = bytes;
-  text_from_string = true;
-  text_len = text_string.size();
-  text_pos = 0;
+  stream.string = bytes;
+  stream.from_string = true;
+  stream.len = stream.string.size();
+  stream.pos = 0;
 }
 
 int text_getc() {
-  if (text_pushed != kTextEnd) {
-    int c = text_pushed;
-    text_pushed = kTextEnd;
+  if (stream.pushed != kTextEnd) {
+    int c = stream.pushed;
+    stream.pushed = kTextEnd;
     return c;
   }
-  if (text_pos >= text_len && !text_fill()) return kTextEnd;
+  if (stream.pos >= stream.len && !text_fill()) return kTextEnd;
   const unsigned char* data =
-      text_from_string ? reinterpret_cast<const unsigned char*>(text_string.data()) : text_buffer;
-  return data[text_pos++];
+      stream.from_string ? reinterpret_cast<const unsigned char*>(stream.string.data()) : stream.buffer.data();
+  return data[stream.pos++];
 }
 
-bool text_failed() { return !text_failure_why.empty(); }
+bool text_failed() { return !stream.failure.empty(); }
 
-const std::string& text_failure() { return text_failure_why; }
+const std::string& text_failure() { return stream.failure; }
 
 void text_ungetc(int c) {
-  if (c != kTextEnd) text_pushed = c & 0xFF;
+  if (c != kTextEnd) stream.pushed = c & 0xFF;
 }
 
 void text_close() {
-  if (text_fd >= 0) ::close(text_fd);
-  text_fd = -1;
-  text_pos = text_len = 0;
-  text_pushed = kTextEnd;
-  text_at_end = false;
-  text_from_string = false;
-  text_string.clear();
-  text_failure_why.clear();
+  if (stream.fd >= 0) ::close(stream.fd);
+  stream.fd = -1;
+  stream.pos = stream.len = 0;
+  stream.pushed = kTextEnd;
+  stream.at_end = false;
+  stream.from_string = false;
+  stream.string.clear();
+  stream.failure.clear();
 }

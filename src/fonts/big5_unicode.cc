@@ -7,8 +7,7 @@
 
 namespace {
 
-std::vector<uint32_t> big5_table;  // index lead << 8 | trail
-bool big5_built = false;
+std::vector<uint32_t> big5_table;  // index lead << 8 | trail; empty until built
 
 // Converts one two-byte code; 0 when the converter refuses it or gives
 // more than one character.
@@ -27,7 +26,6 @@ uint32_t convert_pair(iconv_t cd, uint8_t lead, uint8_t trail) {
 }
 
 void build_table() {
-  big5_built = true;
   big5_table.assign(1 << 16, 0);
   iconv_t primary = iconv_open("UTF-32BE", "BIG5");
   iconv_t fallback = iconv_open("UTF-32BE", "CP950");
@@ -51,12 +49,12 @@ void build_table() {
 }  // namespace
 
 uint32_t big5_to_unicode(uint8_t lead, uint8_t trail) {
-  if (!big5_built) build_table();
+  if (big5_table.empty()) build_table();
   return big5_table[static_cast<size_t>(lead << 8 | trail)];
 }
 
 void big5_unicode_prepare() {
-  if (!big5_built) build_table();
+  if (big5_table.empty()) build_table();
 }
 
-bool big5_table_built() { return big5_built; }
+bool big5_table_built() { return !big5_table.empty(); }

@@ -2,15 +2,16 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> system_files;
-bool system_listed = false;
+// The files of the system's fonts, once listed.
+std::optional<std::vector<std::string>> system_files;
 
 void list_system_fonts() {
-  system_listed = true;
+  system_files.emplace();
   if (!FcInit()) return;
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, static_cast<char*>(nullptr));
@@ -19,7 +20,7 @@ void list_system_fonts() {
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* file = nullptr;
       if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file)
-        system_files.emplace_back(reinterpret_cast<const char*>(file));
+        system_files->emplace_back(reinterpret_cast<const char*>(file));
     }
     FcFontSetDestroy(set);
   }
@@ -40,10 +41,10 @@ bool ends_with_name(const std::string& path, const std::string& name) {
 
 std::string system_font_file(const std::string& base) {
   if (base.empty()) return "";
-  if (!system_listed) list_system_fonts();
+  if (!system_files) list_system_fonts();
   for (const char* ext : {".ttf", ".ttc"}) {
     const std::string name = base + ext;
-    for (const std::string& file : system_files)
+    for (const std::string& file : *system_files)
       if (ends_with_name(file, name)) return file;
   }
   return "";

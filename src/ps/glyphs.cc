@@ -49,9 +49,9 @@ uint64_t* defined_word(int16_t font, CharCode c, bool make) {
 
 // ---- The glyph in hand -------------------------------------------------------------
 
-Outline outline;
-// True from a glyph_load that built the path until the path is written.
-bool path_ready = false;
+// The outline of the glyph being loaded, kept between glyphs to save
+// allocations.
+Outline loaded;
 
 // What has been said of each font: one message for its first damaged
 // glyph and one for its first glyph too large for a user path.
@@ -103,21 +103,17 @@ void glyph_forget(int16_t font, CharCode c) {
 size_t glyph_defined_count() { return defined.count; }
 
 bool glyph_load(int16_t font, CharCode c) {
-  path_ready = false;
   uint16_t glyph = 0;
   if (!font_glyph_of(font, c, &glyph)) return false;
   std::string why;
-  switch (font_load_glyph(font, glyph, kPathPointsMax, outline, &why)) {
+  switch (font_load_glyph(font, glyph, kPathPointsMax, loaded, &why)) {
     case GlyphLoad::ok: {
       // The path is built now, so that a glyph too large for one user path
       // is refused before anything of its character is written.
       const FontMetrics m = font_metrics(font);
-      path_build(outline, m.cell_width, m.cell_height);
-      outline_clear(outline);
-      if (path_fits()) {
-        path_ready = true;
-        return true;
-      }
+      path_build(loaded, m.cell_width, m.cell_height);
+      outline_clear(loaded);
+      if (path_fits()) return true;
       font_refuse_glyph(font, glyph);
       report_too_large(font, glyph);
       glyph_release();
@@ -143,9 +139,8 @@ bool glyph_load(int16_t font, CharCode c) {
 }
 
 void glyph_release() {
-  outline_clear(outline);
+  outline_clear(loaded);
   path_clear();
-  path_ready = false;
 }
 
 namespace {
@@ -218,7 +213,6 @@ void glyph_begin(float x, float y, int16_t font) {
 
 void glyph_define(int16_t font, CharCode c) {
   glyph_write_procedure(font, c);
-  path_ready = false;
 }
 
 void glyph_draw(int16_t font, CharCode c) {

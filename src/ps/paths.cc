@@ -4,31 +4,27 @@
 
 #include "ps/out.h"
 
-std::vector<int16_t> path_numbers;
-std::vector<uint8_t> path_ops;
+PathBuffer glyph_path;
 
 namespace {
 
-// The smallest box holding every coordinate appended after the setbbox.
-int16_t reach_x_min = 0, reach_y_min = 0, reach_x_max = 0, reach_y_max = 0;
-bool reach_any = false;
-
 void reach(int16_t x, int16_t y) {
-  if (!reach_any) {
-    reach_x_min = reach_x_max = x;
-    reach_y_min = reach_y_max = y;
-    reach_any = true;
+  PathBuffer& p = glyph_path;
+  if (!p.reach_any) {
+    p.reach_x_min = p.reach_x_max = x;
+    p.reach_y_min = p.reach_y_max = y;
+    p.reach_any = true;
     return;
   }
-  reach_x_min = std::min(reach_x_min, x);
-  reach_x_max = std::max(reach_x_max, x);
-  reach_y_min = std::min(reach_y_min, y);
-  reach_y_max = std::max(reach_y_max, y);
+  p.reach_x_min = std::min(p.reach_x_min, x);
+  p.reach_x_max = std::max(p.reach_x_max, x);
+  p.reach_y_min = std::min(p.reach_y_min, y);
+  p.reach_y_max = std::max(p.reach_y_max, y);
 }
 
 void put_point(int16_t x, int16_t y) {
-  path_numbers.push_back(x);
-  path_numbers.push_back(y);
+  glyph_path.numbers.push_back(x);
+  glyph_path.numbers.push_back(y);
   reach(x, y);
 }
 
@@ -38,34 +34,34 @@ int16_t truncate16(double v) { return static_cast<int16_t>(static_cast<int32_t>(
 }  // namespace
 
 void path_clear() {
-  path_numbers.clear();
-  path_ops.clear();
-  reach_any = false;
+  glyph_path.numbers.clear();
+  glyph_path.ops.clear();
+  glyph_path.reach_any = false;
 }
 
 void path_setbbox(int16_t llx, int16_t lly, int16_t urx, int16_t ury) {
-  path_numbers.insert(path_numbers.end(), {llx, lly, urx, ury});
-  path_ops.push_back(kOpSetbbox);
+  glyph_path.numbers.insert(glyph_path.numbers.end(), {llx, lly, urx, ury});
+  glyph_path.ops.push_back(kOpSetbbox);
 }
 
 void path_moveto(int16_t x, int16_t y) {
   put_point(x, y);
-  path_ops.push_back(kOpMoveto);
+  glyph_path.ops.push_back(kOpMoveto);
 }
 
 void path_lineto(int16_t x, int16_t y) {
   put_point(x, y);
-  path_ops.push_back(kOpLineto);
+  glyph_path.ops.push_back(kOpLineto);
 }
 
 void path_curveto(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3) {
   put_point(x1, y1);
   put_point(x2, y2);
   put_point(x3, y3);
-  path_ops.push_back(kOpCurveto);
+  glyph_path.ops.push_back(kOpCurveto);
 }
 
-void path_closepath() { path_ops.push_back(kOpClosepath); }
+void path_closepath() { glyph_path.ops.push_back(kOpClosepath); }
 
 void path_build(const Outline& outline, uint16_t width, uint16_t height) {
   path_clear();
@@ -104,11 +100,12 @@ void path_build(const Outline& outline, uint16_t width, uint16_t height) {
   path_closepath();
   // A path that reaches outside the box would make ufill refuse it: widen
   // this glyph's box to hold every coordinate it writes.
-  if (reach_any) {
-    path_numbers[0] = std::min<int16_t>(-20, reach_x_min);
-    path_numbers[1] = std::min<int16_t>(-20, reach_y_min);
-    path_numbers[2] = std::max<int16_t>(right, reach_x_max);
-    path_numbers[3] = std::max<int16_t>(top, reach_y_max);
+  PathBuffer& p = glyph_path;
+  if (p.reach_any) {
+    p.numbers[0] = std::min<int16_t>(-20, p.reach_x_min);
+    p.numbers[1] = std::min<int16_t>(-20, p.reach_y_min);
+    p.numbers[2] = std::max<int16_t>(right, p.reach_x_max);
+    p.numbers[3] = std::max<int16_t>(top, p.reach_y_max);
   }
 }
 
@@ -120,10 +117,10 @@ namespace {
 template <typename Put>
 void encode_ops(Put put) {
   size_t p = 0;
-  while (p < path_ops.size()) {
-    uint8_t code = path_ops[p];
+  while (p < glyph_path.ops.size()) {
+    uint8_t code = glyph_path.ops[p];
     size_t run = 1;
-    while (p + run < path_ops.size() && path_ops[p + run] == code) ++run;
+    while (p + run < glyph_path.ops.size() && glyph_path.ops[p + run] == code) ++run;
     p += run;
     while (run > 0) {
       size_t part = std::min(run, kOpRunMax);
@@ -143,7 +140,7 @@ size_t path_op_bytes() {
 }
 
 bool path_fits() {
-  return path_numbers.size() <= kPathNumbersMax && path_op_bytes() <= kPathOpBytesMax;
+  return glyph_path.numbers.size() <= kPathNumbersMax && path_op_bytes() <= kPathOpBytesMax;
 }
 
 namespace {
@@ -191,8 +188,8 @@ void glyph_write_procedure(int16_t font, CharCode c) {
   out_str(" {{<");
   out_hex2(149);  // homogeneous number array
   out_hex2(32);   // 16-bit integers, high byte first
-  out_hex4(static_cast<uint16_t>(path_numbers.size()));
-  for (int16_t v : path_numbers) out_hex4(static_cast<uint16_t>(v));
+  out_hex4(static_cast<uint16_t>(glyph_path.numbers.size()));
+  for (int16_t v : glyph_path.numbers) out_hex4(static_cast<uint16_t>(v));
   out_str(">\n<");
   encode_ops([](uint8_t b) { out_hex2(b); });
   out_str(">}} def\n");

@@ -28,9 +28,16 @@ constexpr size_t kOpRunMax = 223;
 // the four of the box: a glyph with more points can never fit.
 constexpr size_t kPathPointsMax = (kPathNumbersMax - 4) / 2;
 
-// The path buffer, one for the writer, empty between glyphs.
-extern std::vector<int16_t> path_numbers;
-extern std::vector<uint8_t> path_ops;
+// The path buffer, one for the writer, empty between glyphs: the numbers
+// and operator codes of the path, and the smallest box that holds every
+// coordinate appended after the setbbox.
+struct PathBuffer {
+  std::vector<int16_t> numbers;
+  std::vector<uint8_t> ops;
+  int16_t reach_x_min = 0, reach_y_min = 0, reach_x_max = 0, reach_y_max = 0;
+  bool reach_any = false;
+};
+extern PathBuffer glyph_path;
 
 void path_clear();
 void path_setbbox(int16_t llx, int16_t lly, int16_t urx, int16_t ury);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,9 @@ struct ChineseRun {
   bool outlined = false;
   float x = 0, y = 0, pitch = 0;
   std::string codes;  // the trail bytes
+  bool open = false;
 };
 ChineseRun run;
-bool run_open = false;
 
 // The cell matrix last defined as kM, by what it was made of.
 struct MatrixKey {
@@ -71,8 +72,7 @@ struct MatrixKey {
   uint16_t width = 0, height = 0;
   bool operator==(const MatrixKey&) const = default;
 };
-MatrixKey matrix_key;
-bool matrix_written = false;
+std::optional<MatrixKey> matrix_written;
 
 std::string hex2(unsigned v) {
   static const char digits[] = "0123456789abcdef";
@@ -140,9 +140,8 @@ void write_matrix_if_changed(int16_t font) {
   MatrixKey key{s.font_size_x, s.font_size_y, s.rotate_deg, s.italic,
                 s.italic_x,    s.italic_y,    m.cell_width, m.cell_height};
   if (!s.italic) key.italic_x = key.italic_y = 0;
-  if (matrix_written && key == matrix_key) return;
-  matrix_written = true;
-  matrix_key = key;
+  if (matrix_written == key) return;
+  matrix_written = key;
   const double fx = s.font_size_x, fy = s.font_size_y;
   out_str("/kM ");
   out_f2(fx / 2);
@@ -176,7 +175,7 @@ void start_run(int16_t font, uint8_t lead, float x, float y, float pitch) {
   run.y = y;
   run.pitch = pitch;
   run.codes.clear();
-  run_open = true;
+  run.open = true;
 }
 
 }  // namespace
@@ -203,7 +202,7 @@ bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
     }
     FontState& state = font_states[static_cast<size_t>(font)];
     if (!state.leads.test(lead)) define_lead_font(font, lead);
-    const int16_t box[4] = {path_numbers[0], path_numbers[1], path_numbers[2], path_numbers[3]};
+    const int16_t box[4] = {glyph_path.numbers[0], glyph_path.numbers[1], glyph_path.numbers[2], glyph_path.numbers[3]};
     glyph_define(font, c);
     glyph_release();
     out_str("kc" + lead_suffix(font, lead) + " /" + pdf_glyph_name(lead, trail) + " {");
@@ -218,18 +217,18 @@ bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
   }
   // A run is shown with one Type 3 font: it ends where the lead byte
   // changes.
-  if (run_open && (run.font != font || run.lead != lead || run.codes.size() >= kRunMax))
+  if (run.open && (run.font != font || run.lead != lead || run.codes.size() >= kRunMax))
     pdf_close_run();
-  if (!run_open) start_run(font, lead, x, y, pitch);
+  if (!run.open) start_run(font, lead, x, y, pitch);
   run.codes += static_cast<char>(trail);
   return true;
 }
 
-bool pdf_run_open() { return run_open; }
+bool pdf_run_open() { return run.open; }
 
 void pdf_close_run() {
-  if (!run_open) return;
-  run_open = false;
+  if (!run.open) return;
+  run.open = false;
   write_matrix_if_changed(run.font);
   out_str(run.outlined ? "s kM /kg" : "s kM /kf");
   out_str(lead_suffix(run.font, run.lead));
@@ -246,7 +245,6 @@ void pdf_close_run() {
 
 void pdf_fonts_reset() {
   font_states = {};
-  run_open = false;
   run = ChineseRun{};
-  matrix_written = false;
+  matrix_written.reset();
 }

@@ -549,8 +549,8 @@ TEST(TtfGlyphRead, FlagRepeat) {
   EXPECT_EQ(o.xs, (std::vector<int16_t>{10, 30, 60, 100}));
   EXPECT_EQ(o.ys, (std::vector<int16_t>{0, 5, 0, 100}));
   glyph_release();
-  EXPECT_TRUE(path_numbers.empty());
-  EXPECT_TRUE(path_ops.empty());
+  EXPECT_TRUE(glyph_path.numbers.empty());
+  EXPECT_TRUE(glyph_path.ops.empty());
 }
 
 TEST(TtfGlyphRead, OneByteAndSameDeltas) {

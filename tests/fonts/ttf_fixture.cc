@@ -93,11 +93,11 @@ std::string path_text() {
   auto numbers = [&](size_t n) {
     for (size_t i = 0; i < n; ++i) {
       if (i > 0) s += ',';
-      s += at < path_numbers.size() ? std::to_string(path_numbers[at]) : "?";
+      s += at < glyph_path.numbers.size() ? std::to_string(glyph_path.numbers[at]) : "?";
       ++at;
     }
   };
-  for (uint8_t op : path_ops) {
+  for (uint8_t op : glyph_path.ops) {
     if (!s.empty()) s += ' ';
     switch (op) {
       case kOpSetbbox: s += 'B'; numbers(4); break;
@@ -108,7 +108,7 @@ std::string path_text() {
       default: s += "?op" + std::to_string(op);
     }
   }
-  if (at != path_numbers.size()) s += " (numbers left over)";
+  if (at != glyph_path.numbers.size()) s += " (numbers left over)";
   return s;
 }
 

@@ -124,7 +124,7 @@ TEST(TtfDrawing, WorkedExampleFirstAndLaterOccurrence) {
             "s 86.00 700.00 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr\n"
             "s 0.006 0.006 scale \nd3a440\n u r\nr ");
   EXPECT_EQ(font_glyph_reads(), 1u);
-  EXPECT_TRUE(path_numbers.empty());
+  EXPECT_TRUE(glyph_path.numbers.empty());
   EXPECT_TRUE(glyph_outline.xs.empty());
 }
 
@@ -253,7 +253,7 @@ TEST(TtfDrawing, TooLargeForOneUserPath) {
                 "characters are left as empty cells\n");
   EXPECT_NE(big.find("/d3a441 {{<95207FFC"), std::string::npos);  // 32764 values
   EXPECT_EQ(font_glyph_reads(), 2u);
-  EXPECT_TRUE(path_numbers.empty());
+  EXPECT_TRUE(glyph_path.numbers.empty());
 }
 
 TEST(TtfDrawing, FinishReleasesEverything) {

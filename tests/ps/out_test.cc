@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "ps/out.h"
 
@@ -39,6 +41,22 @@ TEST(OutFormat, FixedEdgeValues) {
   for (float f : values) {
     EXPECT_EQ(ours(f, 2), printf_form("%.2f", f)) << f;
     EXPECT_EQ(ours(f, 3), printf_form("%.3f", f)) << f;
+  }
+}
+
+// The buffer the formatter asks for holds the longest fixed form there is:
+// the largest doubles, far past the fast path's 32 bytes.
+TEST(OutFormat, FixedBufferHoldsTheLargestDoubles) {
+  for (double v : {1e300, -1.7976931348623157e308, 123456789012345678.0}) {
+    for (int decimals : {2, 3}) {
+      std::vector<char> buf(kFixedBufferSize, '\x7F');
+      const size_t len = format_fixed(buf.data(), v, decimals);
+      char expected[kFixedBufferSize];
+      const int want = std::snprintf(expected, sizeof expected, "%.*f", decimals, v);
+      ASSERT_GT(want, 0);
+      EXPECT_EQ(std::string(buf.data(), len), std::string(expected, static_cast<size_t>(want)));
+      EXPECT_LT(len, kFixedBufferSize);
+    }
   }
 }
 

@@ -157,8 +157,8 @@ TEST(TtfOutline, BoxFollowsTheFontBox) {
 
 TEST(TtfOutline, BufferEmptyAfterEachDefinition) {
   definition({kSquare});
-  EXPECT_TRUE(path_numbers.empty());
-  EXPECT_TRUE(path_ops.empty());
+  EXPECT_TRUE(glyph_path.numbers.empty());
+  EXPECT_TRUE(glyph_path.ops.empty());
   // The next glyph starts from nothing.
   EXPECT_EQ(walk({{{5, 5, on}}}), "B-20,-20,1020,1020 M5,5 L5,5 Z");
 }
@@ -239,18 +239,18 @@ TEST(TtfEncoding, SizeLimitOfOneUserPath) {
   // 6 + 2n values for one contour of n on-curve points.
   set_outline({zigzag(16379)});
   build_outline_path();
-  EXPECT_EQ(path_numbers.size(), 32764u);
+  EXPECT_EQ(glyph_path.numbers.size(), 32764u);
   EXPECT_TRUE(path_fits());
   set_outline({zigzag(16380)});
   build_outline_path();
-  EXPECT_EQ(path_numbers.size(), 32766u);
+  EXPECT_EQ(glyph_path.numbers.size(), 32766u);
   EXPECT_FALSE(path_fits());
   // Operator bytes: alternating codes cannot be counted in runs.
   path_clear();
-  for (size_t i = 0; i < 65536; ++i) path_ops.push_back(i % 2 ? kOpLineto : kOpMoveto);
+  for (size_t i = 0; i < 65536; ++i) glyph_path.ops.push_back(i % 2 ? kOpLineto : kOpMoveto);
   EXPECT_EQ(path_op_bytes(), 65536u);
   EXPECT_FALSE(path_fits());
-  path_ops.pop_back();
+  glyph_path.ops.pop_back();
   EXPECT_TRUE(path_fits());
   path_clear();
 }
