@@ -65,7 +65,12 @@ bool typeset_text(const std::string& title, const std::vector<std::string>& comm
     } else {
       place_english(static_cast<unsigned char>(b));
     }
-    if (stream_failed(stop)) return false;
+    // A read that fails ends the text, and the loop with it; a write that
+    // fails is seen here.
+    if (out_failed()) {
+      stream_failed(stop);
+      return false;
+    }
   }
   if (stream_failed(stop)) return false;
   end_text_run();

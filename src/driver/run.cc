@@ -17,7 +17,6 @@
 #include "ps/out.h"
 #include "ps/prologue.h"
 #include "ps/runs.h"
-#include "ps/type3.h"
 #include "typeset/layout.h"
 
 namespace {
@@ -36,7 +35,6 @@ int write_document() {
   // The rotation is kept as the document's "rd" holds it.
   settings.rotate_deg = static_cast<int16_t>(settings.rotate_deg % 360);
   glyphs_start();
-  pdf_fonts_reset();
   runs_reset();
   boxes_reset();
   layout_start();
@@ -105,7 +103,6 @@ void run_reset() {
   text_close();
   text_file_name.clear();
   layout = Layout{};
-  pdf_fonts_reset();
   runs_reset();
   boxes_reset();
   number_sign_reset();

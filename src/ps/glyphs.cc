@@ -12,39 +12,36 @@
 namespace {
 
 // ---- The record of procedures written ------------------------------------------
-// A bit per (font, character): for each font that has any, a table of
-// 256-character blocks, each block's bits made on first use.
-
-constexpr size_t kBlockCount = kCharCodeEnd / 256;
-using Block = std::array<uint64_t, 4>;
+// A bit per (font, character), the bits of a font made when it is first
+// asked about: every Big5 code and Unicode code point, 144 KB a font.
 
 struct DefinedGlyphs {
-  std::vector<std::vector<uint32_t>> block_of;  // per font: block index + 1, 0 none
-  std::vector<Block> blocks;
+  std::vector<std::vector<uint64_t>> bits;  // per font id
   size_t count = 0;
+  // The bits of the font asked about last: text keeps to one font.
+  int16_t last_font = -1;
+  uint64_t* last_bits = nullptr;
 };
 DefinedGlyphs defined;
 
-// The word and bit of a character, or nullptr when its block has no bits.
+// The word of a character's bit, or nullptr when the font has no bits.
 uint64_t* defined_word(int16_t font, CharCode c, bool make) {
-  if (font < 0 || c >= kCharCodeEnd) return nullptr;
+  if (c >= kCharCodeEnd) return nullptr;
+  if (font == defined.last_font) return defined.last_bits + (c >> 6);
+  if (font < 0) return nullptr;
   const size_t f = static_cast<size_t>(font);
-  if (f >= defined.block_of.size()) {
+  if (f >= defined.bits.size()) {
     if (!make) return nullptr;
-    defined.block_of.resize(f + 1);
+    defined.bits.resize(f + 1);
   }
-  std::vector<uint32_t>& table = defined.block_of[f];
-  if (table.empty()) {
+  std::vector<uint64_t>& bits = defined.bits[f];
+  if (bits.empty()) {
     if (!make) return nullptr;
-    table.assign(kBlockCount, 0);
+    bits.assign(kCharCodeEnd / 64, 0);
   }
-  uint32_t& block = table[c >> 8];
-  if (block == 0) {
-    if (!make) return nullptr;
-    defined.blocks.push_back(Block{});
-    block = static_cast<uint32_t>(defined.blocks.size());
-  }
-  return &defined.blocks[block - 1][(c & 0xFF) >> 6];
+  defined.last_font = font;
+  defined.last_bits = bits.data();
+  return defined.last_bits + (c >> 6);
 }
 
 // ---- The glyph in hand -------------------------------------------------------------

@@ -13,28 +13,37 @@ namespace {
 
 constexpr size_t kOutCapacity = 1 << 17;
 
-// The document on its way out: the bytes not yet written, where they go
-// (standard output, or a test's sink) and whether writing has failed.
+// The bytes not yet written. The buffer and its fill stand apart from the
+// rest of the stream's state: a store into the buffer cannot then be taken
+// to change the fill, which every writer reads.
+char out_buffer[kOutCapacity];
+size_t out_used = 0;
+
+// Where the bytes go (standard output, or a test's sink), and why writing
+// failed.
 struct OutStream {
-  std::array<char, kOutCapacity> buffer;
-  size_t used = 0;
   std::string* sink = nullptr;
-  bool broken = false;
   std::string failure;
 };
 OutStream out;
+
+}  // namespace
+
+bool out_detail::failed = false;
+
+namespace {
 
 void out_write_all(const char* data, size_t len) {
   if (out.sink != nullptr) {
     out.sink->append(data, len);
     return;
   }
-  if (out.broken) return;
+  if (out_detail::failed) return;
   while (len > 0) {
     ssize_t n = ::write(1, data, len);
     if (n < 0) {
       if (errno == EINTR) continue;
-      out.broken = true;
+      out_detail::failed = true;
       out.failure = std::string("Write error on standard output: ") + std::strerror(errno);
       return;
     }
@@ -44,16 +53,16 @@ void out_write_all(const char* data, size_t len) {
 }
 
 inline void out_reserve(size_t len) {
-  if (out.used + len > kOutCapacity) out_flush();
+  if (out_used + len > kOutCapacity) out_flush();
 }
 
 }  // namespace
 
 void out_flush() {
-  if (out.used == 0) return;
-  size_t len = out.used;
-  out.used = 0;
-  out_write_all(out.buffer.data(), len);
+  if (out_used == 0) return;
+  size_t len = out_used;
+  out_used = 0;
+  out_write_all(out_buffer, len);
 }
 
 void out_set_sink(std::string* sink) {
@@ -62,12 +71,10 @@ void out_set_sink(std::string* sink) {
 }
 
 void out_discard() {
-  out.used = 0;
-  out.broken = false;
+  out_used = 0;
+  out_detail::failed = false;
   out.failure.clear();
 }
-
-bool out_failed() { return out.broken; }
 
 const std::string& out_failure() { return out.failure; }
 
@@ -78,17 +85,17 @@ void out_bytes(const char* data, size_t len) {
     return;
   }
   out_reserve(len);
-  std::memcpy(out.buffer.data() + out.used, data, len);
-  out.used += len;
+  std::memcpy(out_buffer + out_used, data, len);
+  out_used += len;
 }
 
 void out_str(std::string_view text) {
   const size_t len = text.size();
-  if (len <= 32 && out.used + len <= kOutCapacity) {
+  if (len <= 32 && out_used + len <= kOutCapacity) {
     // Short pieces, the most common by far, without a call to memcpy.
-    char* to = out.buffer.data() + out.used;
+    char* to = out_buffer + out_used;
     for (size_t i = 0; i < len; ++i) to[i] = text[i];
-    out.used += len;
+    out_used += len;
     return;
   }
   out_bytes(text.data(), len);
@@ -96,7 +103,7 @@ void out_str(std::string_view text) {
 
 void out_char(char c) {
   out_reserve(1);
-  out.buffer[out.used++] = c;
+  out_buffer[out_used++] = c;
 }
 
 size_t format_fixed(char* buf, double v, int decimals) {
@@ -158,9 +165,9 @@ void out_f2(double v) {
       e.bits = bits;
       e.len = static_cast<uint8_t>(format_fixed(e.text, v, 2));
     }
-    if (out.used + e.len <= kOutCapacity) {
-      for (size_t i = 0; i < e.len; ++i) out.buffer[out.used + i] = e.text[i];
-      out.used += e.len;
+    if (out_used + e.len <= kOutCapacity) {
+      for (size_t i = 0; i < e.len; ++i) out_buffer[out_used + i] = e.text[i];
+      out_used += e.len;
     } else {
       out_bytes(e.text, e.len);
     }
@@ -192,15 +199,15 @@ void out_hex2(unsigned v) {
     return;
   }
   out_reserve(2);
-  out.buffer[out.used++] = digits[v >> 4];
-  out.buffer[out.used++] = digits[v & 15];
+  out_buffer[out_used++] = digits[v >> 4];
+  out_buffer[out_used++] = digits[v & 15];
 }
 
 void out_hex4(uint16_t v) {
   static const char digits[] = "0123456789ABCDEF";
   out_reserve(4);
-  out.buffer[out.used++] = digits[(v >> 12) & 15];
-  out.buffer[out.used++] = digits[(v >> 8) & 15];
-  out.buffer[out.used++] = digits[(v >> 4) & 15];
-  out.buffer[out.used++] = digits[v & 15];
+  out_buffer[out_used++] = digits[(v >> 12) & 15];
+  out_buffer[out_used++] = digits[(v >> 8) & 15];
+  out_buffer[out_used++] = digits[(v >> 4) & 15];
+  out_buffer[out_used++] = digits[v & 15];
 }

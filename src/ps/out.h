@@ -33,8 +33,12 @@ size_t format_fixed(char* buf, double v, int decimals);
 // (out_failed) and everything after it is dropped; the driver ends the run.
 void out_flush();
 
-// True once a write to standard output has failed; the message says why.
-bool out_failed();
+// True once a write to standard output has failed (asked after every
+// character, so read inline); the message says why.
+namespace out_detail {
+extern bool failed;
+}  // namespace out_detail
+inline bool out_failed() { return out_detail::failed; }
 const std::string& out_failure();
 
 // Test support: while a sink is set, flushed bytes are appended to it

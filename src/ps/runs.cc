@@ -4,14 +4,7 @@
 #include "ps/out.h"
 #include "ps/type3.h"
 
-namespace {
-bool english_open = false;
-}  // namespace
-
-RunKind open_run_kind() {
-  if (english_open) return RunKind::english;
-  return pdf_run_open() ? RunKind::chinese : RunKind::none;
-}
+RunKind run_detail::open_kind = RunKind::none;
 
 void open_run(float x, float y) {
   out_str("s ");
@@ -19,7 +12,7 @@ void open_run(float x, float y) {
   out_char(' ');
   out_f2(y);
   out_str(" b (");
-  english_open = true;
+  run_detail::open_kind = RunKind::english;
 }
 
 void put_run_char(unsigned char ch) {
@@ -28,16 +21,19 @@ void put_run_char(unsigned char ch) {
 }
 
 void close_run() {
-  if (pdf_run_open()) {
-    pdf_close_run();
-    return;
+  switch (run_detail::open_kind) {
+    case RunKind::none: return;
+    case RunKind::chinese: pdf_close_run(); return;
+    case RunKind::english: break;
   }
-  if (!english_open) return;
   out_str(settings.outlined == 1 ? ") co r\n" : ") c r\n");
-  english_open = false;
+  run_detail::open_kind = RunKind::none;
 }
 
-void runs_reset() { english_open = false; }
+void runs_reset() {
+  run_detail::open_kind = RunKind::none;
+  pdf_fonts_reset();
+}
 
 void draw_grid_cell(float x, float y) {
   out_str("s ");

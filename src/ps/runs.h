@@ -6,8 +6,14 @@
 
 enum class RunKind : unsigned char { none, english, chinese };
 
-RunKind open_run_kind();
-inline bool run_is_open() { return open_run_kind() != RunKind::none; }
+// Asked before every character: kept where a call can read it inline, and
+// written by the run writers alone.
+namespace run_detail {
+extern RunKind open_kind;
+}  // namespace run_detail
+
+inline RunKind open_run_kind() { return run_detail::open_kind; }
+inline bool run_is_open() { return run_detail::open_kind != RunKind::none; }
 
 // Opens an English run at the pen (x, y).
 void open_run(float x, float y);

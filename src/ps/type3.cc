@@ -10,6 +10,7 @@
 #include "ps/glyphs.h"
 #include "ps/out.h"
 #include "ps/paths.h"
+#include "ps/runs.h"
 
 namespace {
 
@@ -176,6 +177,7 @@ void start_run(int16_t font, uint8_t lead, float x, float y, float pitch) {
   run.pitch = pitch;
   run.codes.clear();
   run.open = true;
+  run_detail::open_kind = RunKind::chinese;
 }
 
 }  // namespace
@@ -224,11 +226,10 @@ bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
   return true;
 }
 
-bool pdf_run_open() { return run.open; }
-
 void pdf_close_run() {
   if (!run.open) return;
   run.open = false;
+  run_detail::open_kind = RunKind::none;
   write_matrix_if_changed(run.font);
   out_str(run.outlined ? "s kM /kg" : "s kM /kf");
   out_str(lead_suffix(run.font, run.lead));

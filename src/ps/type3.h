@@ -20,9 +20,6 @@ void write_pdf_font_prologue();
 // no drawable glyph for the code: then nothing is written.
 bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch);
 
-// True while a Chinese run is open.
-bool pdf_run_open();
-
 // Writes the open Chinese run, if any. Called by close_run.
 void pdf_close_run();
 
