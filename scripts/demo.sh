@@ -2,7 +2,7 @@
 # Builds KIVO and converts the bundled samples into PostScript, PDF and PNG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev ghostscript \
+scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libfreetype-dev ghostscript \
   fonts-arphic-bkai00mp fonts-arphic-bsmi00lp
 KIVO_TESTS=OFF scripts/build.sh
 mkdir -p out

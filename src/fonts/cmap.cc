@@ -286,8 +286,9 @@ bool format12_glyph(const FontSlot& slot, uint32_t code, uint16_t* glyph) {
 //   4   8 * numTables encoding records: +0 u16 platformID, +2 u16 encodingID,
 //       +4 u32 offset of the subtable from the start of cmap
 //
-// The subtables are tried in this order: the first format 2 subtable in
-// record order, whatever its platform (the Big5 map); then each format 12
+// The subtables are tried in this order: the first format 2 subtable of
+// platform 3 encoding 4 or platform 1 encoding 2 (a Big5 map), in record
+// order; then each format 12
 // subtable of platform 3 encoding 10 or platform 0 encoding 4, in record
 // order; then each format 4 subtable of platform 3 encoding 1 or platform 0
 // encoding 3. The first that passes its checks is taken; one that fails
@@ -318,7 +319,10 @@ bool ttf_read_cmap(int16_t id, std::string* why) {
         if (c.offset == offset) return;  // two records of one subtable
       list.push_back({format, offset});
     };
-    if (format == 2 && big5.empty()) add(big5);
+    // A format 2 map is a Big5 map only when it says so: GB2312,
+    // Shift-JIS, Wansung and Johab maps are of no use for Big5 codes.
+    if (format == 2 && big5.empty() && ((platform == 3 && encoding == 4) || (platform == 1 && encoding == 2)))
+      add(big5);
     if (format == 12 && ((platform == 3 && encoding == 10) || (platform == 0 && encoding == 4)))
       add(full);
     if (format == 4 && ((platform == 3 && encoding == 1) || (platform == 0 && encoding == 3)))

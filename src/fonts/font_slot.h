@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,16 @@ struct FontFileName {
   int32_t face = -1;  // -1: the face chosen by default
 };
 
+// A cell side longer than this cannot be written, with the path's margin
+// of 20 units, in the 16-bit numbers of a user path.
+constexpr int32_t kBoxSideMax = 32767 - 20;
+
+// A face opened through FreeType (freetype.cc), done when the slot lets go.
+struct FreeTypeFace;
+struct FreeTypeFaceDeleter {
+  void operator()(FreeTypeFace* face) const;
+};
+
 struct FontSlot {
   int16_t state = 0;  // 0 never asked for, 1 open, -1 asked for and unusable
   int fd = -1;        // the open font file
@@ -85,14 +96,29 @@ struct FontSlot {
   int32_t face_wanted = -1;
   uint32_t directory_at = 0;
 
-  TableSlice cmap, glyf, head, loca;
+  TableSlice cmap, glyf, head, loca, os2, base;
 
-  // From the head table.
+  // The outlines: from loca and glyf, or (CFF and CFF2 outlines) through
+  // FreeType.
+  bool freetype = false;
+  std::unique_ptr<FreeTypeFace, FreeTypeFaceDeleter> ft_face;
+
+  // From the head table: the font box and the em.
   int16_t x_min = 0;
   int16_t y_min = 0;
   uint16_t width = 0;   // xMax - xMin, 1..32747
   uint16_t height = 0;  // yMax - yMin, 1..32747
+  uint16_t units_per_em = 0;
   bool short_loca = false;
+
+  // The cell a glyph is scaled into: its lower-left corner, in font units,
+  // is the outline's origin. The font box for a font read through its Big5
+  // map; the ideographic em box for one read through a Unicode map.
+  int32_t cell_x = 0;
+  int32_t cell_y = 0;
+  uint16_t cell_width = 0;
+  uint16_t cell_height = 0;
+  bool em_cell = false;
 
   CharMapKind map_kind = CharMapKind::none;
 

@@ -9,9 +9,11 @@
 #include "driver/messages.h"
 #include "driver/settings.h"
 #include "fonts/big5_unicode.h"
+#include "fonts/cell.h"
 #include "fonts/collection.h"
 #include "fonts/font_discovery.h"
 #include "fonts/font_slot.h"
+#include "fonts/freetype.h"
 #include "fonts/reader.h"
 
 std::array<FontSlot, kChineseFontCount> font_slots;
@@ -112,7 +114,8 @@ FontOpen font_open(int16_t id, std::string* why) {
   std::string fault;
   if (!ttf_map_file(id, &fault) || !ttf_read_collection(id, &fault) ||
       !ttf_read_table_directory(id, &fault) || !ttf_read_cmap(id, &fault) ||
-      !ttf_read_head(id, &fault)) {
+      !ttf_read_head(id, &fault) || !font_choose_cell(slot, &fault) ||
+      (slot.freetype && !ft_open_face(slot, &fault))) {
     // A font that cannot be read is refused whole; its file is of no more use.
     *why = label + slot.file_name + ") " + fault;
     font_release(id);
@@ -130,7 +133,7 @@ bool font_is_open(int16_t id) { return valid_id(id) && font_slot(id).state == 1;
 FontMetrics font_metrics(int16_t id) {
   if (!font_is_open(id)) return FontMetrics{};
   const FontSlot& slot = font_slot(id);
-  return FontMetrics{slot.width, slot.height};
+  return FontMetrics{slot.cell_width, slot.cell_height, slot.em_cell};
 }
 
 const std::string& font_file_name(int16_t id) {
@@ -152,18 +155,24 @@ GlyphLoad font_load_glyph(int16_t id, uint16_t glyph, size_t max_points, Outline
   FontSlot& slot = font_slot(id);
   if (!slot.glyph_unusable.empty() && slot.glyph_unusable[glyph]) return GlyphLoad::refused;
   static GlyphOutline contours;
+  GlyphRead read;
+  if (slot.freetype) {
+    read = ft_read_outline(slot, glyph, slot.cell_x, slot.cell_y, max_points, out, why);
+  } else {
+    read = ttf_read_glyph(id, glyph, contours, why);
+    // Every point costs the writer something: a glyph with more points
+    // than it can take is refused before it is walked.
+    if (read == GlyphRead::ok && contours.point_count > max_points) read = GlyphRead::too_large;
+    if (read == GlyphRead::ok) outline_from_contours(contours, out);
+    clear_outline(contours);
+  }
   GlyphLoad result = GlyphLoad::ok;
-  switch (ttf_read_glyph(id, glyph, contours, why)) {
-    case GlyphRead::ok:
-      // Every point costs the writer something: a glyph with more points
-      // than it can take is refused before it is walked.
-      if (contours.point_count > max_points) result = GlyphLoad::too_many_points;
-      else outline_from_contours(contours, out);
-      break;
+  switch (read) {
+    case GlyphRead::ok: break;
     case GlyphRead::empty: result = GlyphLoad::empty; break;
     case GlyphRead::damaged: result = GlyphLoad::damaged; break;
+    case GlyphRead::too_large: result = GlyphLoad::too_many_points; break;
   }
-  clear_outline(contours);
   // Empty, damaged or too large: the same answer next time, without
   // reading the file again.
   if (result != GlyphLoad::ok) mark_unusable(slot, glyph);
@@ -193,5 +202,6 @@ void font_release(int16_t id) {
   std::vector<Format12Group>().swap(slot.groups);
   slot.map_kind = CharMapKind::none;
   std::vector<bool>().swap(slot.glyph_unusable);
+  slot.ft_face.reset();
   ttf_unmap_file(id);
 }

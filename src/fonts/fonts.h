@@ -42,10 +42,13 @@ FontOpen font_open(int16_t id, std::string* why);
 bool font_is_open(int16_t id);
 
 // What a glyph's outline is scaled by: the cell, in font units, whose
-// lower-left corner is the outline's origin.
+// lower-left corner is the outline's origin. The cell is the font box for
+// a font read through its Big5 map, the ideographic em box (em_cell) for
+// one read through a Unicode map.
 struct FontMetrics {
   uint16_t cell_width = 0;
   uint16_t cell_height = 0;
+  bool em_cell = false;
 };
 
 // The metrics of an open font (zeros for any other id).

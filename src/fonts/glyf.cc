@@ -397,7 +397,7 @@ GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::str
   }
   if (contour_count == 0) return GlyphRead::empty;
   if (contour_count > 0) {
-    // A simple glyph: its points moved to the box's corner in 16-bit
+    // A simple glyph: its points moved to the cell's corner in 16-bit
     // arithmetic, as stored.
     GlyphRead result = read_simple_glyph(data, contour_count, out, why);
     if (result != GlyphRead::ok) {
@@ -405,8 +405,8 @@ GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::str
       return result;
     }
     for (size_t i = 0; i < out.point_count; ++i) {
-      out.xs[i] = static_cast<int16_t>(out.xs[i] - slot.x_min);
-      out.ys[i] = static_cast<int16_t>(out.ys[i] - slot.y_min);
+      out.xs[i] = static_cast<int16_t>(out.xs[i] - slot.cell_x);
+      out.ys[i] = static_cast<int16_t>(out.ys[i] - slot.cell_y);
     }
     return GlyphRead::ok;
   }
@@ -422,7 +422,7 @@ GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::str
     out.xs.resize(points);
     out.ys.resize(points);
     for (size_t i = 0; i < points; ++i) {
-      const int32_t x = combined.xs[i] - slot.x_min, y = combined.ys[i] - slot.y_min;
+      const int32_t x = combined.xs[i] - slot.cell_x, y = combined.ys[i] - slot.cell_y;
       if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX) {
         *why = "its components reach outside 16-bit coordinates";
         result = GlyphRead::damaged;

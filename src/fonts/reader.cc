@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,9 +12,6 @@
 
 namespace {
 
-// A font box side longer than this cannot be written, with the path's
-// margin of 20 units, in the 16-bit numbers of a user path.
-constexpr int32_t kBoxSideMax = 32767 - 20;
 
 }  // namespace
 
@@ -172,8 +170,8 @@ bool ttf_read_table_directory(int16_t id, std::string* why) {
     const char* tag;
     TableSlice* slice;
   };
-  const Wanted wanted[] = {
-      {"cmap", &slot.cmap}, {"glyf", &slot.glyf}, {"head", &slot.head}, {"loca", &slot.loca}};
+  const Wanted wanted[] = {{"cmap", &slot.cmap}, {"glyf", &slot.glyf}, {"head", &slot.head},
+                           {"loca", &slot.loca}, {"OS/2", &slot.os2},  {"BASE", &slot.base}};
   for (size_t q = 0; q < table_count; ++q) {
     cursor_seek(file, at + 12 + 16 * q);
     const uint8_t* tag = file.data + file.pos;
@@ -185,22 +183,28 @@ bool ttf_read_table_directory(int16_t id, std::string* why) {
       if (std::memcmp(tag, w.tag, 4) == 0) *w.slice = TableSlice{offset, length, true};
     }
   }
-  if (cff && !(slot.glyf.present && slot.loca.present)) {
-    *why = "is an OpenType font with CFF outlines; KIVO draws TrueType (glyf) outlines only";
-    return false;
-  }
+  // CFF or CFF2 outlines without glyf and loca are FreeType's to read.
+  slot.freetype = cff && !(slot.glyf.present && slot.loca.present);
+  auto required = [&](const Wanted& w) {
+    return w.slice == &slot.cmap || w.slice == &slot.head ||
+           (!slot.freetype && (w.slice == &slot.glyf || w.slice == &slot.loca));
+  };
   for (const Wanted& w : wanted) {
-    if (!w.slice->present) {
+    if (required(w) && !w.slice->present) {
       *why = std::string("has no ") + w.tag + " table";
       return false;
     }
   }
   for (const Wanted& w : wanted) {
-    if (!cursor_fits(file, w.slice->offset, w.slice->length)) {
+    if (required(w) && !cursor_fits(file, w.slice->offset, w.slice->length)) {
       *why = std::string("is damaged: its ") + w.tag + " table runs past the end of the file";
       return false;
     }
   }
+  // The tables that only refine the cell count as absent when damaged.
+  for (TableSlice* optional : {&slot.os2, &slot.base})
+    if (optional->present && !cursor_fits(file, optional->offset, optional->length))
+      *optional = TableSlice{};
   return true;
 }
 
@@ -209,11 +213,14 @@ bool ttf_read_table_directory(int16_t id, std::string* why) {
 //   36  i16  xMin      40  i16  xMax
 //   38  i16  yMin      42  i16  yMax
 //   50  i16  indexToLocFormat (0 short offsets / 2, 1 long offsets)
-// unitsPerEm is not read: the glyph scale comes from the font box.
+//   18  u16  unitsPerEm
+// The font box is the cell of a font read through its Big5 map (cell.cc).
 
 bool ttf_read_head(int16_t id, std::string* why) {
   FontSlot& slot = font_slot(id);
   Cursor head = table_cursor(slot, slot.head);
+  cursor_seek(head, 18);
+  const uint16_t units_per_em = cursor_u16(head);
   cursor_seek(head, 36);
   int16_t x_min = cursor_i16(head);
   int16_t y_min = cursor_i16(head);
@@ -235,15 +242,19 @@ bool ttf_read_head(int16_t id, std::string* why) {
            box;
     return false;
   }
-  if (width > kBoxSideMax || height > kBoxSideMax) {
+  // The em box is the cell of a font read through a Unicode map: its font
+  // box may be as large as it likes.
+  if (slot.map_kind == CharMapKind::big5 && (width > kBoxSideMax || height > kBoxSideMax)) {
     *why = "has a font box " + std::string(width > kBoxSideMax ? "wider" : "taller") +
            " than 32747 units, too large for PostScript user paths" + box;
     return false;
   }
   slot.x_min = x_min;
   slot.y_min = y_min;
-  slot.width = static_cast<uint16_t>(width);
-  slot.height = static_cast<uint16_t>(height);
+  slot.width = static_cast<uint16_t>(std::min<int32_t>(width, 0xFFFF));
+  slot.height = static_cast<uint16_t>(std::min<int32_t>(height, 0xFFFF));
+  slot.units_per_em = units_per_em;
+  if (slot.freetype) return true;  // CFF outlines have no loca
   if (loca_format > 1) {
     *why = "is damaged: its head table gives an unknown loca format (" +
            std::to_string(loca_format) + ")";

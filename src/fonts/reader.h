@@ -115,6 +115,7 @@ enum class GlyphRead : uint8_t {
   ok,         // the outline is in `out`
   empty,      // no outline data, or no contours: nothing to draw
   damaged,    // the data does not hold together; `why` says how
+  too_large,  // more points than asked for
 };
 
 // Reads glyph `glyph` of the font into `out` (cleared first).

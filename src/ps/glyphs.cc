@@ -147,6 +147,7 @@ namespace {
 struct BeginTail {
   int16_t fx = 0, fy = 0, italic = 0, italic_x = 0, italic_y = 0;
   double width = -1, height = -1;
+  bool em = false;
   std::string text;
 };
 BeginTail begin_tail;
@@ -156,17 +157,30 @@ void append_fixed(std::string& to, double v, int decimals) {
   to.append(buf, format_fixed(buf, v, decimals));
 }
 
-const std::string& glyph_begin_tail(double width, double height) {
+// The scale of a cell: "%.3f" for a font box, as the Big5 fonts have
+// always been written; six significant digits for an em box.
+void append_scale(std::string& to, double v, bool em) {
+  if (!em) {
+    append_fixed(to, v, 3);
+    return;
+  }
+  char buf[32];
+  to.append(buf, format_g6(buf, v));
+}
+
+const std::string& glyph_begin_tail(const FontMetrics& m) {
   const Settings& s = settings;
   BeginTail& t = begin_tail;
+  const double width = m.cell_width, height = m.cell_height;
   if (t.fx == s.font_size_x && t.fy == s.font_size_y && t.width == width &&
-      t.height == height && t.italic == s.italic &&
+      t.height == height && t.em == m.em_cell && t.italic == s.italic &&
       (!s.italic || (t.italic_x == s.italic_x && t.italic_y == s.italic_y)))
     return t.text;
   t.fx = s.font_size_x;
   t.fy = s.font_size_y;
   t.width = width;
   t.height = height;
+  t.em = m.em_cell;
   t.italic = s.italic;
   t.italic_x = s.italic_x;
   t.italic_y = s.italic_y;
@@ -182,9 +196,9 @@ const std::string& glyph_begin_tail(double width, double height) {
   text += ' ';
   append_fixed(text, static_cast<double>(-s.font_size_y) / 2, 2);
   text += " tr\ns ";
-  append_fixed(text, fx / width, 3);
+  append_scale(text, fx / width, m.em_cell);
   text += ' ';
-  append_fixed(text, fy / height, 3);
+  append_scale(text, fy / height, m.em_cell);
   text += " scale ";
   if (s.italic) {
     text += "[1 ";
@@ -204,8 +218,7 @@ void glyph_begin(float x, float y, int16_t font) {
   out_f2(x);
   out_char(' ');
   out_f2(y);
-  const FontMetrics m = font_metrics(font);
-  out_str(glyph_begin_tail(m.cell_width, m.cell_height));
+  out_str(glyph_begin_tail(font_metrics(font)));
 }
 
 void glyph_define(int16_t font, CharCode c) {

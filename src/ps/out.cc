@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -180,6 +182,16 @@ void out_f2(double v) {
 void out_f3(double v) {
   char buf[kFixedBufferSize];
   out_bytes(buf, format_fixed(buf, v, 3));
+}
+
+size_t format_g6(char* buf, double v) {
+  const int n = std::snprintf(buf, 32, "%.6g", v);
+  return n > 0 ? std::min<size_t>(static_cast<size_t>(n), 31) : 0;
+}
+
+void out_g6(double v) {
+  char buf[32];
+  out_bytes(buf, format_g6(buf, v));
 }
 
 void out_int(long v) {

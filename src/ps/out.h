@@ -16,6 +16,7 @@ void out_char(char c);
 // Numbers, byte for byte as printf would write them.
 void out_f2(double v);        // "%.2f"
 void out_f3(double v);        // "%.3f"
+void out_g6(double v);        // "%.6g"
 void out_int(long v);         // "%d"
 void out_hex2(unsigned v);    // "%02X"
 void out_hex4(uint16_t v);    // "%04hX"
@@ -28,6 +29,9 @@ constexpr size_t kFixedBufferSize = 400;
 // caller's buffer of at least kFixedBufferSize bytes; returns the number
 // of bytes written. Shared by the writers and the tests.
 size_t format_fixed(char* buf, double v, int decimals);
+
+// "%.6g" into a caller's buffer of at least 32 bytes; returns the length.
+size_t format_g6(char* buf, double v);
 
 // Writes the buffer to standard output. A write that fails is remembered
 // (out_failed) and everything after it is dropped; the driver ends the run.

@@ -71,6 +71,7 @@ ChineseRun run;
 struct MatrixKey {
   int16_t fx = 0, fy = 0, rotate = 0, italic = 0, italic_x = 0, italic_y = 0;
   uint16_t width = 0, height = 0;
+  bool em = false;
   bool operator==(const MatrixKey&) const = default;
 };
 std::optional<MatrixKey> matrix_written;
@@ -138,8 +139,8 @@ void define_lead_font(int16_t font, uint8_t lead) {
 void write_matrix_if_changed(int16_t font) {
   const Settings& s = settings;
   const FontMetrics m = font_metrics(font);
-  MatrixKey key{s.font_size_x, s.font_size_y, s.rotate_deg, s.italic,
-                s.italic_x,    s.italic_y,    m.cell_width, m.cell_height};
+  MatrixKey key{s.font_size_x, s.font_size_y, s.rotate_deg,   s.italic,
+                s.italic_x,    s.italic_y,    m.cell_width, m.cell_height, m.em_cell};
   if (!s.italic) key.italic_x = key.italic_y = 0;
   if (matrix_written == key) return;
   matrix_written = key;
@@ -153,9 +154,12 @@ void write_matrix_if_changed(int16_t font) {
   out_char(' ');
   out_f2(static_cast<double>(-s.font_size_y) / 2);
   out_char(' ');
-  out_f3(fx / m.cell_width);
+  // "%.3f" for a font box, as the Big5 fonts have always been written; six
+  // significant digits for an em box.
+  void (*const scale)(double) = m.em_cell ? out_g6 : out_f3;
+  scale(fx / m.cell_width);
   out_char(' ');
-  out_f3(fy / m.cell_height);
+  scale(fy / m.cell_height);
   if (s.italic) {
     out_str(" [1 ");
     out_f2(s.italic_y / 100.0);

@@ -17,11 +17,14 @@ namespace {
 // glyphs of e2e_font(), mapped in other ways.
 TtfFont two_glyphs() { return e2e_font_glyphs(); }
 
+// The same through a Unicode map, its em box the Big5 font's box (typo
+// metrics 0..1000 in an em of 1000): the cells are the same.
 std::string unicode_font(bool format12) {
   TtfFont font = two_glyphs();
   font.write_format2 = false;
   (format12 ? font.write_format12 : font.write_format4) = true;
   font.unicode = {{0x4E00, 1}, {0x4E59, 2}};
+  font.extra_tables["OS/2"] = build_os2(1000, 0);
   return build_ttf(font);
 }
 

@@ -100,7 +100,7 @@ TEST_P(TtfFreeType, SameGlyphsAndSamePoints) {
       for (int k = 0; k < theirs.n_contours && fault.empty(); ++k)
         if (ours.end_points[k] != theirs.contours[k]) fault = "contour ends differ";
       for (int i = 0; i < theirs.n_points && fault.empty(); ++i) {
-        const long x = ours.xs[i] + slot.x_min, y = ours.ys[i] + slot.y_min;
+        const long x = ours.xs[i] + slot.cell_x, y = ours.ys[i] + slot.cell_y;
         if (x != theirs.points[i].x || y != theirs.points[i].y ||
             (ours.flags[i] & 1) != (theirs.tags[i] & 1))
           fault = "point " + std::to_string(i) + " is (" + std::to_string(x) + ", " +

@@ -143,14 +143,14 @@ const RefusalCase kRefusals[] = {
        f.extra_tables["CFF "] = std::string(64, '\1');
        return build_ttf(f);
      },
-     "is an OpenType font with CFF outlines; KIVO draws TrueType (glyf) outlines only"},
+     "is damaged: FreeType cannot read it (locations (loca) table missing)"},
     {"OttoWithoutGlyf",
      [] {
        std::string bytes = build_ttf(without("glyf"));
        bytes.replace(0, 4, "OTTO");
        return bytes;
      },
-     "is an OpenType font with CFF outlines; KIVO draws TrueType (glyf) outlines only"},
+     "is damaged: FreeType cannot read it (SFNT font table missing)"},
     {"GlyfLengthPastTheFile", [] { return with_record("glyf", 12, 0x7FFFFFFF); },
      "is damaged: its glyf table runs past the end of the file"},
     {"LocaOffsetPastTheFile", [] { return with_record("loca", 8, 0xFFFFFFF0); },

@@ -608,6 +608,50 @@ TtfBox glyph_box(const std::vector<TtfGlyph>& glyphs, size_t index) {
   return box_of(glyphs, index, 0).value_or(TtfBox{});
 }
 
+std::string build_os2(int16_t typo_ascender, int16_t typo_descender) {
+  std::string t;
+  ttf_put_u16(t, 4);                              // version
+  while (t.size() < 68) ttf_put_u8(t, 0);         // xAvgCharWidth .. usLastCharIndex
+  ttf_put_i16(t, typo_ascender);                  // 68 sTypoAscender
+  ttf_put_i16(t, typo_descender);                 // 70 sTypoDescender
+  while (t.size() < 96) ttf_put_u8(t, 0);         // sTypoLineGap .. usMaxContext
+  return t;
+}
+
+std::string build_base(int16_t ideo, std::optional<int16_t> idtp, const char* script) {
+  const uint16_t tags = idtp ? 2 : 1;
+  std::string t;
+  ttf_put_u16(t, 1);  // majorVersion
+  ttf_put_u16(t, 0);  // minorVersion
+  ttf_put_u16(t, 8);  // horizAxisOffset
+  ttf_put_u16(t, 0);  // vertAxisOffset
+  // Axis at 8: the tag list right after it, the script list after that.
+  const uint16_t tag_list = 4;
+  const uint16_t script_list = static_cast<uint16_t>(tag_list + 2 + 4 * tags);
+  ttf_put_u16(t, tag_list);     // baseTagListOffset
+  ttf_put_u16(t, script_list);  // baseScriptListOffset
+  ttf_put_u16(t, tags);         // BaseTagList: baseTagCount
+  t += "ideo";
+  if (idtp) t += "idtp";
+  ttf_put_u16(t, 1);            // BaseScriptList: baseScriptCount
+  t += std::string(script, 4);  // baseScriptTag
+  ttf_put_u16(t, 8);            // baseScriptOffset, from the list: right after
+  ttf_put_u16(t, 6);            // BaseScript: baseValuesOffset
+  ttf_put_u16(t, 0);            // defaultMinMaxOffset
+  ttf_put_u16(t, 0);            // baseLangSysCount
+  ttf_put_u16(t, 0);            // BaseValues: defaultBaselineIndex
+  ttf_put_u16(t, tags);         // baseCoordCount
+  const uint16_t coords_at = static_cast<uint16_t>(4 + 2 * tags);
+  for (uint16_t k = 0; k < tags; ++k) ttf_put_u16(t, static_cast<uint16_t>(coords_at + 4 * k));
+  ttf_put_u16(t, 1);  // BaseCoord format 1
+  ttf_put_i16(t, ideo);
+  if (idtp) {
+    ttf_put_u16(t, 1);
+    ttf_put_i16(t, *idtp);
+  }
+  return t;
+}
+
 TtfGlyph ttf_rect_glyph(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max) {
   TtfGlyph g;
   g.contours.push_back(

@@ -233,6 +233,15 @@ std::string build_cmap(const std::vector<TtfCmapEntry>& entries);
 std::map<std::string, std::string> build_tables(const TtfFont& font);
 
 std::string build_ttf(const TtfFont& font);
+
+// An OS/2 table (version 4, 96 bytes) with the typo ascender and descender
+// given and zeros elsewhere, for extra_tables["OS/2"].
+std::string build_os2(int16_t typo_ascender, int16_t typo_descender);
+// A BASE table (1.0) with a horizontal axis of the tags ideo (and idtp when
+// given) and one script, `script`, with their coordinates (format 1), for
+// extra_tables["BASE"].
+std::string build_base(int16_t ideo, std::optional<int16_t> idtp = std::nullopt,
+                       const char* script = "hani");
 // A collection ('ttcf' 1.0). Byte-identical tables of different faces are
 // stored once when share_tables is set.
 std::string build_ttc(const std::vector<TtfFont>& fonts, bool share_tables = true);
