@@ -91,7 +91,8 @@ Next font_table_row(const SwitchCall& c) {
   } else {
     if (id < 0) return fail("Illegal id for option -fc[id]");
     if (id >= kChineseFontCount) return fail("Font id for option -fc[id] is out of range");
-    chinese_font_names[static_cast<size_t>(id)] = c.param.substr(0, kChineseNameMax);
+    chinese_font_names[static_cast<size_t>(id)] = c.param;
+    chinese_font_named[static_cast<size_t>(id)] = true;
   }
   return Next::go_on;
 }
@@ -126,7 +127,8 @@ const Switch kSwitches[] = {
        s().italic = 1; s().italic_y = c.int16(); return go_on(); }},
     {'F', 'B', kAnyThird, false, [](const SwitchCall&) { s().bold = 1; return go_on(); }},
     {'F', 'O', kAnyThird, false, [](const SwitchCall&) { s().outlined = 1; return go_on(); }},
-    {'F', 'P', kAnyThird, true, [](const SwitchCall& c) { s().font_path = c.param; return go_on(); }},
+    {'F', 'P', kAnyThird, true, [](const SwitchCall& c) {
+       s().font_path = c.param; s().font_path_given = true; return go_on(); }},
     {'F', 'R', kAnyThird, true, [](const SwitchCall& c) { s().rotate_deg = c.int16(); return go_on(); }},
     {'F', 'E', '\0', true, [](const SwitchCall& c) { s().english_font = c.int16(); return go_on(); }},
     {'F', 'E', kDigitThird, true, font_table_row},

@@ -34,6 +34,7 @@ std::array<std::string, kChineseFontCount> default_chinese_names() {
 
 std::array<EnglishFontRow, kEnglishFontRows> english_fonts = kDefaultEnglishFonts;
 std::array<std::string, kChineseFontCount> chinese_font_names = default_chinese_names();
+std::array<bool, kChineseFontCount> chinese_font_named{};
 
 int english_style_index() { return 2 * (settings.italic == 1) + (settings.bold == 1); }
 
@@ -49,4 +50,5 @@ void settings_reset() {
   settings = Settings{};
   english_fonts = kDefaultEnglishFonts;
   chinese_font_names = default_chinese_names();
+  chinese_font_named = {};
 }

@@ -64,6 +64,7 @@ struct Settings {
   int16_t pdf_fonts = 0;  // -tp: Chinese glyphs drawn through fonts
   int16_t chinese_font = 3;  // the current Chinese font id
   std::string font_path = kDefaultFontPath;  // entries separated by ';'
+  bool font_path_given = false;              // -fp
 };
 
 extern Settings settings;
@@ -81,12 +82,15 @@ constexpr int kEnglishFontRows = 7;
 
 extern std::array<EnglishFontRow, kEnglishFontRows> english_fonts;
 
-// The Chinese font table: font ids 0..39 name font files by base name
-// (at most 9 characters are kept from a -fc<id> name).
+// The Chinese font table: font ids 0..39 name font files (a base name, a
+// file name, a path, or a fontconfig family or pattern). A name longer
+// than kChineseNameMax is looked for whole, then cut to that length.
 constexpr int kChineseFontCount = 40;
 constexpr int kChineseNameMax = 9;
 
 extern std::array<std::string, kChineseFontCount> chinese_font_names;
+// Which of them the user named (-fc<id>); the others keep their defaults.
+extern std::array<bool, kChineseFontCount> chinese_font_named;
 
 
 // 0 regular, 1 bold, 2 italic, 3 bold italic, from the current flags.

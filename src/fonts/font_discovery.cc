@@ -2,20 +2,33 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace {
+
+// fontconfig, started for the questions of one run.
+bool started = false;
 
 // The files of the system's fonts, once listed.
 std::optional<std::vector<std::string>> system_files;
 
+bool start() {
+  if (!started) started = FcInit() == FcTrue;
+  return started;
+}
+
+struct PatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
 void list_system_fonts() {
   system_files.emplace();
-  if (!FcInit()) return;
-  FcPattern* pattern = FcPatternCreate();
+  if (!start()) return;
+  Pattern pattern(FcPatternCreate());
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, static_cast<char*>(nullptr));
-  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
   if (set != nullptr) {
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* file = nullptr;
@@ -25,10 +38,16 @@ void list_system_fonts() {
     FcFontSetDestroy(set);
   }
   FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  // The names are copied: the library's configuration and caches can go
-  // (left in place, they are memory never given back).
-  FcFini();
+}
+
+// A family name with its blanks left out and its letters in lower case.
+std::string family_key(const std::string& name) {
+  std::string key;
+  for (char c : name) {
+    if (c == ' ') continue;
+    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return key;
 }
 
 bool ends_with_name(const std::string& path, const std::string& name) {
@@ -37,15 +56,95 @@ bool ends_with_name(const std::string& path, const std::string& name) {
   return path.size() == name.size() || path[path.size() - name.size() - 1] == '/';
 }
 
+std::string string_of(FcPattern* p, const char* object, int n = 0) {
+  FcChar8* value = nullptr;
+  if (FcPatternGetString(p, object, n, &value) != FcResultMatch || value == nullptr) return "";
+  return reinterpret_cast<const char*>(value);
+}
+
+// The best match of the pattern (substitutions as fontconfig makes them
+// for any program), as a font of a file and a face.
+Pattern best_match(FcPattern* wanted, SystemFont* out) {
+  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result = FcResultNoMatch;
+  Pattern match(FcFontMatch(nullptr, wanted, &result));
+  if (!match || result != FcResultMatch) return nullptr;
+  out->file = string_of(match.get(), FC_FILE);
+  int index = 0;
+  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  out->face = index & 0xFFFF;  // the high bits name an instance of a variable font
+  out->family = string_of(match.get(), FC_FAMILY);
+  if (out->file.empty()) return nullptr;
+  return match;
+}
+
 }  // namespace
 
-std::string system_font_file(const std::string& base) {
+std::string system_font_file(const std::string& base, const std::vector<const char*>& extensions) {
   if (base.empty()) return "";
   if (!system_files) list_system_fonts();
-  for (const char* ext : {".ttf", ".ttc"}) {
+  for (const char* ext : extensions) {
     const std::string name = base + ext;
     for (const std::string& file : *system_files)
       if (ends_with_name(file, name)) return file;
   }
   return "";
+}
+
+bool system_font_family(const std::string& pattern_text, SystemFont* out) {
+  if (pattern_text.empty() || !start()) return false;
+  Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str())));
+  if (!wanted) return false;
+  const std::string family = string_of(wanted.get(), FC_FAMILY);
+  if (family.empty()) return false;
+  FcPatternAddBool(wanted.get(), FC_OUTLINE, FcTrue);
+  Pattern match = best_match(wanted.get(), out);
+  if (!match) return false;
+  for (int n = 0;; ++n) {
+    const std::string name = string_of(match.get(), FC_FAMILY, n);
+    if (name.empty()) return false;
+    if (family_key(name) == family_key(family)) {
+      out->family = name;
+      return true;
+    }
+  }
+}
+
+bool system_chinese_font(SystemFont* out) {
+  if (!start()) return false;
+  Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-tw:outline=true")));
+  if (!wanted) return false;
+  Pattern match = best_match(wanted.get(), out);
+  if (!match) return false;
+  // fontconfig gives a font whatever: it must cover the language.
+  FcLangSet* langs = nullptr;
+  if (FcPatternGetLangSet(match.get(), FC_LANG, 0, &langs) != FcResultMatch) return false;
+  return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-tw")) == FcLangEqual;
+}
+
+bool system_font_for_char(uint32_t code_point, SystemFont* out) {
+  if (!start()) return false;
+  Pattern wanted(FcPatternCreate());
+  FcCharSet* chars = FcCharSetCreate();
+  FcCharSetAddChar(chars, code_point);
+  FcPatternAddCharSet(wanted.get(), FC_CHARSET, chars);
+  FcCharSetDestroy(chars);
+  FcPatternAddBool(wanted.get(), FC_OUTLINE, FcTrue);
+  FcPatternAddString(wanted.get(), FC_LANG, reinterpret_cast<const FcChar8*>("zh-tw"));
+  Pattern match = best_match(wanted.get(), out);
+  if (!match) return false;
+  FcCharSet* has = nullptr;
+  return FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &has) == FcResultMatch &&
+         FcCharSetHasChar(has, code_point) == FcTrue;
+}
+
+void system_fonts_finish() {
+  if (started) FcFini();
+  started = false;
+}
+
+void system_fonts_reset() {
+  system_fonts_finish();
+  system_files.reset();
 }

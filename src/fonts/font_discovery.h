@@ -1,10 +1,43 @@
-// Finding a font file among the fonts the system knows (fontconfig), when
-// the font path does not hold it.
+// Finding font files among the fonts the system knows (fontconfig): by
+// file name when the font path does not hold a name, by family or
+// pattern, the system's choice of a Traditional Chinese font, and the
+// system's choice for one character. fontconfig is started on first use
+// and let go by system_fonts_finish.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// The full name of a font file known to the system whose file name is
-// base + ".ttf" or base + ".ttc" (the .ttf form first), or "" when there is
-// none. The system's list is read once per run.
-std::string system_font_file(const std::string& base);
+// The full name of a font file known to the system whose file name is one
+// of base + an extension (in the order given), or "" when there is none.
+// The system's list is read once per run.
+std::string system_font_file(const std::string& base, const std::vector<const char*>& extensions);
+
+// A font the system chose: its file, the face in it, and its family.
+struct SystemFont {
+  std::string file;
+  int32_t face = 0;
+  std::string family;
+};
+
+// The font a fontconfig family or pattern ("AR PL UKai TW", "Noto Serif
+// CJK TC:style=Bold") gives, taken only when the match really is of the
+// family asked for (fontconfig gives some font for any name): blanks and
+// case aside, one of its family names is the pattern's.
+bool system_font_family(const std::string& pattern, SystemFont* out);
+
+// The outline font the system gives for Traditional Chinese (:lang=zh-tw).
+bool system_chinese_font(SystemFont* out);
+
+// The outline font the system gives for a character, when it has a glyph
+// for it.
+bool system_font_for_char(uint32_t code_point, SystemFont* out);
+
+// Lets fontconfig go (its configuration and caches are memory never given
+// back otherwise); it starts again on the next question. The list of files
+// stays.
+void system_fonts_finish();
+
+// Back to the start of a run: fontconfig let go and the list forgotten.
+void system_fonts_reset();

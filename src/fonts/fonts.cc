@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
+
+#include <cstring>
 #include <string>
 
 #include "driver/messages.h"
@@ -50,6 +53,7 @@ void mark_unusable(FontSlot& slot, uint16_t glyph) {
 }  // namespace
 
 void fonts_reset() {
+  system_fonts_reset();
   for (int id = 0; id < kChineseFontCount; ++id) {
     FontSlot& slot = font_slot(static_cast<int16_t>(id));
     font_release(static_cast<int16_t>(id));
@@ -79,26 +83,75 @@ FontFileName split_font_name(const std::string& name) {
   return split;
 }
 
-bool font_find_file(int16_t id) {
-  FontSlot& slot = font_slot(id);
-  const FontFileName name = split_font_name(chinese_font_names[static_cast<size_t>(id)]);
-  slot.face_wanted = name.face;
+namespace {
+
+// The extensions a font file name may have; a base name is tried with each.
+const std::vector<const char*> kFontExtensions = {".ttf", ".ttc", ".otf", ".otc"};
+
+bool has_font_extension(const std::string& name) {
+  for (const char* ext : kFontExtensions) {
+    const size_t n = std::strlen(ext);
+    if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, ext) == 0) return true;
+  }
+  return false;
+}
+
+// Looks for the file of one name: a path (it holds a '/'), a file or base
+// name along the font path and then among the system's files, a family or
+// pattern of the system's fonts. True with the file taken.
+bool find_named(FontSlot& slot, const std::string& name) {
+  const FontFileName split = split_font_name(name);
+  slot.face_wanted = split.face;
+  const std::string& base = split.base;
+  if (base.empty()) return false;
+  if (base.find('/') != std::string::npos) return take_file(slot, base);
+  const std::vector<const char*> extensions =
+      has_font_extension(base) ? std::vector<const char*>{""} : kFontExtensions;
   const std::string& path = settings.font_path;
   size_t start = 0;
   while (start < path.size()) {
     size_t end = path.find(';', start);
     if (end == std::string::npos) end = path.size();
     const std::string entry = path.substr(start, end - start);
-    for (const char* extension : {".ttf", ".ttc"})
-      if (take_file(slot, font_file_candidate(entry, name.base, extension))) return true;
+    for (const char* extension : extensions)
+      if (take_file(slot, font_file_candidate(entry, base, extension))) return true;
     start = end + 1;
   }
-  // Not on the path: a font the system knows by that file name.
-  const std::string system_file = system_font_file(name.base);
-  return !system_file.empty() && take_file(slot, system_file);
+  // Not on the path: a font the system knows by that file name, or by that
+  // family.
+  const std::string system_file = system_font_file(base, extensions);
+  if (!system_file.empty() && take_file(slot, system_file)) return true;
+  SystemFont family;
+  if (!system_font_family(base, &family) || !take_file(slot, family.file)) return false;
+  if (slot.face_wanted < 0) slot.face_wanted = family.face;
+  return true;
+}
+
+}  // namespace
+
+namespace {
+FontOpen open_font(int16_t id, std::string* why);
+}  // namespace
+
+bool font_find_file(int16_t id) {
+  FontSlot& slot = font_slot(id);
+  const std::string& name = chinese_font_names[static_cast<size_t>(id)];
+  if (find_named(slot, name)) return true;
+  // Names were once cut to nine characters: documents and control files
+  // that rely on the cut still find their fonts.
+  return name.size() > kChineseNameMax && find_named(slot, name.substr(0, kChineseNameMax));
 }
 
 FontOpen font_open(int16_t id, std::string* why) {
+  const FontOpen opened = open_font(id, why);
+  // The questions to fontconfig are over for now.
+  system_fonts_finish();
+  return opened;
+}
+
+namespace {
+
+FontOpen open_font(int16_t id, std::string* why) {
   if (!valid_id(id)) {
     *why = "Illegal Chinese font idex: " + std::to_string(id);
     return FontOpen::refused;
@@ -106,10 +159,26 @@ FontOpen font_open(int16_t id, std::string* why) {
   FontSlot& slot = font_slot(id);
   if (slot.state != 0) return slot.state == 1 ? FontOpen::open : FontOpen::refused;
   const std::string label = "Font no." + std::to_string(id) + " (";
-  if (!font_find_file(id)) {
-    *why = label + chinese_font_names[static_cast<size_t>(id)] + ") not found";
+  const std::string& name = chinese_font_names[static_cast<size_t>(id)];
+  const bool found = font_find_file(id);
+  if (!found && (chinese_font_named[static_cast<size_t>(id)] || settings.font_path_given)) {
+    *why = label + name + ") not found";
     slot.state = -1;
     return FontOpen::refused;
+  }
+  if (!found) {
+    // A name the user never gave, on no path the user gave: the font the
+    // system has for Traditional Chinese.
+    SystemFont system;
+    if (!system_chinese_font(&system) || !take_file(slot, system.file)) {
+      *why = label + name +
+             ") not found, and the system has no Chinese font; Debian's fonts-noto-cjk, "
+             "fonts-arphic-ukai and fonts-arphic-uming have some";
+      slot.state = -1;
+      return FontOpen::refused;
+    }
+    slot.face_wanted = system.face;
+    *why = label + name + ") not found; using " + system.family + " (" + system.file + ")";
   }
   std::string fault;
   if (!ttf_map_file(id, &fault) || !ttf_read_collection(id, &fault) ||
@@ -117,7 +186,8 @@ FontOpen font_open(int16_t id, std::string* why) {
       !ttf_read_head(id, &fault) || !font_choose_cell(slot, &fault) ||
       (slot.freetype && !ft_open_face(slot, &fault))) {
     // A font that cannot be read is refused whole; its file is of no more use.
-    *why = label + slot.file_name + ") " + fault;
+    if (!why->empty()) *why += "\n";
+    *why += label + slot.file_name + ") " + fault;
     font_release(id);
     ::close(slot.fd);
     slot.fd = -1;
@@ -127,6 +197,8 @@ FontOpen font_open(int16_t id, std::string* why) {
   slot.state = 1;
   return FontOpen::open;
 }
+
+}  // namespace
 
 bool font_is_open(int16_t id) { return valid_id(id) && font_slot(id).state == 1; }
 
@@ -191,6 +263,7 @@ uint32_t char_unicode(CharCode c) {
 void fonts_close() {
   for (int id = 0; id < kChineseFontCount; ++id)
     if (font_slot(static_cast<int16_t>(id)).state != 0) font_release(static_cast<int16_t>(id));
+  system_fonts_reset();
 }
 
 void font_release(int16_t id) {

@@ -357,6 +357,7 @@ class CodesChineseFont : public ::testing::Test {
     start_default_page();
     dir_.write({chinese_font_names[2] + ".ttf", e2e_font()});
     settings.font_path = dir_.path;
+    settings.font_path_given = true;
   }
   TempDir dir_;
 };

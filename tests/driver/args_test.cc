@@ -113,12 +113,22 @@ TEST(ArgsFontRows, EnglishRowsSplitAtCommas) {
   EXPECT_EQ(english_fonts[6].style[0], std::string(19, 's'));
 }
 
-TEST(ArgsFontRows, ChineseNamesCutToNine) {
-  apply({"-fc12", "mykai", "-fc5", "abcdefghijkl", "-fc039", "last"});
+// Names are kept whole (the font search tries the first nine characters
+// after the whole name) and marked as the user's.
+TEST(ArgsFontRows, ChineseNamesKeptWholeAndMarked) {
+  apply({"-fc12", "mykai", "-fc5", "abcdefghijkl", "-fc039", "last", "-fc7", "Noto Sans CJK TC"});
   EXPECT_EQ(chinese_font_names[12], "mykai");
-  EXPECT_EQ(chinese_font_names[5], "abcdefghi");
+  EXPECT_EQ(chinese_font_names[5], "abcdefghijkl");
   EXPECT_EQ(chinese_font_names[39], "last");
+  EXPECT_EQ(chinese_font_names[7], "Noto Sans CJK TC");
   EXPECT_EQ(chinese_font_names[3], "ntu_kai");
+  EXPECT_TRUE(chinese_font_named[12]);
+  EXPECT_TRUE(chinese_font_named[5]);
+  EXPECT_FALSE(chinese_font_named[3]);
+  EXPECT_FALSE(settings.font_path_given);
+  apply({"-fp", "x"});
+  EXPECT_TRUE(settings.font_path_given);
+  EXPECT_FALSE(chinese_font_named[12]);  // a fresh run
 }
 
 TEST(ArgsNumbers, AtolOnThirtyTwoBits) {

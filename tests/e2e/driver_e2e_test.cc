@@ -96,8 +96,9 @@ const E2ECase kValidation[] = {
      {}, true},
     {"EnglishFontNegative", {"-fe", "-1", "doc.txt"}, with_font({kDoc}), 1,
      "Illegal English font id\n", {}, true},
-    {"FontMissing", {"doc.txt"}, {kDoc}, 1, "Font no.3 (ntu_kai) not found\n", {}, true},
-    {"FontMissingEvenBeforeSize", {"-fs", "0", "doc.txt"}, {kDoc}, 1,
+    {"FontMissing", {"-fp", ".", "doc.txt"}, {kDoc}, 1, "Font no.3 (ntu_kai) not found\n", {},
+     true},
+    {"FontMissingEvenBeforeSize", {"-fp", ".", "-fs", "0", "doc.txt"}, {kDoc}, 1,
      "Font no.3 (ntu_kai) not found\n", {}, true},
     {"FontIdIllegal", {"-fc", "40", "doc.txt"}, with_font({kDoc}), 1,
      "Illegal Chinese font idex: 40\n", {}, true},
@@ -119,7 +120,7 @@ const E2ECase kValidation[] = {
      {kDoc, {"abcdefghi.ttf", e2e_font()}}, 0, "[1]\n", {}, false},
     {"EmptyFontPath", {"-fp", "", "doc.txt"}, with_font({kDoc}), 1,
      "Font no.3 (ntu_kai) not found\n", {}, true},
-    {"FontNameFromTable", {"-fc", "8", "doc.txt"}, with_font({kDoc}), 1,
+    {"FontNameFromTable", {"-fp", ".", "-fc", "8", "doc.txt"}, with_font({kDoc}), 1,
      "Font no.8 () not found\n", {}, true},
 };
 INSTANTIATE_TEST_SUITE_P(Validation, DriverE2E, ::testing::ValuesIn(kValidation), case_name);

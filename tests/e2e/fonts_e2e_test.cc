@@ -176,11 +176,19 @@ TEST(FontsE2E, FaceOfASingleFont) {
   EXPECT_EQ(r.err, "Font no.3 (./k.ttf) is a single font, not a collection; there is no face 1\n");
 }
 
-TEST(FontsE2E, FaceNumberMustFitTheNineCharacters) {
-  // -fc keeps nine characters: "abcdefgh:1" is the base name "abcdefgh:".
+// A name is looked for whole, then cut to its first nine characters, as
+// names once were: "abcdefgh:1" is face 1 of abcdefgh; a long name whose
+// first nine characters name a file still finds it.
+TEST(FontsE2E, WholeNamesThenTheFirstNine) {
   RunResult r = run_with({"-fp", ".", "-fc3", "abcdefgh:1"}, {{"abcdefgh.ttc", build_ttc(kFaces)}});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Font no.3 (abcdefgh:) not found\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.find(bar_definition(1)) != std::string::npos);
+  r = run_with({"-fp", ".", "-fc3", "abcdefghij"}, {{"abcdefghi.ttc", build_ttc(kFaces)}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = run_with({"-fp", ".", "-fc3", "abcdefghij"},
+               {{"abcdefghij.ttf", build_ttf(face(5, "Ten"))}, {"abcdefghi.ttf", build_ttf(face(6, "Nine"))}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.find(bar_definition(5)) != std::string::npos) << "the whole name first";
 }
 
 TEST(FontsE2E, DamagedCollectionRefused) {
@@ -198,7 +206,7 @@ TEST(FontsE2E, StillNotFound) {
   RunResult r = run_with({"-fp", ".", "-fc3", "nokivofont"}, {});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Font no.3 (nokivofon) not found\n");
+  EXPECT_EQ(r.err, "Font no.3 (nokivofont) not found\n");
 }
 
 // ---- Fonts the system knows --------------------------------------------------------

@@ -27,7 +27,7 @@ void TempDir::write(const FileEntry& file) const {
 }
 
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
-                      const std::string& input) {
+                      const std::string& input, const std::vector<std::string>& env) {
   RunResult result;
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0) return result;
@@ -39,6 +39,10 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       ::close(fd);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
+    for (const std::string& e : env) {
+      const size_t eq = e.find('=');
+      if (eq != std::string::npos) ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -90,13 +94,18 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
   return result;
 }
 
-RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileEntry>& files) {
+RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileEntry>& files,
+                   const std::vector<std::string>& env) {
   TempDir dir;
   for (const FileEntry& f : files) dir.write(f);
   std::vector<std::string> argv = {KIVO_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  RunResult r = run_program(argv, dir.path);
-  return r;
+  std::vector<std::string> entries = env;
+  const std::string token = "@DIR@";
+  for (std::string& e : entries)
+    for (size_t at = e.find(token); at != std::string::npos; at = e.find(token, at + dir.path.size()))
+      e.replace(at, token.size(), dir.path);
+  return run_program(argv, dir.path, "", entries);
 }
 
 std::string gs_check(const std::string& document) {

@@ -17,12 +17,15 @@ struct RunResult {
 };
 
 // Runs kivo with the arguments (argv[0] is "kivo") in a fresh directory that
-// holds the files.
-RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileEntry>& files);
+// holds the files. Each entry of env ("NAME=value") is set for the run;
+// "@DIR@" in a value stands for the run's directory.
+RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileEntry>& files,
+                   const std::vector<std::string>& env = {});
 
-// Runs any program (argv[0] a path) in the directory, with optional stdin.
+// Runs any program (argv[0] a path) in the directory, with optional stdin
+// and environment entries ("NAME=value").
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
-                      const std::string& input = "");
+                      const std::string& input = "", const std::vector<std::string>& env = {});
 
 // Hands a document to Ghostscript; "" when it ran to its end without an
 // error, else what Ghostscript said.

@@ -70,6 +70,7 @@ FaceResult open_collection(const TempDir& dir, const std::string& bytes,
   dir.write({file, bytes});
   chinese_font_names[3] = asked;
   settings.font_path = dir.path;
+  settings.font_path_given = true;
   FaceResult r;
   CaptureStderr();
   r.result = open_font(3);
@@ -276,6 +277,7 @@ TEST(TtfFontSearch, TtcRightAfterTtfInTheSameEntry) {
   dir.write({"a/k.ttc", build_ttc({face(1, "A")})});
   dir.write({"b/k.ttf", build_ttf(face(2, "B"))});
   settings.font_path = dir.path + "/a;" + dir.path + "/b";
+  settings.font_path_given = true;
   chinese_font_names[3] = "k";
   ASSERT_EQ(open_font(3), 1);
   EXPECT_EQ(font_slots[3].file_name, dir.path + "/a/k.ttc");
@@ -287,6 +289,7 @@ TEST(TtfFontSearch, TtfBeforeTtc) {
   dir.write({"a/k.ttc", build_ttc({face(1, "A")})});
   dir.write({"a/k.ttf", build_ttf(face(2, "B"))});
   settings.font_path = dir.path + "/a";
+  settings.font_path_given = true;
   chinese_font_names[3] = "k:0";
   ASSERT_EQ(open_font(3), 1);
   EXPECT_EQ(font_slots[3].file_name, dir.path + "/a/k.ttf");
@@ -296,6 +299,7 @@ TEST(TtfFontSearch, NotFoundNamesTheNameAsGiven) {
   reset_run_state();
   TempDir dir;
   settings.font_path = dir.path;
+  settings.font_path_given = true;
   chinese_font_names[3] = "nokivo:2";
   CaptureStderr();
   EXPECT_EQ(open_font(3), -1);
@@ -321,6 +325,7 @@ TEST(TtfFontSearch, SystemFontsWhenThePathFails) {
   reset_run_state();
   TempDir dir;
   settings.font_path = dir.path;
+  settings.font_path_given = true;
   chinese_font_names[3] = "bkai00mp";
   chinese_font_names[4] = "ukai";
   chinese_font_names[5] = "ukai:1";
@@ -340,6 +345,7 @@ TEST(TtfFontSearch, SystemFontsWhenThePathFails) {
   reset_run_state();
   dir.write({"ukai.ttf", build_ttf(face(0, "Mine"))});
   settings.font_path = dir.path;
+  settings.font_path_given = true;
   chinese_font_names[3] = "ukai";
   ASSERT_EQ(open_font(3), 1);
   EXPECT_EQ(font_slots[3].file_name, dir.path + "/ukai.ttf");

@@ -27,19 +27,23 @@ TEST(TtfFontSearch, FirstEntryThatOpensWins) {
   dir.write({"b/ntu_kai.ttf", e2e_font()});
   dir.write({"c/ntu_kai.ttf", e2e_font()});
   dir.write({"a/ntu_kai.ttf/not-a-font", ""});  // a directory of that name
-  settings.font_path = dir.path + "/a;;" + dir.path + "/missing;" + dir.path + "/b;" + dir.path + "/c";
+  settings.font_path =
+      dir.path + "/a;;" + dir.path + "/missing;" + dir.path + "/b;" + dir.path + "/c";
+  settings.font_path_given = true;
   CaptureStderr();
   EXPECT_EQ(open_font(3), 1);
   EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_EQ(font_slots[3].file_name, dir.path + "/b/ntu_kai.ttf");
   // A second request does not search again.
   settings.font_path = "";
+  settings.font_path_given = true;
   EXPECT_EQ(open_font(3), 1);
 }
 
 TEST(TtfFontSearch, MissingFontReportedOnce) {
   reset_run_state();
   settings.font_path = "/nonexistent-kivo-dir;";
+  settings.font_path_given = true;
   CaptureStderr();
   EXPECT_EQ(open_font(3), -1);
   EXPECT_EQ(open_font(3), -1);

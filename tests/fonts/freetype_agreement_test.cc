@@ -45,6 +45,7 @@ TEST_P(TtfFreeType, SameGlyphsAndSamePoints) {
   if (!font_installed(font)) GTEST_SKIP() << font.path << " not installed";
   reset_run_state();
   settings.font_path = font.dir;
+  settings.font_path_given = true;
   chinese_font_names[3] = font.name;
   CaptureStderr();
   ASSERT_EQ(open_font(3), 1) << GetCapturedStderr();

@@ -35,6 +35,7 @@ OpenResult open_font_bytes(const TempDir& dir, const std::string& bytes, int16_t
   dir.write({base + ".ttf", bytes});
   chinese_font_names[static_cast<size_t>(id)] = base;
   settings.font_path = dir.path;
+  settings.font_path_given = true;
   OpenResult r;
   ::testing::internal::CaptureStderr();
   r.result = open_font(id);
