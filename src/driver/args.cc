@@ -81,6 +81,19 @@ Next fail(std::string_view message) {
   return Next::end_failed;
 }
 
+// The names of a list separated by commas; empty ones are left out.
+std::vector<std::string> split_names(const std::string& list) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) names.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
 // -fe<id> and -fc<id>: a row of the English or the Chinese font table.
 Next font_table_row(const SwitchCall& c) {
   const long id = parse_font_id(std::string_view(c.arg).substr(3));
@@ -126,6 +139,13 @@ const Switch kSwitches[] = {
     {'F', 'I', 'Y', true, [](const SwitchCall& c) {
        s().italic = 1; s().italic_y = c.int16(); return go_on(); }},
     {'F', 'B', kAnyThird, false, [](const SwitchCall&) { s().bold = 1; return go_on(); }},
+    {'F', 'F', '\0', true, [](const SwitchCall& c) {
+       s().fallback_fonts = split_names(c.param); return go_on(); }},
+    {'F', 'F', 'A', false, [](const SwitchCall&) { s().fallback_auto = true; return go_on(); }},
+    {'F', 'F', 'N', false, [](const SwitchCall&) {
+       s().fallback_fonts.clear(); s().fallback_auto = false; return go_on(); }},
+    {'F', 'M', kAnyThird, false, [](const SwitchCall&) {
+       s().missing_is_error = true; return go_on(); }},
     {'F', 'O', kAnyThird, false, [](const SwitchCall&) { s().outlined = 1; return go_on(); }},
     {'F', 'P', kAnyThird, true, [](const SwitchCall& c) {
        s().font_path = c.param; s().font_path_given = true; return go_on(); }},

@@ -40,10 +40,10 @@ int write_document() {
   layout_start();
   RunStop stop;
   if (!typeset_text(text_file_name, arg_table, &stop)) return stop_run(stop);
-  finish_document();
+  const bool complete = finish_document();
   out_flush();
   if (stream_failed(&stop)) return stop_run(stop);
-  return 0;
+  return complete ? 0 : 1;
 }
 
 }  // namespace
@@ -67,6 +67,11 @@ bool validate_settings() {
   const FontOpen opened = font_open(s.chinese_font, &why);
   if (!why.empty()) print_message(why);
   if (opened != FontOpen::open) return false;
+  why.clear();
+  if (!fonts_open_fallbacks(&why)) {
+    print_message(why);
+    return false;
+  }
   if (s.font_size_x <= 0 || s.font_size_y <= 0) {
     print_message("Illegal font size");
     return false;
@@ -82,16 +87,19 @@ bool validate_settings() {
   return false;
 }
 
-void finish_document() {
+bool finish_document() {
   end_text_run();
   write_trailer(layout.page_no, settings.no_showpage);
   for (int16_t id = 0; id < kBoxCount; ++id)
     if (box_is_open(id)) print_message("Box number " + std::to_string(id) + " is not finished.");
+  const std::vector<std::string> missing = font_missing_report();
   text_close();
   fonts_close();
   glyphs_finish();
   out_flush();
-  print_raw("\n");
+  print_raw("\n");  // the end of the progress line
+  for (const std::string& line : missing) print_message(line);
+  return missing.empty() || !settings.missing_is_error;
 }
 
 void run_reset() {

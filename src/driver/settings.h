@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The font path when -fp gives none: system directories first, the
 // current directory last.
@@ -65,6 +66,9 @@ struct Settings {
   int16_t chinese_font = 3;  // the current Chinese font id
   std::string font_path = kDefaultFontPath;  // entries separated by ';'
   bool font_path_given = false;              // -fp
+  std::vector<std::string> fallback_fonts;   // -ff NAME,NAME...
+  bool fallback_auto = false;                // -ffa
+  bool missing_is_error = false;             // -fm
 };
 
 extern Settings settings;

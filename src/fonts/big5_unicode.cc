@@ -7,7 +7,22 @@
 
 namespace {
 
-std::vector<uint32_t> big5_table;  // index lead << 8 | trail; empty until built
+// Per code (index lead << 8 | trail): the code point and the private-use
+// code point. Empty until built.
+std::vector<uint32_t> big5_table;
+std::vector<uint32_t> private_table;
+
+// The ETen characters of C6A1..C8FE, 157 codes a lead.
+const uint32_t kEten[3 * 157] = {
+#include "fonts/eten_table.inc"
+};
+
+// The place of a trail byte in a row of 157 codes, or -1.
+int trail_place(int trail) {
+  if (trail >= 0x40 && trail <= 0x7E) return trail - 0x40;
+  if (trail >= 0xA1 && trail <= 0xFE) return trail - 0xA1 + 63;
+  return -1;
+}
 
 // Converts one two-byte code; 0 when the converter refuses it or gives
 // more than one character.
@@ -27,6 +42,7 @@ uint32_t convert_pair(iconv_t cd, uint8_t lead, uint8_t trail) {
 
 void build_table() {
   big5_table.assign(1 << 16, 0);
+  private_table.assign(1 << 16, 0);
   iconv_t primary = iconv_open("UTF-32BE", "BIG5");
   iconv_t fallback = iconv_open("UTF-32BE", "CP950");
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
@@ -37,9 +53,19 @@ void build_table() {
         u = convert_pair(primary, static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
       if (u == 0 && fallback != reinterpret_cast<iconv_t>(-1))
         u = convert_pair(fallback, static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
-      // The private-use area gives no glyph in a Unicode font worth drawing.
-      if (u >= 0xE000 && u <= 0xF8FF) u = 0;
-      big5_table[static_cast<size_t>(lead << 8 | trail)] = u;
+      const size_t at = static_cast<size_t>(lead << 8 | trail);
+      const int place = trail_place(trail);
+      if (u >= 0xE000 && u <= 0xF8FF) {
+        private_table[at] = u;
+        u = 0;
+      }
+      if (lead >= 0xC6 && lead <= 0xC8 && place >= 0) {
+        const uint32_t eten = kEten[(lead - 0xC6) * 157 + place];
+        if (eten != 0) u = eten;
+      }
+      if (lead >= 0xFA && place >= 0 && private_table[at] == 0)
+        private_table[at] = 0xE000 + 157 * static_cast<uint32_t>(lead - 0xFA) + place;
+      big5_table[at] = u;
     }
   }
   if (primary != reinterpret_cast<iconv_t>(-1)) iconv_close(primary);
@@ -47,6 +73,11 @@ void build_table() {
 }
 
 }  // namespace
+
+uint32_t big5_private_use(uint8_t lead, uint8_t trail) {
+  if (big5_table.empty()) build_table();
+  return private_table[static_cast<size_t>(lead << 8 | trail)];
+}
 
 uint32_t big5_to_unicode(uint8_t lead, uint8_t trail) {
   if (big5_table.empty()) build_table();

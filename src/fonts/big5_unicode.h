@@ -1,12 +1,20 @@
-// Big5 codes to Unicode, for fonts whose only character maps are Unicode.
+// Big5 codes and Unicode, for fonts read through a Unicode map.
 #pragma once
 
 #include <cstdint>
 
 // The Unicode code point of the Big5 character lead·trail, or 0 when the
-// code has none. The table is built from the C library's converters (BIG5,
-// then CP950 for the codes BIG5 lacks) the first time it is asked for.
+// code has none: the ETen extension's character in C6A1..C8FE (kana,
+// Cyrillic, numerals, radicals), else what the C library's converters give
+// (BIG5, then CP950 for the codes BIG5 lacks), private-use code points left
+// out. The table is built the first time it is asked for.
 uint32_t big5_to_unicode(uint8_t lead, uint8_t trail);
+
+// The private-use code point of the code, where fonts of the Big5 era keep
+// glyphs that Unicode did not have: what the C library gives (C6A1..C8FE
+// at U+F6B1..U+F848), or, for the user-defined area FA40..FEFE, Windows'
+// U+E000 + 157 x (lead - FA) + the trail's place in its row. 0 for none.
+uint32_t big5_private_use(uint8_t lead, uint8_t trail);
 
 // Builds the table now when it is not yet built.
 void big5_unicode_prepare();

@@ -369,7 +369,10 @@ bool ttf_lookup(int16_t id, uint8_t lead, uint8_t trail, uint16_t* glyph) {
       return false;
     case CharMapKind::unicode_bmp:
     case CharMapKind::unicode_full:
-      return ttf_lookup_unicode(id, big5_to_unicode(lead, trail), glyph);
+      // The character's own code point first; then the private-use one,
+      // where the fonts of the Big5 era keep what Unicode lacked.
+      return ttf_lookup_unicode(id, big5_to_unicode(lead, trail), glyph) ||
+             ttf_lookup_unicode(id, big5_private_use(lead, trail), glyph);
     case CharMapKind::big5:
       break;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/settings.h"
+#include "fonts/fonts.h"
 
 // One sub-header of a format 2 character map. range_index is the index in
 // the slot's glyph_ids of the entry for first_code (not the file's byte
@@ -140,7 +141,7 @@ struct FontSlot {
   std::vector<bool> glyph_unusable;
 };
 
-extern std::array<FontSlot, kChineseFontCount> font_slots;
+extern std::array<FontSlot, kFontSlotCount> font_slots;
 
 inline FontSlot& font_slot(int16_t id) { return font_slots[static_cast<size_t>(id)]; }
 
@@ -153,6 +154,18 @@ bool font_find_file(int16_t id);
 // "NAME:N" (N decimal digits, NAME not empty) is face N of NAME; any other
 // name is a base name as it stands.
 FontFileName split_font_name(const std::string& name);
+
+// Takes the file a name gives (as for a -fc name, without the cut to nine
+// characters) into the slot; false when there is none.
+bool font_take_named(int16_t id, const std::string& name);
+
+// Reads the font whose file the slot holds; false after adding the fault,
+// after `label` and the file name, to `why`.
+bool font_read_file(int16_t id, const std::string& label, std::string* why);
+
+// Back to the start of a run: the fallback chain and the missing tally.
+void fallbacks_reset();
+void missing_reset();
 
 // Frees what the slot holds in memory (the character map and the view of
 // the file); the file stays open.

@@ -19,7 +19,7 @@
 #include "fonts/freetype.h"
 #include "fonts/reader.h"
 
-std::array<FontSlot, kChineseFontCount> font_slots;
+std::array<FontSlot, kFontSlotCount> font_slots;
 
 namespace {
 
@@ -43,7 +43,7 @@ bool take_file(FontSlot& slot, const std::string& name) {
   return true;
 }
 
-bool valid_id(int16_t id) { return id >= 0 && id < kChineseFontCount; }
+bool valid_id(int16_t id) { return id >= 0 && id < kFontSlotCount; }
 
 void mark_unusable(FontSlot& slot, uint16_t glyph) {
   if (slot.glyph_unusable.empty()) slot.glyph_unusable.assign(65536, false);
@@ -54,7 +54,9 @@ void mark_unusable(FontSlot& slot, uint16_t glyph) {
 
 void fonts_reset() {
   system_fonts_reset();
-  for (int id = 0; id < kChineseFontCount; ++id) {
+  fallbacks_reset();
+  missing_reset();
+  for (int id = 0; id < kFontSlotCount; ++id) {
     FontSlot& slot = font_slot(static_cast<int16_t>(id));
     font_release(static_cast<int16_t>(id));
     if (slot.fd >= 0) ::close(slot.fd);
@@ -129,10 +131,6 @@ bool find_named(FontSlot& slot, const std::string& name) {
 
 }  // namespace
 
-namespace {
-FontOpen open_font(int16_t id, std::string* why);
-}  // namespace
-
 bool font_find_file(int16_t id) {
   FontSlot& slot = font_slot(id);
   const std::string& name = chinese_font_names[static_cast<size_t>(id)];
@@ -142,27 +140,44 @@ bool font_find_file(int16_t id) {
   return name.size() > kChineseNameMax && find_named(slot, name.substr(0, kChineseNameMax));
 }
 
-FontOpen font_open(int16_t id, std::string* why) {
-  const FontOpen opened = open_font(id, why);
-  // The questions to fontconfig are over for now.
-  system_fonts_finish();
-  return opened;
+bool font_read_file(int16_t id, const std::string& label, std::string* why) {
+  FontSlot& slot = font_slot(id);
+  std::string fault;
+  if (!ttf_map_file(id, &fault) || !ttf_read_collection(id, &fault) ||
+      !ttf_read_table_directory(id, &fault) || !ttf_read_cmap(id, &fault) ||
+      !ttf_read_head(id, &fault) || !font_choose_cell(slot, &fault) ||
+      (slot.freetype && !ft_open_face(slot, &fault))) {
+    // A font that cannot be read is refused whole; its file is of no more use.
+    if (!why->empty()) *why += "\n";
+    *why += label + " (" + slot.file_name + ") " + fault;
+    font_release(id);
+    ::close(slot.fd);
+    slot.fd = -1;
+    slot.state = -1;
+    return false;
+  }
+  slot.state = 1;
+  return true;
+}
+
+bool font_take_named(int16_t id, const std::string& name) {
+  return find_named(font_slot(id), name);
 }
 
 namespace {
 
-FontOpen open_font(int16_t id, std::string* why) {
-  if (!valid_id(id)) {
+FontOpen open_table_font(int16_t id, std::string* why) {
+  if (id < 0 || id >= kChineseFontCount) {
     *why = "Illegal Chinese font idex: " + std::to_string(id);
     return FontOpen::refused;
   }
   FontSlot& slot = font_slot(id);
   if (slot.state != 0) return slot.state == 1 ? FontOpen::open : FontOpen::refused;
-  const std::string label = "Font no." + std::to_string(id) + " (";
+  const std::string label = "Font no." + std::to_string(id);
   const std::string& name = chinese_font_names[static_cast<size_t>(id)];
   const bool found = font_find_file(id);
   if (!found && (chinese_font_named[static_cast<size_t>(id)] || settings.font_path_given)) {
-    *why = label + name + ") not found";
+    *why = label + " (" + name + ") not found";
     slot.state = -1;
     return FontOpen::refused;
   }
@@ -171,34 +186,33 @@ FontOpen open_font(int16_t id, std::string* why) {
     // system has for Traditional Chinese.
     SystemFont system;
     if (!system_chinese_font(&system) || !take_file(slot, system.file)) {
-      *why = label + name +
+      *why = label + " (" + name +
              ") not found, and the system has no Chinese font; Debian's fonts-noto-cjk, "
              "fonts-arphic-ukai and fonts-arphic-uming have some";
       slot.state = -1;
       return FontOpen::refused;
     }
     slot.face_wanted = system.face;
-    *why = label + name + ") not found; using " + system.family + " (" + system.file + ")";
+    *why = label + " (" + name + ") not found; using " + system.family + " (" + system.file + ")";
   }
-  std::string fault;
-  if (!ttf_map_file(id, &fault) || !ttf_read_collection(id, &fault) ||
-      !ttf_read_table_directory(id, &fault) || !ttf_read_cmap(id, &fault) ||
-      !ttf_read_head(id, &fault) || !font_choose_cell(slot, &fault) ||
-      (slot.freetype && !ft_open_face(slot, &fault))) {
-    // A font that cannot be read is refused whole; its file is of no more use.
-    if (!why->empty()) *why += "\n";
-    *why += label + slot.file_name + ") " + fault;
-    font_release(id);
-    ::close(slot.fd);
-    slot.fd = -1;
-    slot.state = -1;
-    return FontOpen::refused;
-  }
-  slot.state = 1;
-  return FontOpen::open;
+  return font_read_file(id, label, why) ? FontOpen::open : FontOpen::refused;
 }
 
 }  // namespace
+
+FontOpen font_open(int16_t id, std::string* why) {
+  const FontOpen opened = open_table_font(id, why);
+  // The questions to fontconfig are over for now, unless fallback fonts
+  // are to be asked of it character by character.
+  if (!settings.fallback_auto) system_fonts_finish();
+  return opened;
+}
+
+std::string font_label(int16_t id) {
+  if (id >= 0 && id < kChineseFontCount)
+    return "Font no." + std::to_string(id) + " (" + font_file_name(id) + ")";
+  return "Fallback font (" + font_file_name(id) + ")";
+}
 
 bool font_is_open(int16_t id) { return valid_id(id) && font_slot(id).state == 1; }
 
@@ -261,7 +275,7 @@ uint32_t char_unicode(CharCode c) {
 }
 
 void fonts_close() {
-  for (int id = 0; id < kChineseFontCount; ++id)
+  for (int id = 0; id < kFontSlotCount; ++id)
     if (font_slot(static_cast<int16_t>(id)).state != 0) font_release(static_cast<int16_t>(id));
   system_fonts_reset();
 }

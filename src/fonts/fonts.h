@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fonts/outline.h"
 
@@ -31,6 +32,11 @@ constexpr bool is_big5_char(CharCode c) { return c < kUnicodeChar; }
 // The Unicode code point of a character: a Big5 code through the Big5 to
 // Unicode table (0 when it has none), a Unicode character as it is.
 uint32_t char_unicode(CharCode c);
+
+// The font slots: ids 0..39 are the settings' Chinese font table; the
+// fallback fonts take the ids from kFallbackFirst on.
+constexpr int16_t kFontSlotCount = 128;
+constexpr int16_t kFallbackFirst = 40;
 
 enum class FontOpen : uint8_t { open, refused };
 
@@ -56,6 +62,31 @@ FontMetrics font_metrics(int16_t id);
 
 // The file an open font was read from, for messages.
 const std::string& font_file_name(int16_t id);
+
+// "Font no.3 (FILE)", or "Fallback font (FILE)", for messages.
+std::string font_label(int16_t id);
+
+// ---- Fallback fonts ------------------------------------------------------------
+// Where the font of the text has no glyph for a character, the fallback
+// fonts are asked in order: the settings' list (-ff), then, with -ffa, the
+// font the system gives for that character.
+
+// Opens the fallback fonts of the list; false with the messages when one
+// of them is not found or cannot be read.
+bool fonts_open_fallbacks(std::string* why);
+
+// The k-th fallback font for the character (0 first), open; -1 when there
+// is no k-th.
+int16_t font_fallback(CharCode c, size_t k);
+
+// ---- Characters without glyphs ---------------------------------------------------
+
+// Counts a character that no font drew, under the font of the text.
+void font_count_missing(int16_t id, CharCode c);
+
+// One line per font whose characters had no glyph: how many characters,
+// and the first few codes.
+std::vector<std::string> font_missing_report();
 
 // The glyph the font has for the character; false when its map gives none.
 bool font_glyph_of(int16_t id, CharCode c, uint16_t* glyph);

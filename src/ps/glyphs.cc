@@ -64,10 +64,6 @@ FontReports& reports_of(int16_t font) {
   return reports[f];
 }
 
-std::string font_label(int16_t font) {
-  return "Font no." + std::to_string(font) + " (" + font_file_name(font) + ")";
-}
-
 void report_too_large(int16_t font, uint16_t glyph) {
   FontReports& said = reports_of(font);
   if (said.size) return;

@@ -1,6 +1,7 @@
 #include "typeset/chinese.h"
 
 #include "driver/settings.h"
+#include "fonts/fonts.h"
 #include "ps/glyphs.h"
 #include "ps/runs.h"
 #include "ps/type3.h"
@@ -47,6 +48,16 @@ const LineSymbol* line_symbol_of(uint8_t lead, uint8_t trail) {
   for (const LineSymbol& symbol : kLineSymbols)
     if (symbol.trail == trail) return &symbol;
   return nullptr;
+}
+
+// Draws the character at the pen in the font, as a procedure or into the
+// run of Chinese glyphs (-tp); false when the font has no glyph for it.
+bool draw_in(int16_t font, CharCode c) {
+  const Settings& s = settings;
+  if (s.pdf_fonts == 1)
+    return pdf_place_glyph(font, c, layout.cur_x, layout.cur_y,
+                           static_cast<float>(s.font_size_x) + s.dist_x);
+  return draw_glyph(font, c, layout.cur_x, layout.cur_y);
 }
 
 }  // namespace
@@ -103,13 +114,18 @@ void place_chinese(uint8_t lead, uint8_t trail) {
       layout.line_fresh = 0;
     } else {
       const CharCode c = big5_char(lead, trail);
-      const bool drawn =
-          s.pdf_fonts == 1
-              ? pdf_place_glyph(s.chinese_font, c, layout.cur_x, layout.cur_y,
-                                static_cast<float>(s.font_size_x) + s.dist_x)
-              : draw_glyph(s.chinese_font, c, layout.cur_x, layout.cur_y);
-      if (drawn) layout.line_fresh = 0;
-      else end_text_run();
+      bool drawn = draw_in(s.chinese_font, c);
+      for (size_t k = 0; !drawn; ++k) {
+        const int16_t fallback = font_fallback(c, k);
+        if (fallback < 0) break;
+        drawn = draw_in(fallback, c);
+      }
+      if (drawn) {
+        layout.line_fresh = 0;
+      } else {
+        font_count_missing(s.chinese_font, c);
+        end_text_run();
+      }
     }
   }
   advance_pen(true);

@@ -25,7 +25,13 @@ TEST(SampleE2E, SampleConvertsWithEveryCode) {
                           {"picture.eps", read_source("samples/picture.eps")},
                           {"ntu_kai.ttf", e2e_font()}});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "[1][2][2.1][2.2][3.1][3][3]\n");
+  // The test font has two characters: the others are counted, font by font.
+  EXPECT_EQ(r.err,
+            "[1][2][2.1][2.2][3.1][3][3]\n"
+            "Font no.3 (ntu_kai) has no glyph for 189 characters: B36F (U+9019), AC4F (U+662F), "
+            "A5F7 (U+4EFD), A5CE (U+7528), B1C6 (U+6392), ...\n"
+            "Font no.4 (ntu_kai) has no glyph for 13 characters: B36F (U+9019), A6E6 (U+884C), "
+            "B4AB (U+63DB), A6A8 (U+6210), A574 (U+53E6), ...\n");
   // The picture went in twice, each inside its own save and restore.
   size_t pictures = 0;
   for (size_t at = r.out.find("%%Title: A house under the sun"); at != std::string::npos;

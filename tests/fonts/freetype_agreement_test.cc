@@ -60,8 +60,12 @@ TEST_P(TtfFreeType, SameGlyphsAndSamePoints) {
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       if (!is_big5_trail(trail)) continue;
+      // The character's code point, else its private-use one.
       const uint32_t u = big5_to_unicode(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
-      const FT_UInt theirs = u == 0 ? 0 : FT_Get_Char_Index(ft.face, u);
+      const uint32_t pua =
+          big5_private_use(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
+      FT_UInt theirs = u == 0 ? 0 : FT_Get_Char_Index(ft.face, u);
+      if (theirs == 0 && pua != 0) theirs = FT_Get_Char_Index(ft.face, pua);
       uint16_t ours = 0;
       if (!ttf_lookup(3, static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), &ours)) ours = 0;
       if (ours != theirs && ++differ <= 10)
