@@ -41,10 +41,12 @@ bool is_word_character(uint32_t ch) {
   return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
-// True when the characters hold "TW" (either case) as a word of its own.
-bool says_tw(const std::vector<uint32_t>& text) {
+// True when the characters hold the two letters (lower case; either case
+// in the text) as a word of its own.
+bool says_word(const std::vector<uint32_t>& text, char a, char b) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if ((text[i] | 0x20) != 't' || (text[i + 1] | 0x20) != 'w') continue;
+    if ((text[i] | 0x20) != static_cast<uint32_t>(a) || (text[i + 1] | 0x20) != static_cast<uint32_t>(b))
+      continue;
     const bool alone_before = i == 0 || !is_word_character(text[i - 1]);
     const bool alone_after = i + 2 == text.size() || !is_word_character(text[i + 2]);
     if (alone_before && alone_after) return true;
@@ -102,7 +104,8 @@ FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at
     } else if (platform == 0 || platform == 3) {
       while (s.pos + 1 < s.size) text.push_back(cursor_u16(s));
     }
-    names.full_name_says_tw = says_tw(text);
+    names.full_name_says_tw = says_word(text, 't', 'w');
+    names.full_name_says_tc = names.full_name_says_tc || says_word(text, 't', 'c');
   }
   return names;
 }
@@ -161,13 +164,17 @@ bool ttf_read_collection(int16_t id, std::string* why) {
     face = static_cast<uint32_t>(slot.face_wanted);
   } else {
     const uint32_t scanned = face_count < kFaceScanMax ? face_count : kFaceScanMax;
-    int64_t by_name = -1, by_language = -1;
+    int64_t by_name = -1, by_tc = -1, by_language = -1;
     for (uint32_t f = 0; f < scanned && by_name < 0; ++f) {
       const FaceNames names = ttf_face_names(slot.data, slot.size, directories[f]);
       if (names.full_name_says_tw) by_name = f;
+      if (names.full_name_says_tc && by_tc < 0) by_tc = f;
       if (names.zh_tw_record && by_language < 0) by_language = f;
     }
-    face = static_cast<uint32_t>(by_name >= 0 ? by_name : by_language >= 0 ? by_language : 0);
+    face = static_cast<uint32_t>(by_name >= 0       ? by_name
+                                 : by_tc >= 0       ? by_tc
+                                 : by_language >= 0 ? by_language
+                                                    : 0);
   }
   slot.face = face;
   slot.face_count = face_count;

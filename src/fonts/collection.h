@@ -3,7 +3,8 @@
 //
 // A base name NAME:N asks for face N. Without one, the face meant for
 // Traditional Chinese is taken: the first face whose full name has the word
-// TW ("AR PL UKai TW"), else the first face with a name record in the zh-TW
+// TW ("AR PL UKai TW"), else the first whose full name has the word TC
+// ("Noto Sans CJK TC"), else the first face with a name record in the zh-TW
 // language (Windows language 0x0404, Macintosh language 19), else face 0.
 #pragma once
 
@@ -23,6 +24,7 @@ bool ttf_read_collection(int16_t id, std::string* why);
 // What a face's name table says about it.
 struct FaceNames {
   bool full_name_says_tw = false;  // a full name (name id 4) with the word TW
+  bool full_name_says_tc = false;  // ... with the word TC
   bool zh_tw_record = false;       // a record in the zh-TW language
 };
 

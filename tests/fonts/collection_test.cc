@@ -104,6 +104,23 @@ TEST(TtfCollection, FullNameSayingTw) {
   EXPECT_EQ(font_slots[3].face_count, 4u);
 }
 
+// As in Noto Sans CJK: JP, KR, SC, TC, HK, then the Mono faces. TC is
+// Traditional Chinese where no face says TW; a TW face comes first.
+TEST(TtfCollection, FullNameSayingTc) {
+  TempDir dir;
+  FaceResult r = open_collection(
+      dir, build_ttc({face(0, "Face JP"), face(1, "Face KR"), face(2, "Face SC"),
+                      face(3, "Face TC"), face(4, "Face HK"), face(5, "Face Mono TC")}));
+  ASSERT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.mark, 3);
+  r = open_collection(dir, build_ttc({face(0, "Face TC"), face(1, "Face TW")}));
+  EXPECT_EQ(r.mark, 1);
+  r = open_collection(dir, build_ttc({face(0, "Face TCB"), face(1, "Face X", 0x0404)}));
+  EXPECT_EQ(r.mark, 1) << "TC must be a word";
+  r = open_collection(dir, build_ttc({face(0, "Face X", 0x0404), face(1, "Face TC")}));
+  EXPECT_EQ(r.mark, 1) << "the full name before the language";
+}
+
 TEST(TtfCollection, ZhTwNameRecords) {
   TempDir dir;
   FaceResult r = open_collection(
