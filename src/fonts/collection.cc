@@ -54,6 +54,26 @@ bool says_word(const std::vector<uint32_t>& text, char a, char b) {
   return false;
 }
 
+// Characters as UTF-8 (UTF-16 surrogates and values past U+10FFFF as '?').
+std::string utf8_of(const std::vector<uint32_t>& text) {
+  std::string out;
+  for (uint32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF)) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
 constexpr uint16_t kFullNameId = 4;
 constexpr uint16_t kWindowsZhTw = 0x0404;
 constexpr uint16_t kMacChineseTraditional = 19;
@@ -83,6 +103,7 @@ FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at
   const uint16_t storage = cursor_u16(name);
   if (name.failed) return names;
   std::vector<uint32_t> text;
+  bool english_found = false;
   for (size_t i = 0; i < count; ++i) {
     cursor_seek(name, 6 + 12 * i);
     const uint16_t platform = cursor_u16(name);
@@ -95,7 +116,10 @@ FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at
     if ((platform == 3 && language == kWindowsZhTw) ||
         (platform == 1 && language == kMacChineseTraditional))
       names.zh_tw_record = true;
-    if (name_id != kFullNameId || names.full_name_says_tw) continue;
+    const bool english = (platform == 3 && language == 0x0409) || (platform == 1 && language == 0);
+    if (name_id != kFullNameId ||
+        (names.full_name_says_tw && (english_found || !english)))
+      continue;
     Cursor s = cursor_slice(name, static_cast<size_t>(storage) + offset, length);
     if (s.failed) continue;
     text.clear();
@@ -104,8 +128,12 @@ FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at
     } else if (platform == 0 || platform == 3) {
       while (s.pos + 1 < s.size) text.push_back(cursor_u16(s));
     }
-    names.full_name_says_tw = says_word(text, 't', 'w');
+    names.full_name_says_tw = names.full_name_says_tw || says_word(text, 't', 'w');
     names.full_name_says_tc = names.full_name_says_tc || says_word(text, 't', 'c');
+    if (names.full_name.empty() || (english && !english_found)) {
+      names.full_name = utf8_of(text);
+      english_found = english;
+    }
   }
   return names;
 }

@@ -25,6 +25,7 @@ bool ttf_read_collection(int16_t id, std::string* why);
 struct FaceNames {
   bool full_name_says_tw = false;  // a full name (name id 4) with the word TW
   bool full_name_says_tc = false;  // ... with the word TC
+  std::string full_name;           // in English where there is one, as UTF-8
   bool zh_tw_record = false;       // a record in the zh-TW language
 };
 

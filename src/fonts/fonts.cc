@@ -192,8 +192,14 @@ FontOpen open_table_font(int16_t id, std::string* why) {
       slot.state = -1;
       return FontOpen::refused;
     }
-    slot.face_wanted = system.face;
-    *why = label + " (" + name + ") not found; using " + system.family + " (" + system.file + ")";
+    // The face is KIVO's choice for Traditional Chinese: fontconfig takes
+    // any face of a collection whose faces cover the same characters.
+    slot.face_wanted = -1;
+    if (!font_read_file(id, label, why)) return FontOpen::refused;
+    std::string face = ttf_face_names(slot.data, slot.size, slot.directory_at).full_name;
+    if (face.empty()) face = system.family;
+    *why = label + " (" + name + ") not found; using " + face + " (" + system.file + ")";
+    return FontOpen::open;
   }
   return font_read_file(id, label, why) ? FontOpen::open : FontOpen::refused;
 }

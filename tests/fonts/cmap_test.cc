@@ -289,6 +289,54 @@ TEST(TtfUnicodeMap, OtherPlatformsAreNotTaken) {
   expect_codes({{kYi, 2}});
 }
 
+// A format 2 map is a Big5 map only on (3, 4) or (1, 2): a GB2312 map (as in
+// WenQuanYi Zen Hei), Shift-JIS, Wansung or Johab is passed over, and the
+// Unicode map is used.
+TEST(TtfUnicodeMap, Format2OnlyWhenItIsBig5) {
+  const std::string big5_map = encode_format2(format2_from_big5({{kYi, 5}}, false));
+  const std::string unicode_map =
+      format4({{0x4E00, 0x4E00, 2 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {});
+  const struct {
+    uint16_t platform, encoding;
+    int glyph;  // what A4 40 draws
+  } cases[] = {{3, 4, 5}, {1, 2, 5}, {3, 3, 2}, {3, 2, 2}, {3, 5, 2},
+               {3, 6, 2}, {1, 25, 2}, {1, 1, 2}, {0, 3, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.platform) + "," + std::to_string(c.encoding));
+    reset_run_state();
+    TempDir dir;
+    ASSERT_EQ(open_with_maps(dir, {{c.platform, c.encoding, big5_map}, {3, 1, unicode_map}}).result,
+              1);
+    expect_codes({{kYi, c.glyph}});
+  }
+}
+
+// The ETen characters are looked for at their code points first, then at
+// the private-use code points where the Big5-era fonts keep them.
+TEST(TtfUnicodeMap, EtenCodePointsBeforePrivateUse) {
+  const uint16_t circumflex = 0xC6D9;  // U+02C6, private use U+F6E9
+  const uint16_t user_defined = 0xFA40;  // private use U+E000 alone
+  struct {
+    std::map<uint32_t, uint16_t> map;
+    int circumflex_glyph, user_glyph;
+  } cases[] = {
+      {{{0x02C6, 1}, {0xF6E9, 2}, {0xE000, 3}}, 1, 3},
+      {{{0xF6E9, 2}}, 2, -1},
+      {{{0x02C6, 1}}, 1, -1},
+      {{{0x4E00, 1}}, -1, -1},
+  };
+  for (const auto& c : cases) {
+    reset_run_state();
+    TtfFont f = squares();
+    f.write_format2 = false;
+    f.write_format12 = true;
+    f.unicode = c.map;
+    TempDir dir;
+    ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
+    expect_codes({{circumflex, c.circumflex_glyph}, {user_defined, c.user_glyph}});
+  }
+}
+
 // ---- Damaged subtables ---------------------------------------------------------------
 
 struct DamagedMap {

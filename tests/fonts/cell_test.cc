@@ -1,0 +1,127 @@
+// The cell a font's glyphs are scaled into: the font box for a font read
+// through its Big5 map, the ideographic em box for one read through a
+// Unicode map, from BASE, OS/2 or the em itself.
+#include "fonts/cell.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "driver/settings.h"
+#include "driver/test_state.h"
+#include "fonts/font_slot.h"
+#include "fonts/ttf_fixture.h"
+#include "ps/glyphs.h"
+#include "ps/paths.h"
+#include "typeset/layout.h"
+
+namespace {
+
+struct CellCase {
+  const char* name;
+  bool unicode = true;                    // read through a Unicode map (else Big5)
+  uint16_t em = 1000;                     // head unitsPerEm
+  TtfBox box = TtfBox{-50, -300, 1200, 950};
+  std::optional<std::pair<int16_t, int16_t>> typo;  // OS/2 ascender, descender
+  std::optional<int16_t> ideo, idtp;      // BASE
+  const char* script = "hani";
+  // The cell: lower-left corner and size, and whether it is the em box.
+  int32_t x, y;
+  uint16_t width, height;
+  bool em_cell;
+};
+
+const CellCase kCells[] = {
+    {"Big5MapKeepsTheFontBox", false, 1000, {-50, -300, 1200, 950}, {{880, -120}}, {-120}, {},
+     "hani", -50, -300, 1250, 1250, false},
+    {"BaseIdeoToIdtp", true, 1000, {-50, -300, 1200, 950}, {{900, -100}}, {-130}, {870}, "hani",
+     0, -130, 1000, 1000, true},
+    {"BaseIdeoAndTheEm", true, 1000, {-50, -300, 1200, 950}, {}, {-120}, {}, "hani", 0, -120, 1000,
+     880 + 120, true},
+    {"BaseOfAnotherScript", true, 1000, {-50, -300, 1200, 950}, {}, {-110}, {}, "kana", 0, -110,
+     1000, 1000, true},
+    {"TypoSpanningTheEm", true, 1024, {-50, -300, 1200, 950}, {{900, -124}}, {}, {}, "hani", 0,
+     -124, 1024, 1024, true},
+    {"TypoWithinTwoPercent", true, 2048, {-50, -300, 1200, 950}, {{1567, -492}}, {}, {}, "hani",
+     0, -492, 2048, 2059, true},
+    {"TypoPastTwoPercent", true, 1000, {-50, -300, 1200, 950}, {{830, -200}}, {}, {}, "hani", 0,
+     -120, 1000, 1000, true},
+    {"NothingButTheEm", true, 2048, {-50, -300, 1200, 950}, {}, {}, {}, "hani", 0, -246, 2048,
+     2048, true},
+    {"EmOutOfRangeKeepsTheFontBox", true, 8, {-50, -300, 1200, 950}, {{880, -120}}, {}, {},
+     "hani", -50, -300, 1250, 1250, false},
+    {"HugeFontBoxIsNoMatterForAnEmCell", true, 1000, {-20000, -300, 20000, 950}, {}, {}, {},
+     "hani", 0, -120, 1000, 1000, true},
+};
+
+class FontCell : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(FontCell, Chosen) {
+  const CellCase& c = GetParam();
+  reset_run_state();
+  TtfFont f = simple_font({ttf_rect_glyph(100, 100, 900, 900)}, {{0xA440, 1}}, c.box);
+  f.units_per_em = c.em;
+  if (c.unicode) {
+    f.write_format2 = false;
+    f.write_format4 = true;
+    f.unicode = {{0x4E00, 1}};
+  }
+  if (c.typo) f.extra_tables["OS/2"] = build_os2(c.typo->first, c.typo->second);
+  if (c.ideo) f.extra_tables["BASE"] = build_base(*c.ideo, c.idtp, c.script);
+  TempDir dir;
+  OpenResult r = open_font_bytes(dir, build_ttf(f));
+  ASSERT_EQ(r.result, 1) << r.err;
+  const FontSlot& slot = font_slots[3];
+  EXPECT_EQ(slot.cell_x, c.x);
+  EXPECT_EQ(slot.cell_y, c.y);
+  EXPECT_EQ(slot.cell_width, c.width);
+  EXPECT_EQ(slot.cell_height, c.height);
+  EXPECT_EQ(slot.em_cell, c.em_cell);
+  // The outline's origin is the cell's corner: the square's corner at
+  // (100, 100) of the font lands at (100 - x, 100 - y) in the procedure.
+  ASSERT_TRUE(glyph_load(3, 0xA4, 0x40));
+  EXPECT_EQ(glyph_path.numbers[4], 100 - c.x);
+  EXPECT_EQ(glyph_path.numbers[5], 100 - c.y);
+  glyph_release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FontCell, ::testing::ValuesIn(kCells),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The scale of an em cell keeps six significant digits: "%.3f" would make a
+// 2048-unit em 2.4 % too large. A font box keeps "%.3f" as it always had.
+TEST(FontCellScale, SixSignificantDigitsForAnEm) {
+  struct Case {
+    bool unicode;
+    uint16_t em;
+    TtfBox box;
+    const char* scale;
+  };
+  const Case cases[] = {
+      {true, 2048, {0, 0, 1000, 1000}, "s 0.00585938 0.00585938 scale \n"},
+      {true, 1000, {0, 0, 1000, 1000}, "s 0.012 0.012 scale \n"},
+      {true, 1024, {0, 0, 1000, 1000}, "s 0.0117188 0.0117188 scale \n"},
+      {false, 2048, {0, 0, 2048, 2048}, "s 0.006 0.006 scale \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    reset_run_state();
+    glyphs_start();
+    TtfFont f = simple_font({ttf_rect_glyph(100, 100, 900, 900)}, {{0xA440, 1}}, c.box);
+    f.units_per_em = c.em;
+    if (c.unicode) {
+      f.write_format2 = false;
+      f.write_format4 = true;
+      f.unicode = {{0x4E00, 1}};
+    }
+    TempDir dir;
+    ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
+    layout.cur_x = 72;
+    layout.cur_y = 700;
+    const std::string out = draw_character(3, 0xA4, 0x40);
+    EXPECT_NE(out.find(c.scale), std::string::npos) << out;
+  }
+}
+
+}  // namespace
