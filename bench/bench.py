@@ -3,6 +3,7 @@
 prints the table (also written to WORK/results.md, raw runs to results.json).
 
 Usage: bench.py --kivo BUILD/kivo --work DIR --bkai FILE.ttf --ukai FILE.ttc
+                [--noto NotoSansCJK-Regular.ttc]
 
 Settings come from the environment (bench/run.sh sets them):
   RUNS             runs of each timed figure (median taken)            [5]
@@ -239,9 +240,11 @@ def ttc_face(path, family):
 
 
 def fonts_from(args):
-    """The two font set-ups: KIVO's switches and paps's family for one file."""
+    """The font set-ups: KIVO's switches and paps's family for one file. Noto
+    Sans CJK (OpenType, CFF outlines) is the third when its file is given;
+    KIVO takes its TC face by default."""
     tw_face = ttc_face(args.ukai, "AR PL UKai TW")
-    return [
+    fonts = [
         {"key": "bkai", "file": args.bkai, "paps_family": "AR PL KaitiM Big5",
          "kivo_label": os.path.basename(args.bkai),
          "kivo": ["-fp", os.path.dirname(args.bkai), "-fc3",
@@ -252,6 +255,12 @@ def fonts_from(args):
                   "%s:%s" % (os.path.splitext(os.path.basename(args.ukai))[0],
                              tw_face if tw_face is not None else 2)]},
     ]
+    if args.noto:
+        fonts.append({"key": "noto", "file": args.noto, "paps_family": "Noto Sans CJK TC",
+                      "kivo_label": os.path.basename(args.noto),
+                      "kivo": ["-fp", os.path.dirname(args.noto), "-fc3",
+                               os.path.splitext(os.path.basename(args.noto))[0]]})
+    return fonts
 
 
 def paps_font_problem(font):
@@ -601,6 +610,18 @@ def goals(points, results, gs_cases, settings):
         else:
             rows.append(["peak memory flat (+-10%) and < 64 MB", c.label,
                          short(c.failed or big.failed or "-"), "unknown"])
+    # OpenType fonts (CFF outlines through FreeType) as fast as TrueType ones.
+    for point in points:
+        for c in kivo_cases(point):
+            if c.font != "noto":
+                continue
+            mode = c.label.rsplit(" ", 1)[1]
+            base = next((b for b in kivo_cases(point)
+                         if b.font == "bkai" and b.label.endswith(" " + mode)), None)
+            pr = paired_ratios(c, base) if base is not None else []
+            rows.append(["Noto Sans CJK within 1.5x of bkai00mp, %s" % size_label(point), c.label,
+                         "Noto/bkai00mp %.2f" % med(pr) if pr else short(c.failed or "-"),
+                         goal(med(pr) <= 1.5) if pr else "unknown"])
     lin_goal = "time linear in input (step slopes within 15% of each other)"
     for i, c in enumerate(kivo_cases(small)):
         ts, ns = [], []
@@ -652,6 +673,7 @@ def main():
     ap.add_argument("--work", required=True)
     ap.add_argument("--bkai", required=True)
     ap.add_argument("--ukai", required=True)
+    ap.add_argument("--noto", default="", help="NotoSansCJK-Regular.ttc, for the OpenType case")
     args = ap.parse_args()
     settings = env_settings()
     ENV.update(settings)

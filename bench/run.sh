@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh build-essential cmake g++ python3 time libc-bin coreutils fontconfig \
-  ghostscript paps fonts-arphic-bkai00mp fonts-arphic-ukai \
+  ghostscript paps fonts-arphic-bkai00mp fonts-arphic-ukai fonts-noto-cjk \
   debian-reference-zh-tw maint-guide-zh-tw
 
 if [ "${QUICK:-0}" = 1 ]; then
@@ -43,10 +43,11 @@ fi
 # The font files, where the Debian packages put them.
 bkai=$(dpkg -L fonts-arphic-bkai00mp | grep '/bkai00mp\.ttf$' | head -n 1)
 ukai=$(dpkg -L fonts-arphic-ukai | grep '/ukai\.ttc$' | head -n 1)
+noto=$(dpkg -L fonts-noto-cjk | grep '/NotoSansCJK-Regular\.ttc$' | head -n 1)
 
 echo "Making the corpus in bench/work/corpus/" >&2
 # shellcheck disable=SC2086  # SIZES is a list of numbers
 python3 bench/make_corpus.py bench/work/corpus $SIZES >&2
 
 python3 bench/bench.py --kivo build-release/kivo --work bench/work \
-  --bkai "$bkai" --ukai "$ukai"
+  --bkai "$bkai" --ukai "$ukai" --noto "$noto"

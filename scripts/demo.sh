@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libfreetype-dev ghostscript \
-  fonts-arphic-bkai00mp fonts-arphic-bsmi00lp
+  fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-noto-cjk
 KIVO_TESTS=OFF scripts/build.sh
 mkdir -p out
 kivo="$PWD/build/kivo"
@@ -21,7 +21,13 @@ render sample
 # For PDF, -tp draws the Chinese glyphs through fonts: a small, searchable PDF.
 (cd samples && "$kivo" -tp -fc3 bkai00mp -fc4 bsmi00lp sample.txt) > out/sample-tp.ps
 ps2pdf out/sample-tp.ps out/sample.pdf
+# The same with Noto Sans and Serif CJK TC (OpenType, CFF outlines), named by
+# their families.
+(cd samples && "$kivo" -fc3 "Noto Sans CJK TC" -fc4 "Noto Serif CJK TC" sample.txt) \
+  > out/sample-noto.ps
+render sample-noto
 "$kivo" -fc3 bkai00mp samples/english.txt > out/english.ps
 render english
 ps2pdf out/english.ps out/english.pdf
-echo "Wrote out/sample.ps, out/sample-*.png, out/sample.pdf (through -tp) and out/english.*"
+echo "Wrote out/sample.ps, out/sample-*.png, out/sample.pdf (through -tp), out/sample-noto.*" \
+  "and out/english.*"

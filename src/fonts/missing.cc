@@ -58,7 +58,10 @@ std::vector<std::string> font_missing_report() {
                        (f < static_cast<size_t>(kChineseFontCount) ? chinese_font_names[f] : "") +
                        ") has no glyph for " + std::to_string(m.count) +
                        (m.count == 1 ? " character: " : " characters: ");
-    for (size_t i = 0; i < m.first.size(); ++i) line += (i ? ", " : "") + code_text(m.first[i]);
+    for (size_t i = 0; i < m.first.size(); ++i) {
+      if (i > 0) line += ", ";
+      line += code_text(m.first[i]);
+    }
     if (m.count > m.first.size()) line += ", ...";
     lines.push_back(line);
   }
