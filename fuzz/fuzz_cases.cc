@@ -162,7 +162,7 @@ const std::vector<FuzzFile>& fuzz_fixed_files() {
 
 FuzzCase font_case(const uint8_t* data, size_t size) {
   FuzzCase c;
-  c.args = {"kivo"};
+  c.args = {"kivo", "-fp", "."};  // the case's own fonts, never the system's
   add_switches(kFontSwitches, data, size, &c.args);
   const uint8_t flags = size > 0 ? data[0] : 0;
   const unsigned face = flags >> 1 & 3;
@@ -186,7 +186,7 @@ FuzzCase font_case(const uint8_t* data, size_t size) {
 
 FuzzCase text_case(const uint8_t* data, size_t size) {
   FuzzCase c;
-  c.args = {"kivo"};
+  c.args = {"kivo", "-fp", "."};  // the case's own fonts, never the system's
   add_switches(kTextSwitches, data, size, &c.args);
   c.args.push_back("doc.txt");
   const size_t at = size < 2 ? size : 2;
@@ -199,7 +199,7 @@ FuzzCase eps_case(const uint8_t* data, size_t size) {
   FuzzCase c;
   const uint8_t choice = size > 0 ? data[0] : 0;
   const size_t texts = sizeof kEpsTexts / sizeof kEpsTexts[0];
-  c.args = {"kivo"};
+  c.args = {"kivo", "-fp", "."};  // the case's own fonts, never the system's
   if (choice & 0x10) c.args.push_back("-tl");
   if (choice & 0x20) c.args.push_back("-tt");
   c.args.push_back("doc.txt");

@@ -6,6 +6,8 @@
 // Each case runs KIVO in this process (run_reset, run_main) inside a
 // scratch directory made once per process, with the document captured
 // through out_set_sink; run_main returns the status however the run ends.
+// The font path is that directory alone (-fp .): a case draws with its own
+// fonts, never with the system's.
 #pragma once
 
 #include <cstddef>
