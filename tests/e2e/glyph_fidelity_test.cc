@@ -1,15 +1,20 @@
 // Glyph fidelity: characters KIVO draws, rendered by Ghostscript, against
-// the same glyphs rendered by FreeType from the same font, in the same box.
+// the same glyphs rendered by FreeType from the same font, through the
+// same transform, for each of Debian's Chinese fonts.
 //
-// About 300 characters sampled evenly over the Big5 range, and every
-// character whose glyph is a composite, are typeset at 96 points and
-// rendered at 144 dpi, 192 pixels to a cell, anti-aliased. FreeType renders
-// each glyph's outline (in font units, composites resolved by FreeType)
-// through the transform KIVO writes for the cell: the font box's corner to
-// the cell's corner, scaled by the factors of the document's scale line
-// (three decimals), anti-aliased. Both are cut at half coverage; the
-// intersection over union of the two inks is taken per character, over
-// the cell and a margin of 16 pixels.
+// 300 characters sampled evenly over the Big5 characters the font has a
+// glyph for, and up to 100 more whose glyphs are composites (all of them
+// where there are fewer), are typeset at 96 points and rendered at 144 dpi,
+// 192 pixels to a cell, anti-aliased, in one Ghostscript run. FreeType
+// renders the same glyph's outline, loaded in font units without hinting
+// (composites resolved by FreeType), through the transform the document
+// writes: the font is opened in this process as the run opens it, the
+// outline's origin is moved to the corner of that cell (the font box, or the
+// ideographic em box) and scaled by the factors of the document's scale
+// line as written (three decimals for a font box, six significant digits
+// for an em box), anti-aliased. Both are cut at half coverage; the
+// intersection over union of the two inks is taken per character, over the
+// cell and a margin of 16 pixels.
 //
 // With KIVO_FIDELITY_DUMP set to a directory, the worst five characters of
 // each font are written there as PGM images: KIVO, FreeType, and the two
@@ -24,13 +29,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/settings.h"
+#include "driver/test_state.h"
 #include "e2e/harness.h"
 #include "fonts/big5_unicode.h"
 #include "fonts/debian_fonts.h"
+#include "fonts/font_slot.h"
+#include "fonts/fonts.h"
+#include "fonts/ttf_fixture.h"
 
 namespace {
 
@@ -39,9 +50,15 @@ constexpr int kDpi = 144;      // 96 points at 144 dpi: 192 pixels
 constexpr int kCellPixels = kFontSize * kDpi / 72;
 constexpr int kMargin = 16;  // pixels around the cell in the comparison
 constexpr int kWindow = kCellPixels + 2 * kMargin;
-constexpr int kPage = 1300;  // points, square paper: 11 by 11 cells a page
+// 40 points between cells: 64 pixels of the gap beyond the window, so
+// that glyphs reaching out of their cells stay out of their neighbours'
+// windows.
+constexpr int kGap = 40;
 constexpr int kPerLine = 11;
+constexpr int kPage = 72 + kPerLine * (kFontSize + kGap);  // points, square: 11 by 11 a page
 constexpr size_t kSampleCount = 300;
+constexpr size_t kCompositesMost = 100;
+constexpr double kMedianLeast = 0.93;
 
 struct Gray {
   int width = 0, height = 0;
@@ -85,8 +102,9 @@ void write_pgm(const std::string& path, int width, int height, const std::vector
 struct Drawn {
   int page = 0;
   uint8_t lead = 0, trail = 0;
-  double x = 0, y = 0;    // the cell's lower-left corner, points
-  double sx = 0, sy = 0;  // the scale line's factors
+  double x = 0, y = 0;           // the cell's lower-left corner, points
+  std::string scale_x, scale_y;  // the scale line's factors as written
+  double sx = 0, sy = 0;         // and their values
 };
 
 std::vector<Drawn> drawn_characters(const std::string& document) {
@@ -94,30 +112,48 @@ std::vector<Drawn> drawn_characters(const std::string& document) {
   std::istringstream lines(document);
   std::string line;
   int page = 0;
-  double x = 0, y = 0, sx = 0, sy = 0;
+  double x = 0, y = 0;
+  std::string scale_x, scale_y;
   while (std::getline(lines, line)) {
     // A character's first line follows the "r " that ends the one before.
     if (line.compare(0, 4, "r s ") == 0) line.erase(0, 2);
     int n1, n2;
     double a, b;
+    char ta[32], tb[32];
     unsigned code;
     if (std::sscanf(line.c_str(), "%%%%Page: %d %d", &n1, &n2) == 2) {
       page = n1;
-    } else if (std::sscanf(line.c_str(), "s %lf %lf scale", &a, &b) == 2 &&
-               line.find("scale") != std::string::npos) {
-      sx = a;
-      sy = b;
+    } else if (std::sscanf(line.c_str(), "s %31s %31s scale", ta, tb) == 2 &&
+               line.find(" scale") != std::string::npos) {
+      scale_x = ta;
+      scale_y = tb;
     } else if (std::sscanf(line.c_str(), "s %lf %lf tr", &a, &b) == 2 &&
                line.find("rd rt") != std::string::npos) {
       x = a;
       y = b;
     } else if (line.size() == 6 && line.compare(0, 2, "d3") == 0 &&
                std::sscanf(line.c_str() + 2, "%4x", &code) == 1) {
-      found.push_back(
-          {page, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), x, y, sx, sy});
+      found.push_back({page, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), x, y,
+                       scale_x, scale_y, std::strtod(scale_x.c_str(), nullptr),
+                       std::strtod(scale_y.c_str(), nullptr)});
     }
   }
   return found;
+}
+
+// The cell of KIVO's own reading of the font: the corner the outlines are
+// moved to and the sides the scale divides by.
+struct KivoCell {
+  int32_t x = 0, y = 0;
+  uint16_t width = 0, height = 0;
+  bool em = false;
+};
+
+// A scale factor as the document writes it for the cell.
+std::string scale_text(double v, bool em) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, em ? "%.6g" : "%.3f", v);
+  return buf;
 }
 
 struct Score {
@@ -126,6 +162,8 @@ struct Score {
   bool composite = false;
   std::vector<uint8_t> ours, theirs;  // the two windows, kWindow square
 };
+
+constexpr FT_Int32 kUnscaled = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
 class FreeTypeFont {
  public:
@@ -140,31 +178,38 @@ class FreeTypeFont {
   }
   FT_Face face() const { return face_; }
 
+  // The glyph of FreeType's Unicode map for the character's code point,
+  // else for its private-use one.
   FT_UInt glyph_of(uint8_t lead, uint8_t trail) const {
     const uint32_t u = big5_to_unicode(lead, trail);
-    return u == 0 ? 0 : FT_Get_Char_Index(face_, u);
+    FT_UInt g = u == 0 ? 0 : FT_Get_Char_Index(face_, u);
+    const uint32_t pua = big5_private_use(lead, trail);
+    if (g == 0 && pua != 0) g = FT_Get_Char_Index(face_, pua);
+    return g;
   }
 
   // Whether the glyph has an outline, and whether it is a composite.
   bool outline_of(FT_UInt glyph, bool* composite) const {
-    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE) != 0) return false;
+    if (FT_Load_Glyph(face_, glyph, kUnscaled | FT_LOAD_NO_RECURSE) != 0) return false;
     *composite = face_->glyph->format == FT_GLYPH_FORMAT_COMPOSITE;
-    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE) != 0) return false;
-    return face_->glyph->outline.n_points > 0;
+    if (FT_Load_Glyph(face_, glyph, kUnscaled) != 0) return false;
+    return face_->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face_->glyph->outline.n_points > 0;
   }
 
   // The glyph through KIVO's transform for the cell, anti-aliased, into a
   // window whose top-left pixel is (left, top) of a page `page_pixels` high.
-  std::vector<uint8_t> render(FT_UInt glyph, const Drawn& d, int left, int top,
-                              int page_pixels) const {
+  // FreeType puts a TrueType outline where TrueType rasterizers do, its
+  // origin at the left side bearing's phantom point (xMin - lsb of hmtx).
+  std::vector<uint8_t> render(FT_UInt glyph, const KivoCell& cell, const Drawn& d, int left,
+                              int top, int page_pixels) const {
     std::vector<uint8_t> coverage(static_cast<size_t>(kWindow) * kWindow, 0);
-    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE) != 0) return coverage;
+    if (FT_Load_Glyph(face_, glyph, kUnscaled) != 0) return coverage;
     FT_Outline& outline = face_->glyph->outline;
     const double k = kDpi / 72.0;
     const double bottom = page_pixels - top - kWindow;  // the window's lower edge, y up
     for (int i = 0; i < outline.n_points; ++i) {
-      const double fx = static_cast<double>(outline.points[i].x - face_->bbox.xMin);
-      const double fy = static_cast<double>(outline.points[i].y - face_->bbox.yMin);
+      const double fx = static_cast<double>(outline.points[i].x - cell.x);
+      const double fy = static_cast<double>(outline.points[i].y - cell.y);
       const double px = k * (d.x + d.sx * fx) - left;
       const double py = k * (d.y + d.sy * fy) - bottom;
       outline.points[i].x = std::lround(px * 64);
@@ -190,33 +235,111 @@ bool is_trail(int t) {
   return (t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE);
 }
 
-void check_fidelity(const DebianFont& font) {
-  if (!font_installed(font)) GTEST_SKIP() << font.path << " not installed";
+// The codes KIVO draws itself rather than from the font: the ideographic
+// space (nothing) and the line symbols A2 71..A2 7D (lines).
+bool drawn_by_kivo(int lead, int trail) {
+  if (lead == 0xA1 && trail == 0x40) return true;
+  return lead == 0xA2 && trail >= 0x71 && trail <= 0x7D && trail != 0x76 && trail != 0x79;
+}
+
+// One font and the least IoU any of its characters may reach.
+struct FidelityCase {
+  const DebianFont* font;
+  double lowest_least;
+};
+
+const FidelityCase kFidelityCases[] = {
+    {&kBkai00mp, 0.85},
+    {&kBsmi00lp, 0.85},
+    {&kUkaiTw, 0.85},
+    {&kUmingTw, 0.85},
+    // cwTeX Ming's hairlines are a pixel or two wide at 192 pixels to the
+    // cell: Ghostscript's fill adjustment, which widens every filled path by
+    // up to half a pixel on each side, makes them much heavier than FreeType
+    // draws them, which cuts the IoU of its lightest characters.
+    {&kCwming, 0.78},
+    {&kCwkai, 0.85},
+    {&kWqyZenhei, 0.85},
+    {&kWqyMicrohei, 0.85},
+    {&kNotoSansTc, 0.85},
+    {&kNotoSerifTc, 0.85},
+};
+
+void PrintTo(const FidelityCase& c, std::ostream* os) {
+  *os << c.font->label;
+}
+
+class GlyphFidelity : public ::testing::TestWithParam<FidelityCase> {};
+
+TEST_P(GlyphFidelity, AsFreeTypeDrawsThem) {
+  const DebianFont& font = *GetParam().font;
+  if (!font_installed(font)) GTEST_SKIP() << font_absent(font);
+
+  // The font as the run opens it, in this process: its cell and its map.
+  reset_run_state();
+  settings.font_path = font.dir;
+  settings.font_path_given = true;
+  chinese_font_names[3] = font.name;
+  ::testing::internal::CaptureStderr();
+  const int16_t opened = open_font(3);
+  const std::string open_err = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(opened, 1) << open_err;
+  const FontSlot& slot = font_slots[3];
+  ASSERT_EQ(slot.file_name, font.path);
+  ASSERT_EQ(slot.face, static_cast<uint32_t>(font.face));
+  const KivoCell cell{slot.cell_x, slot.cell_y, slot.cell_width, slot.cell_height, slot.em_cell};
+  ASSERT_GT(cell.width, 0);
+  ASSERT_GT(cell.height, 0);
+
   FreeTypeFont ft(font);
   ASSERT_NE(ft.face(), nullptr);
 
-  // Every Big5 character with an outline; every n-th of them, and all
-  // whose glyphs are composites. (The line symbols among them KIVO draws
-  // itself, as lines: they are not compared.)
+  // Every Big5 character KIVO finds a glyph for that has an outline (the
+  // same glyph as FreeType's map gives); 300 of them evenly, and up to 100
+  // whose glyphs are composites.
   struct Candidate {
     uint8_t lead, trail;
+    uint16_t glyph;
     bool composite;
   };
   std::vector<Candidate> all;
+  size_t differ = 0;
   for (int lead = 0xA1; lead <= 0xF9; ++lead) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
-      if (!is_trail(trail)) continue;
-      const FT_UInt g = ft.glyph_of(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
+      if (!is_trail(trail) || drawn_by_kivo(lead, trail)) continue;
+      const uint8_t l = static_cast<uint8_t>(lead), t = static_cast<uint8_t>(trail);
+      uint16_t glyph = 0;
+      if (!font_glyph_of(3, big5_char(l, t), &glyph)) glyph = 0;
+      const FT_UInt theirs = ft.glyph_of(l, t);
+      if (glyph != theirs && ++differ <= 10)
+        ADD_FAILURE() << std::hex << "Big5 " << lead << trail << ": KIVO glyph " << std::dec
+                      << glyph << ", FreeType glyph " << theirs;
       bool composite = false;
-      if (g != 0 && ft.outline_of(g, &composite))
-        all.push_back({static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), composite});
+      if (glyph != 0 && ft.outline_of(glyph, &composite)) all.push_back({l, t, glyph, composite});
     }
   }
+  reset_run_state();
+  EXPECT_EQ(differ, 0u);
   ASSERT_GT(all.size(), 10000u);
+  const size_t composites_all = static_cast<size_t>(
+      std::count_if(all.begin(), all.end(), [](const Candidate& c) { return c.composite; }));
+  // The i-th of n is taken when it reaches the next of `most` even steps.
+  auto even_step = [](size_t i, size_t n, size_t most, size_t& taken) {
+    const bool take = taken < most && i * most >= taken * n;
+    taken += take;
+    return take;
+  };
   std::vector<Candidate> sample;
-  const size_t step = all.size() / (kSampleCount + 20);  // a few are line symbols
-  for (size_t i = 0; i < all.size(); ++i)
-    if (i % step == 0 || all[i].composite) sample.push_back(all[i]);
+  size_t composites = 0;
+  for (size_t i = 0, taken = 0, k = 0, taken_composite = 0; i < all.size(); ++i) {
+    bool take = even_step(i, all.size(), kSampleCount, taken);
+    if (all[i].composite && even_step(k++, composites_all, kCompositesMost, taken_composite))
+      take = true;
+    if (take) {
+      sample.push_back(all[i]);
+      composites += all[i].composite;
+    }
+  }
 
   std::string text;
   for (size_t i = 0; i < sample.size(); ++i) {
@@ -227,10 +350,10 @@ void check_fidelity(const DebianFont& font) {
   TempDir dir;
   dir.write({"doc.txt", text});
   const std::string page = std::to_string(kPage);
-  RunResult run =
-      run_program({KIVO_BINARY, "-cd", "-fs", std::to_string(kFontSize), "-dx", "8", "-dy", "8",
-                   "-pw", page, "-pl", page, "-fp", font.dir, "-fc3", font.name, "doc.txt"},
-                  dir.path);
+  RunResult run = run_program({KIVO_BINARY, "-cd", "-fs", std::to_string(kFontSize), "-dx",
+                               std::to_string(kGap), "-dy", std::to_string(kGap), "-pw", page,
+                               "-pl", page, "-fp", font.dir, "-fc3", font.name, "doc.txt"},
+                              dir.path);
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(gs_check(run.out), "");
   dir.write({"doc.ps", run.out});
@@ -241,18 +364,20 @@ void check_fidelity(const DebianFont& font) {
       dir.path);
   ASSERT_EQ(gs.status, 0) << gs.err;
 
+  // Every sampled character is drawn, in its order, scaled as the cell says.
   const std::vector<Drawn> drawn = drawn_characters(run.out);
-  ASSERT_LE(drawn.size(), sample.size());
+  ASSERT_EQ(drawn.size(), sample.size());
+  const std::string want_x = scale_text(static_cast<double>(kFontSize) / cell.width, cell.em);
+  const std::string want_y = scale_text(static_cast<double>(kFontSize) / cell.height, cell.em);
   std::vector<Score> scores;
   Gray image;
   int loaded_page = 0;
-  size_t composites = 0;
-  size_t next = 0;  // the sample's characters are drawn in their order
-  for (const Drawn& d : drawn) {
-    while (next < sample.size() && (sample[next].lead != d.lead || sample[next].trail != d.trail))
-      ++next;
-    ASSERT_LT(next, sample.size()) << "a character drawn that is not in the sample";
-    const Candidate& c = sample[next++];
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    const Drawn& d = drawn[i];
+    const Candidate& c = sample[i];
+    ASSERT_TRUE(d.lead == c.lead && d.trail == c.trail) << "drawn out of order at " << i;
+    ASSERT_EQ(d.scale_x, want_x);
+    ASSERT_EQ(d.scale_y, want_y);
     if (d.page != loaded_page) {
       ASSERT_TRUE(read_pgm(dir.path + "/page" + std::to_string(d.page) + ".pgm", &image));
       loaded_page = d.page;
@@ -266,16 +391,15 @@ void check_fidelity(const DebianFont& font) {
     s.lead = d.lead;
     s.trail = d.trail;
     s.composite = c.composite;
-    composites += s.composite;
-    s.theirs = ft.render(ft.glyph_of(d.lead, d.trail), d, left, top, image.height);
+    s.theirs = ft.render(c.glyph, cell, d, left, top, image.height);
     s.ours.resize(s.theirs.size());
     size_t both = 0, either = 0;
     for (int r = 0; r < kWindow; ++r) {
-      for (int c = 0; c < kWindow; ++c) {
-        const size_t w = static_cast<size_t>(r) * kWindow + c;
+      for (int col = 0; col < kWindow; ++col) {
+        const size_t w = static_cast<size_t>(r) * kWindow + col;
         // Ghostscript's gray is paper white, 255, to ink black, 0.
         s.ours[w] = static_cast<uint8_t>(
-            255 - image.pixels[static_cast<size_t>(top + r) * image.width + left + c]);
+            255 - image.pixels[static_cast<size_t>(top + r) * image.width + left + col]);
         const bool a = s.ours[w] >= 128, b = s.theirs[w] >= 128;
         both += a && b;
         either += a || b;
@@ -284,49 +408,53 @@ void check_fidelity(const DebianFont& font) {
     s.iou = either == 0 ? 0 : static_cast<double>(both) / static_cast<double>(either);
     scores.push_back(std::move(s));
   }
-  ASSERT_GE(scores.size(), kSampleCount);
   std::sort(scores.begin(), scores.end(),
             [](const Score& a, const Score& b) { return a.iou < b.iou; });
-  const double lowest = scores.front().iou;
+  const Score& worst = scores.front();
+  const double lowest = worst.iou;
   const double median = scores[scores.size() / 2].iou;
-  char summary[200];
+  char summary[240];
   std::snprintf(summary, sizeof summary,
-                "%s: %zu characters (%zu composite), IoU median %.4f, lowest %.4f (%02X%02X)",
-                font.name, scores.size(), composites, median, lowest, scores.front().lead,
-                scores.front().trail);
+                "%s: %zu characters (%zu composite), cell %d %d %u %u (%s), IoU median %.4f, "
+                "lowest %.4f (%02X%02X U+%04X)",
+                font.label, scores.size(), composites, cell.x, cell.y, cell.width, cell.height,
+                cell.em ? "em" : "font box", median, lowest, worst.lead, worst.trail,
+                big5_to_unicode(worst.lead, worst.trail));
   std::printf("[ fidelity ] %s\n", summary);
-  ::testing::Test::RecordProperty("fidelity", summary);
-  EXPECT_GE(median, 0.93) << summary;
-  EXPECT_GE(lowest, 0.85) << summary;
+  RecordProperty("characters", static_cast<int>(scores.size()));
+  char number[16];
+  std::snprintf(number, sizeof number, "%.4f", median);
+  RecordProperty("median_iou", number);
+  std::snprintf(number, sizeof number, "%.4f", lowest);
+  RecordProperty("lowest_iou", number);
+  std::snprintf(number, sizeof number, "%02X%02X", worst.lead, worst.trail);
+  RecordProperty("worst", number);
+  EXPECT_GE(median, kMedianLeast) << summary;
+  EXPECT_GE(lowest, GetParam().lowest_least) << summary;
 
   if (const char* dump = std::getenv("KIVO_FIDELITY_DUMP")) {
     for (size_t w = 0; w < 5 && w < scores.size(); ++w) {
       const Score& s = scores[w];
       std::vector<uint8_t> row(static_cast<size_t>(3 * kWindow) * kWindow);
       for (int r = 0; r < kWindow; ++r) {
-        for (int c = 0; c < kWindow; ++c) {
-          const size_t at = static_cast<size_t>(r) * kWindow + c;
-          const size_t out = static_cast<size_t>(r) * 3 * kWindow + c;
+        for (int col = 0; col < kWindow; ++col) {
+          const size_t at = static_cast<size_t>(r) * kWindow + col;
+          const size_t out = static_cast<size_t>(r) * 3 * kWindow + col;
           const bool a = s.ours[at] >= 128, b = s.theirs[at] >= 128;
           row[out] = static_cast<uint8_t>(255 - s.ours[at]);
           row[out + kWindow] = static_cast<uint8_t>(255 - s.theirs[at]);
           row[out + 2 * kWindow] = a && b ? 0 : a ? 96 : b ? 176 : 255;
         }
       }
-      char name[64];
-      std::snprintf(name, sizeof name, "/%s-worst%zu-%02X%02X.pgm", font.name, w + 1, s.lead,
+      char name[96];
+      std::snprintf(name, sizeof name, "/%s-worst%zu-%02X%02X.pgm", font.label, w + 1, s.lead,
                     s.trail);
       write_pgm(dump + std::string(name), 3 * kWindow, kWindow, row);
     }
   }
 }
 
-TEST(FontsFidelity, Bkai00mp) {
-  check_fidelity(kBkai00mp);
-}
-
-TEST(FontsFidelity, UkaiTraditionalChineseFace) {
-  check_fidelity(kUkaiTw);
-}
+INSTANTIATE_TEST_SUITE_P(FontsFidelity, GlyphFidelity, ::testing::ValuesIn(kFidelityCases),
+                         [](const auto& info) { return std::string(info.param.font->label); });
 
 }  // namespace

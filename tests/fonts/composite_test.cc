@@ -8,6 +8,7 @@
 #include "driver/test_state.h"
 #include "fonts/fonts.h"
 #include "ps/glyphs.h"
+#include "ps/paths.h"
 #include "fonts/outline.h"
 #include "fonts/reader.h"
 #include "fonts/ttf_fixture.h"
@@ -365,7 +366,7 @@ TEST_P(TtfBadComposite, MissingWithOneMessage) {
   EXPECT_EQ(err, "Font no.3 (" + dir.path + "/font3.ttf): glyph 3 is damaged (" + GetParam().why +
                      "); characters with damaged glyphs are left as empty cells\n");
   EXPECT_EQ(font_glyph_reads(), 2u);  // the bad glyph once, the square once
-  EXPECT_TRUE(glyph_outline.xs.empty());
+  EXPECT_TRUE(glyph_path.numbers.empty());  // nothing of the bad glyph is left
 }
 
 INSTANTIATE_TEST_SUITE_P(Ttf, TtfBadComposite, ::testing::ValuesIn(kBad),

@@ -665,7 +665,7 @@ TEST_P(TtfDamagedGlyph, MissingWithOneMessage) {
                      " is damaged (" + GetParam().why +
                      "); characters with damaged glyphs are left as empty cells\n");
   EXPECT_EQ(font_glyph_reads(), 1u);  // the second time, the file is not read
-  EXPECT_TRUE(glyph_outline.xs.empty());
+  EXPECT_TRUE(glyph_path.numbers.empty());
 }
 
 std::string u8s(std::initializer_list<uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }

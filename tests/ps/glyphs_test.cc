@@ -125,7 +125,7 @@ TEST(TtfDrawing, WorkedExampleFirstAndLaterOccurrence) {
             "s 0.006 0.006 scale \nd3a440\n u r\nr ");
   EXPECT_EQ(font_glyph_reads(), 1u);
   EXPECT_TRUE(glyph_path.numbers.empty());
-  EXPECT_TRUE(glyph_outline.xs.empty());
+  EXPECT_TRUE(glyph_path.ops.empty());
 }
 
 TEST(TtfDrawing, SquareOfTheThousandUnitBox) {
