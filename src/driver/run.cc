@@ -97,7 +97,9 @@ bool finish_document() {
   fonts_close();
   glyphs_finish();
   out_flush();
-  print_raw("\n");  // the end of the progress line
+  // The end of the progress line (a line of its own when it is done with);
+  // the characters without glyphs below it.
+  if (missing.empty() || message_line_open()) print_raw("\n");
   for (const std::string& line : missing) print_message(line);
   return missing.empty() || !settings.missing_is_error;
 }

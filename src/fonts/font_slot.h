@@ -97,7 +97,7 @@ struct FontSlot {
   int32_t face_wanted = -1;
   uint32_t directory_at = 0;
 
-  TableSlice cmap, glyf, head, loca, os2, base;
+  TableSlice cmap, glyf, head, loca, os2, base, hhea, hmtx;
 
   // The outlines: from loca and glyf, or (CFF and CFF2 outlines) through
   // FreeType.

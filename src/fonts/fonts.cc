@@ -255,7 +255,9 @@ GlyphLoad font_load_glyph(int16_t id, uint16_t glyph, size_t max_points, Outline
     // Every point costs the writer something: a glyph with more points
     // than it can take is refused before it is walked.
     if (read == GlyphRead::ok && contours.point_count > max_points) read = GlyphRead::too_large;
-    if (read == GlyphRead::ok) outline_from_contours(contours, out);
+    // The Big5 fonts are drawn as they always were; the fonts of today as
+    // TrueType means their curves.
+    if (read == GlyphRead::ok) outline_from_contours(contours, out, !slot.em_cell);
     clear_outline(contours);
   }
   GlyphLoad result = GlyphLoad::ok;

@@ -372,6 +372,67 @@ void clear_outline(GlyphOutline& out) {
   out.ys.clear();
 }
 
+namespace {
+
+constexpr uint16_t kUseMyMetrics = 0x0200;
+
+// The left side bearing of a glyph from hmtx:
+//   hhea +34  u16  numberOfHMetrics (n)
+//   hmtx      n * (u16 advanceWidth, i16 lsb), then i16 lsb for each glyph
+//             past the n-th
+bool left_bearing(const FontSlot& slot, uint16_t glyph, int16_t* lsb) {
+  if (!slot.hhea.present || !slot.hmtx.present) return false;
+  Cursor hhea = table_cursor(slot, slot.hhea);
+  cursor_seek(hhea, 34);
+  const uint16_t long_metrics = cursor_u16(hhea);
+  if (hhea.failed || long_metrics == 0) return false;
+  Cursor hmtx = table_cursor(slot, slot.hmtx);
+  cursor_seek(hmtx, glyph < long_metrics
+                        ? 4 * size_t{glyph} + 2
+                        : 4 * size_t{long_metrics} + 2 * (size_t{glyph} - long_metrics));
+  *lsb = cursor_i16(hmtx);
+  return !hmtx.failed;
+}
+
+// How far a glyph of an em cell moves right so that it sits at its left
+// side bearing: hmtx's lsb less the glyph's own xMin, as rasterizers place
+// TrueType glyphs. A composite moves as its own metrics say, or as those
+// of its last component marked USE_MY_METRICS (as FreeType takes them,
+// untransformed). 0 where the font says nothing.
+int32_t bearing_shift(const FontSlot& slot, GlyphLoader& loader, uint16_t glyph, size_t depth) {
+  Cursor data;
+  std::string ignored;
+  std::string* why = loader.why;
+  loader.why = &ignored;
+  const bool found = loader.glyph_data(glyph, &data);
+  loader.why = why;
+  if (!found || data.size < 10) return 0;
+  const int16_t contours = cursor_i16(data);
+  const int16_t x_min = cursor_i16(data);
+  cursor_skip(data, 6);
+  if (contours < 0 && depth < kCompositeDepthMax) {
+    uint16_t flags = kMoreComponents;
+    int32_t metrics_of = -1;
+    for (size_t n = 0; (flags & kMoreComponents) && n < kComponentsMax && !data.failed; ++n) {
+      flags = cursor_u16(data);
+      const uint16_t component = cursor_u16(data);
+      cursor_skip(data, (flags & kArgsAreWords) ? 4 : 2);
+      cursor_skip(data, (flags & kHaveScale)      ? 2
+                        : (flags & kHaveXyScale)  ? 4
+                        : (flags & kHaveTwoByTwo) ? 8
+                                                  : 0);
+      if (!data.failed && (flags & kUseMyMetrics)) metrics_of = component;
+    }
+    if (metrics_of >= 0)
+      return bearing_shift(slot, loader, static_cast<uint16_t>(metrics_of), depth + 1);
+  }
+  int16_t lsb = 0;
+  if (!left_bearing(slot, glyph, &lsb)) return 0;
+  return int32_t{lsb} - x_min;
+}
+
+}  // namespace
+
 // loca: one offset into glyf per glyph and one more for the end of the
 // last, u16 (the offset / 2) in the short form, u32 in the long form; a
 // glyph's data runs from its offset to the next.
@@ -396,16 +457,17 @@ GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::str
     return GlyphRead::damaged;
   }
   if (contour_count == 0) return GlyphRead::empty;
+  // The move to the cell's corner; in an em cell, to the side bearing too.
+  const int32_t origin_x = slot.cell_x - (slot.em_cell ? bearing_shift(slot, loader, glyph, 0) : 0);
   if (contour_count > 0) {
-    // A simple glyph: its points moved to the cell's corner in 16-bit
-    // arithmetic, as stored.
+    // A simple glyph: its points moved in 16-bit arithmetic, as stored.
     GlyphRead result = read_simple_glyph(data, contour_count, out, why);
     if (result != GlyphRead::ok) {
       clear_outline(out);
       return result;
     }
     for (size_t i = 0; i < out.point_count; ++i) {
-      out.xs[i] = static_cast<int16_t>(out.xs[i] - slot.cell_x);
+      out.xs[i] = static_cast<int16_t>(out.xs[i] - origin_x);
       out.ys[i] = static_cast<int16_t>(out.ys[i] - slot.cell_y);
     }
     return GlyphRead::ok;
@@ -422,7 +484,7 @@ GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::str
     out.xs.resize(points);
     out.ys.resize(points);
     for (size_t i = 0; i < points; ++i) {
-      const int32_t x = combined.xs[i] - slot.cell_x, y = combined.ys[i] - slot.cell_y;
+      const int32_t x = combined.xs[i] - origin_x, y = combined.ys[i] - slot.cell_y;
       if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX) {
         *why = "its components reach outside 16-bit coordinates";
         result = GlyphRead::damaged;

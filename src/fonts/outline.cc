@@ -20,6 +20,7 @@ bool on_curve(const GlyphOutline& o, size_t i) { return (o.flags[i] & 1) != 0; }
 
 struct Walker {
   Outline& out;
+  bool two_as_cubic;
   // The off-curve points of the run being walked (kept to save allocations).
   std::vector<OutlinePoint> run;
 
@@ -30,7 +31,7 @@ struct Walker {
   // The curves of the pending run, from where the last segment ended to
   // `end`.
   void curves(OutlinePoint end) {
-    if (run.size() == 2) {
+    if (two_as_cubic && run.size() == 2) {
       add(SegmentKind::cubic, run[0], run[1], end);
       return;
     }
@@ -80,9 +81,9 @@ struct Walker {
 
 void outline_clear(Outline& out) { out.segments.clear(); }
 
-void outline_from_contours(const GlyphOutline& contours, Outline& out) {
+void outline_from_contours(const GlyphOutline& contours, Outline& out, bool two_as_cubic) {
   outline_clear(out);
-  Walker walker{out, {}};
+  Walker walker{out, two_as_cubic, {}};
   size_t first = 0;
   for (size_t k = 0; k < static_cast<size_t>(contours.contour_count); ++k) {
     const size_t last = contours.end_points[k];

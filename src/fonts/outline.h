@@ -46,7 +46,8 @@ void outline_clear(Outline& out);
 // that begins off the curve is walked the same way from its first
 // on-curve point, in cyclic order. A contour without any on-curve point
 // starts and ends at the midpoint of its first two points. A run of
-// exactly two off-curve points is one cubic curve with them as its
-// control points; one point, or three or more, are quadratic pieces
-// meeting at the (16-bit) midpoints of neighbouring points.
-void outline_from_contours(const GlyphOutline& contours, Outline& out);
+// off-curve points is quadratic pieces meeting at the (16-bit) midpoints
+// of neighbouring points, as TrueType means them; with two_as_cubic, the
+// way KIVO has always drawn the Big5 fonts, a run of exactly two is one
+// cubic curve with them as its control points.
+void outline_from_contours(const GlyphOutline& contours, Outline& out, bool two_as_cubic);

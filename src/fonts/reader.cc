@@ -171,7 +171,8 @@ bool ttf_read_table_directory(int16_t id, std::string* why) {
     TableSlice* slice;
   };
   const Wanted wanted[] = {{"cmap", &slot.cmap}, {"glyf", &slot.glyf}, {"head", &slot.head},
-                           {"loca", &slot.loca}, {"OS/2", &slot.os2},  {"BASE", &slot.base}};
+                           {"loca", &slot.loca}, {"OS/2", &slot.os2},  {"BASE", &slot.base},
+                           {"hhea", &slot.hhea}, {"hmtx", &slot.hmtx}};
   for (size_t q = 0; q < table_count; ++q) {
     cursor_seek(file, at + 12 + 16 * q);
     const uint8_t* tag = file.data + file.pos;
@@ -202,7 +203,7 @@ bool ttf_read_table_directory(int16_t id, std::string* why) {
     }
   }
   // The tables that only refine the cell count as absent when damaged.
-  for (TableSlice* optional : {&slot.os2, &slot.base})
+  for (TableSlice* optional : {&slot.os2, &slot.base, &slot.hhea, &slot.hmtx})
     if (optional->present && !cursor_fits(file, optional->offset, optional->length))
       *optional = TableSlice{};
   return true;

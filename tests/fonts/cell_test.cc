@@ -89,6 +89,51 @@ TEST_P(FontCell, Chosen) {
 INSTANTIATE_TEST_SUITE_P(Fonts, FontCell, ::testing::ValuesIn(kCells),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In an em cell a glyph sits at its left side bearing, as rasterizers put
+// TrueType glyphs: moved by hmtx's lsb less its xMin. A composite moves by
+// its own bearing, or by that of its last component marked USE_MY_METRICS.
+// A font read through its Big5 map keeps its glyphs where they are.
+TEST(FontCell, GlyphsAtTheirSideBearings) {
+  TtfGlyph plain = ttf_rect_glyph(100, 100, 900, 900);
+  plain.lsb = 130;  // 30 right
+  TtfGlyph inner = ttf_rect_glyph(200, 200, 400, 400);
+  inner.lsb = 190;  // 10 left
+  TtfGlyph own;  // the composite's own bearing: xMin 100 (the plain glyph), lsb 150
+  own.components = {TtfComponent{1, 0, 0}};
+  own.lsb = 150;
+  TtfGlyph mine;  // USE_MY_METRICS on its second component: inner's -10
+  TtfComponent first{1, 0, 0};
+  first.extra_flags = 0x0200;  // USE_MY_METRICS
+  TtfComponent second{2, 0, 0};
+  second.extra_flags = 0x0200;
+  mine.components = {first, second};
+  mine.lsb = 500;
+  const struct {
+    uint16_t code;
+    int16_t first_x;  // the first point's x in the procedure
+  } cases[] = {{0xA440, 130}, {0xA441, 190}, {0xA442, 150}, {0xA443, 90}};
+  for (bool unicode : {true, false}) {
+    reset_run_state();
+    TtfFont f = simple_font({plain, inner, own, mine},
+                            {{0xA440, 1}, {0xA441, 2}, {0xA442, 3}, {0xA443, 4}});
+    if (unicode) {
+      f.write_format2 = false;
+      f.write_format4 = true;
+      f.unicode = {{0x4E00, 1}, {0x4E59, 2}, {0x4E01, 3}, {0x4E03, 4}};
+      f.extra_tables["OS/2"] = build_os2(1000, 0);
+    }
+    TempDir dir;
+    ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.code) + (unicode ? " unicode" : " big5"));
+      ASSERT_TRUE(glyph_load(3, static_cast<uint8_t>(c.code >> 8), static_cast<uint8_t>(c.code)));
+      const int16_t unmoved = c.code == 0xA441 ? 200 : 100;
+      EXPECT_EQ(glyph_path.numbers[4], unicode ? c.first_x : unmoved);
+      glyph_release();
+    }
+  }
+}
+
 // The scale of an em cell keeps six significant digits: "%.3f" would make a
 // 2048-unit em 2.4 % too large. A font box keeps "%.3f" as it always had.
 TEST(FontCellScale, SixSignificantDigitsForAnEm) {

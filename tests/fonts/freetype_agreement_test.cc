@@ -126,11 +126,12 @@ TEST_P(TtfFreeType, SameGlyphsAndSamePoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ttf, TtfFreeType,
-                         ::testing::Values(&kBkai00mp, &kBsmi00lp, &kUkaiTw, &kUkaiCn, &kUmingTw),
+                         ::testing::Values(&kBkai00mp, &kBsmi00lp, &kUkaiTw, &kUkaiCn, &kUmingTw, &kCwming,
+                                           &kCwkai, &kWqyZenhei, &kWqyMicrohei),
                          [](const auto& info) {
                            std::string name = info.param->name;
                            for (char& c : name)
-                             if (c == ':') c = '_';
+                             if (c == ':' || c == '-') c = '_';
                            return name + "_face" + std::to_string(info.param->face);
                          });
 

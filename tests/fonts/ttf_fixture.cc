@@ -115,17 +115,19 @@ std::string path_text() {
 
 namespace {
 
-void build_path(const std::vector<Contour>& contours, uint16_t width, uint16_t height) {
+void build_path(const std::vector<Contour>& contours, uint16_t width, uint16_t height,
+                bool two_as_cubic = true) {
   set_outline(contours);
   Outline outline;
-  outline_from_contours(glyph_outline, outline);
+  outline_from_contours(glyph_outline, outline, two_as_cubic);
   path_build(outline, width, height);
 }
 
 }  // namespace
 
-std::string walk(const std::vector<Contour>& contours, uint16_t width, uint16_t height) {
-  build_path(contours, width, height);
+std::string walk(const std::vector<Contour>& contours, uint16_t width, uint16_t height,
+                 bool two_as_cubic) {
+  build_path(contours, width, height, two_as_cubic);
   std::string text = path_text();
   path_clear();
   return text;

@@ -64,7 +64,7 @@ std::string path_text();
 // The walk of the contours (outline_from_contours) and path_build with the
 // box, then the path as text.
 std::string walk(const std::vector<Contour>& contours, uint16_t width = 1000,
-                 uint16_t height = 1000);
+                 uint16_t height = 1000, bool two_as_cubic = true);
 
 // The definition glyph_write_procedure writes for the contours, as font 3,
 // Big5 A4 40.

@@ -16,7 +16,7 @@ namespace {
 // The path of the contours set_outline put in place, in the box 1000 x 1000.
 void build_outline_path() {
   Outline outline;
-  outline_from_contours(glyph_outline, outline);
+  outline_from_contours(glyph_outline, outline, true);
   path_build(outline, 1000, 1000);
 }
 
@@ -55,6 +55,25 @@ class TtfOutlineWalk : public ::testing::TestWithParam<WalkCase> {};
 TEST_P(TtfOutlineWalk, PathText) {
   const WalkCase& c = GetParam();
   EXPECT_EQ(walk(c.contours), c.path) << c.name;
+}
+
+// As TrueType means them (the fonts read through Unicode maps), two
+// off-curve points are two quadratic pieces meeting at their midpoint, as
+// one point or three are: the Big5 fonts keep the single cubic above.
+TEST(TtfOutlineWalk, TwoOffCurvePointsAsTrueTypeMeansThem) {
+  const struct {
+    std::vector<Contour> contours;
+    const char* path;
+  } cases[] = {
+      {{{{0, 0, on}, {0, 100, off}, {100, 100, off}, {100, 0, on}}},
+       "B-20,-20,1020,1020 M0,0 C0,66,16,100,50,100 C83,100,100,66,100,0 L0,0 Z"},
+      {{{{0, 0, on}, {100, 0, on}, {100, 100, off}, {0, 100, off}}},
+       "B-20,-20,1020,1020 M0,0 L100,0 C100,66,83,100,50,100 C16,100,0,66,0,0 Z"},
+      // One and three points are walked as before.
+      {{{{0, 0, on}, {100, 200, off}, {200, 0, on}}},
+       "B-20,-20,1020,1020 M0,0 C66,133,133,133,200,0 L0,0 Z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(walk(c.contours, 1000, 1000, false), c.path);
 }
 
 const WalkCase kWalkCases[] = {

@@ -276,7 +276,7 @@ std::pair<std::string, std::string> build_metrics(const TtfFont& font,
   for (size_t i = 0; i < glyphs.size(); ++i) {
     uint16_t adv = glyphs[i].advance.value_or(font.units_per_em);
     std::optional<TtfBox> b = is_empty(glyphs[i]) ? std::nullopt : box_of(glyphs, i, 0);
-    int16_t lsb = b ? b->x_min : 0;
+    int16_t lsb = glyphs[i].lsb.value_or(b ? b->x_min : 0);
     ttf_put_u16(hmtx, adv);
     ttf_put_i16(hmtx, lsb);
     adv_max = std::max<int32_t>(adv_max, adv);

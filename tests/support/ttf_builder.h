@@ -84,6 +84,8 @@ struct TtfGlyph {
   std::optional<TtfBox> box;
   // hmtx advance width; units_per_em when not given.
   std::optional<uint16_t> advance;
+  // hmtx left side bearing; the glyph's xMin when not given.
+  std::optional<int16_t> lsb;
   TtfGlyphEncoding encoding;
   // Exact glyf bytes, written as they are when use_raw is set.
   std::vector<uint8_t> raw;
