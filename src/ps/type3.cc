@@ -54,7 +54,7 @@ struct FontState {
   std::bitset<256> leads;  // leads whose Type 3 fonts exist
 };
 
-std::array<FontState, kChineseFontCount> font_states;
+std::array<FontState, kFontSlotCount> font_states;  // per font id, fallback fonts too
 
 // The open Chinese run.
 struct ChineseRun {

@@ -13,11 +13,11 @@
 
 namespace {
 
-// A fontconfig configuration whose only fonts are those in sys/ beside it.
+// A fontconfig configuration whose only fonts are those in sys/ beside it
+// (absolute paths: fontconfig 2.14 keeps memory of relative ones for good).
 const char kFontsConf[] =
     "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-    "<fontconfig><dir prefix=\"relative\">sys</dir>"
-    "<cachedir prefix=\"relative\">cache</cachedir></fontconfig>\n";
+    "<fontconfig><dir>@DIR@/sys</dir><cachedir>@DIR@/cache</cachedir></fontconfig>\n";
 const std::string kConfEnv = "FONTCONFIG_FILE=@DIR@/fonts.conf";
 
 // A Big5 font of one square glyph, (0, 0)..(100 + 10 * mark, 50), at the
@@ -134,7 +134,7 @@ TEST(FontDefaultE2E, TheSystemsTraditionalChineseFont) {
   // fontconfig sees the arphic fonts alone; of ukai's faces KIVO takes TW.
   const std::string conf =
       "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/arphic</dir>"
-      "<cachedir prefix=\"relative\">cache</cachedir></fontconfig>\n";
+      "<cachedir>@DIR@/cache</cachedir></fontconfig>\n";
   RunResult r = run_kivo({"doc.txt"}, {{"doc.txt", kThree}, {"fonts.conf", conf}}, {kConfEnv});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "Font no.3 (ntu_kai) not found; using AR PL UKai TW (" + std::string(ukai) +

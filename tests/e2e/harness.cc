@@ -97,14 +97,18 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
 RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileEntry>& files,
                    const std::vector<std::string>& env) {
   TempDir dir;
-  for (const FileEntry& f : files) dir.write(f);
+  const std::string token = "@DIR@";
+  auto with_dir = [&](std::string text) {
+    for (size_t at = text.find(token); at != std::string::npos;
+         at = text.find(token, at + dir.path.size()))
+      text.replace(at, token.size(), dir.path);
+    return text;
+  };
+  for (const FileEntry& f : files) dir.write({f.name, with_dir(f.content)});
   std::vector<std::string> argv = {KIVO_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> entries = env;
-  const std::string token = "@DIR@";
-  for (std::string& e : entries)
-    for (size_t at = e.find(token); at != std::string::npos; at = e.find(token, at + dir.path.size()))
-      e.replace(at, token.size(), dir.path);
+  std::vector<std::string> entries;
+  for (const std::string& e : env) entries.push_back(with_dir(e));
   return run_program(argv, dir.path, "", entries);
 }
 

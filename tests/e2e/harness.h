@@ -18,7 +18,8 @@ struct RunResult {
 
 // Runs kivo with the arguments (argv[0] is "kivo") in a fresh directory that
 // holds the files. Each entry of env ("NAME=value") is set for the run;
-// "@DIR@" in a value stands for the run's directory.
+// "@DIR@" in a value, and in the content of a file, stands for the run's
+// directory.
 RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileEntry>& files,
                    const std::vector<std::string>& env = {});
 
