@@ -33,7 +33,8 @@ bool fonts_open_fallbacks(std::string* why) {
     std::string said;
     const std::string label = "Fallback font " + name;
     if (!font_take_named(id, name)) {
-      said = label + " not found";
+      const std::string& unreadable = font_slot(id).unreadable;
+      said = label + (unreadable.empty() ? " not found" : " cannot be read: " + unreadable);
       font_slot(id).state = -1;
     } else if (font_read_file(id, label, &said)) {
       ++fallbacks.next;

@@ -79,14 +79,18 @@ struct FreeTypeFaceDeleter {
 
 struct FontSlot {
   int16_t state = 0;  // 0 never asked for, 1 open, -1 asked for and unusable
-  int fd = -1;        // the open font file
+  int fd = -1;        // the font file, open until its bytes are read
   std::string file_name;
+  // The first file the search found but could not take, and why ("./k.ttf
+  // is not a regular file"): said where the font is not found otherwise.
+  std::string unreadable;
 
-  // The file's bytes: a read-only memory map of the whole file, or, where
-  // the file cannot be mapped, one copy read into `copy`.
+  // The file's bytes, read into memory when the font opens: KIVO owns what
+  // it reads, so that a file changed or cut short while KIVO runs cannot
+  // pull the ground from under a read (a memory map would end the process
+  // with a bus error).
   const uint8_t* data = nullptr;
   size_t size = 0;
-  bool mapped = false;
   std::vector<uint8_t> copy;
 
   // The face read: its index (0 in a single font), the number of faces of

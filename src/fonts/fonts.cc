@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -23,12 +24,19 @@ std::array<FontSlot, kFontSlotCount> font_slots;
 
 namespace {
 
-// Opens a regular file read-only; a directory of the same name is no font.
-int open_regular_file(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+// Opens a regular file read-only. The open does not wait (a FIFO of the
+// name would wait for a writer for ever); anything but a regular file is
+// no font. -1 when the file cannot be taken, with the reason in *why when
+// it is there at all.
+int open_regular_file(const std::string& name, std::string* why) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) *why = name + ": " + std::strerror(errno);
+    return -1;
+  }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = name + (S_ISDIR(st.st_mode) ? " is a directory" : " is not a regular file");
     ::close(fd);
     return -1;
   }
@@ -36,8 +44,12 @@ int open_regular_file(const std::string& name) {
 }
 
 bool take_file(FontSlot& slot, const std::string& name) {
-  int fd = open_regular_file(name);
-  if (fd < 0) return false;
+  std::string why;
+  int fd = open_regular_file(name, &why);
+  if (fd < 0) {
+    if (slot.unreadable.empty()) slot.unreadable = why;
+    return false;
+  }
   slot.fd = fd;
   slot.file_name = name;
   return true;
@@ -143,7 +155,7 @@ bool font_find_file(int16_t id) {
 bool font_read_file(int16_t id, const std::string& label, std::string* why) {
   FontSlot& slot = font_slot(id);
   std::string fault;
-  if (!ttf_map_file(id, &fault) || !ttf_read_collection(id, &fault) ||
+  if (!ttf_read_file(id, &fault) || !ttf_read_collection(id, &fault) ||
       !ttf_read_table_directory(id, &fault) || !ttf_read_cmap(id, &fault) ||
       !ttf_read_head(id, &fault) || !font_choose_cell(slot, &fault) ||
       (slot.freetype && !ft_open_face(slot, &fault))) {
@@ -151,7 +163,7 @@ bool font_read_file(int16_t id, const std::string& label, std::string* why) {
     if (!why->empty()) *why += "\n";
     *why += label + " (" + slot.file_name + ") " + fault;
     font_release(id);
-    ::close(slot.fd);
+    if (slot.fd >= 0) ::close(slot.fd);
     slot.fd = -1;
     slot.state = -1;
     return false;
@@ -176,8 +188,12 @@ FontOpen open_table_font(int16_t id, std::string* why) {
   const std::string label = "Font no." + std::to_string(id);
   const std::string& name = chinese_font_names[static_cast<size_t>(id)];
   const bool found = font_find_file(id);
+  // Not found, or found and not to be read: "cannot be read: ./k.ttf is a
+  // directory".
+  const std::string not_found =
+      slot.unreadable.empty() ? " not found" : " cannot be read: " + slot.unreadable;
   if (!found && (chinese_font_named[static_cast<size_t>(id)] || settings.font_path_given)) {
-    *why = label + " (" + name + ") not found";
+    *why = label + " (" + name + ")" + not_found;
     slot.state = -1;
     return FontOpen::refused;
   }
@@ -186,8 +202,8 @@ FontOpen open_table_font(int16_t id, std::string* why) {
     // system has for Traditional Chinese.
     SystemFont system;
     if (!system_chinese_font(&system) || !take_file(slot, system.file)) {
-      *why = label + " (" + name +
-             ") not found, and the system has no Chinese font; Debian's fonts-noto-cjk, "
+      *why = label + " (" + name + ")" + not_found +
+             ", and the system has no Chinese font; Debian's fonts-noto-cjk, "
              "fonts-arphic-ukai and fonts-arphic-uming have some";
       slot.state = -1;
       return FontOpen::refused;
@@ -198,7 +214,7 @@ FontOpen open_table_font(int16_t id, std::string* why) {
     if (!font_read_file(id, label, why)) return FontOpen::refused;
     std::string face = ttf_face_names(slot.data, slot.size, slot.directory_at).full_name;
     if (face.empty()) face = system.family;
-    *why = label + " (" + name + ") not found; using " + face + " (" + system.file + ")";
+    *why = label + " (" + name + ")" + not_found + "; using " + face + " (" + system.file + ")";
     return FontOpen::open;
   }
   return font_read_file(id, label, why) ? FontOpen::open : FontOpen::refused;
@@ -298,5 +314,5 @@ void font_release(int16_t id) {
   slot.map_kind = CharMapKind::none;
   std::vector<bool>().swap(slot.glyph_unusable);
   slot.ft_face.reset();
-  ttf_unmap_file(id);
+  ttf_release_file(id);
 }

@@ -1,6 +1,5 @@
 #include "fonts/reader.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,7 +91,7 @@ uint32_t cursor_u32(Cursor& c) {
 
 // ---- The file's bytes --------------------------------------------------------
 
-bool ttf_map_file(int16_t id, std::string* why) {
+bool ttf_read_file(int16_t id, std::string* why) {
   FontSlot& slot = font_slot(id);
   struct stat st;
   if (::fstat(slot.fd, &st) != 0) {
@@ -103,19 +102,11 @@ bool ttf_map_file(int16_t id, std::string* why) {
     *why = "is not a regular file";
     return false;
   }
-  size_t size = static_cast<size_t>(st.st_size);
+  const size_t size = static_cast<size_t>(st.st_size);
   if (size == 0) {
     *why = "is empty";
     return false;
   }
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, slot.fd, 0);
-  if (map != MAP_FAILED) {
-    slot.data = static_cast<const uint8_t*>(map);
-    slot.size = size;
-    slot.mapped = true;
-    return true;
-  }
-  // No map to be had (some file systems): one read of the whole file.
   slot.copy.resize(size);
   size_t got = 0;
   while (got < size) {
@@ -124,9 +115,11 @@ bool ttf_map_file(int16_t id, std::string* why) {
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
+  ::close(slot.fd);
+  slot.fd = -1;
   if (got < size) {
-    slot.copy.clear();
-    *why = "cannot be read";
+    std::vector<uint8_t>().swap(slot.copy);
+    *why = "cannot be read: it became shorter while it was read";
     return false;
   }
   slot.data = slot.copy.data();
@@ -134,12 +127,10 @@ bool ttf_map_file(int16_t id, std::string* why) {
   return true;
 }
 
-void ttf_unmap_file(int16_t id) {
+void ttf_release_file(int16_t id) {
   FontSlot& slot = font_slot(id);
-  if (slot.mapped) ::munmap(const_cast<uint8_t*>(slot.data), slot.size);
   slot.data = nullptr;
   slot.size = 0;
-  slot.mapped = false;
   std::vector<uint8_t>().swap(slot.copy);
 }
 

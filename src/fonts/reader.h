@@ -53,10 +53,10 @@ Cursor table_cursor(const FontSlot& slot, const TableSlice& table);
 // Each takes the id of a slot whose file is open and, on failure, returns
 // false with `why` describing the fault in a few words.
 
-// Makes the slot's bytes readable: a memory map of the file, or one read of
-// it where it cannot be mapped. The view goes again with ttf_unmap_file.
-bool ttf_map_file(int16_t id, std::string* why);
-void ttf_unmap_file(int16_t id);
+// Reads the slot's file into memory and closes it; the bytes go again with
+// ttf_release_file.
+bool ttf_read_file(int16_t id, std::string* why);
+void ttf_release_file(int16_t id);
 
 // Reads the table directory at the slot's directory_at.
 bool ttf_read_table_directory(int16_t id, std::string* why);

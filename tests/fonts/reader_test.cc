@@ -297,7 +297,8 @@ TEST(TtfOpen, GoodFontOpensSilently) {
   EXPECT_EQ(slot.width, 1000);
   EXPECT_EQ(slot.height, 1000);
   EXPECT_FALSE(slot.short_loca);
-  EXPECT_TRUE(slot.mapped);
+  EXPECT_EQ(slot.size, slot.copy.size());  // the bytes are KIVO's own
+  EXPECT_EQ(slot.fd, -1);                  // and the file is closed
 }
 
 TEST(TtfOpen, LargestBoxOpens) {
@@ -445,7 +446,7 @@ TEST(TtfCmap, ReleaseFreesTheMap) {
   EXPECT_TRUE(font_slots[3].sub_headers.empty());
   EXPECT_TRUE(font_slots[3].glyph_ids.empty());
   EXPECT_EQ(font_slots[3].data, nullptr);
-  EXPECT_GE(font_slots[3].fd, 0);  // the file stays open
+  EXPECT_TRUE(font_slots[3].copy.empty());
   expect_codes({{0xA440, -1}});
   EXPECT_FALSE(glyph_load(3, 0xA4, 0x40));
 }
