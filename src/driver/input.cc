@@ -37,7 +37,7 @@ bool typeset_text(const std::string& title, const std::vector<std::string>& comm
     if (b == kTextEnd) break;
     const Settings& s = settings;
     if (b == '\t') {
-      for (int i = 0; i < s.tab_spaces; ++i) place_english(' ');
+      place_tab();
     } else if (b == '\n') {
       line_feed();
     } else if (b == '\f') {

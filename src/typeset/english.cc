@@ -43,3 +43,18 @@ void place_english(unsigned char ch) {
   }
   advance_pen(false);
 }
+
+void place_tab() {
+  const Settings& s = settings;
+  const long spaces = s.tab_spaces;
+  if (s.kern == 1 && s.no_align == 1) {
+    // Spaces are characters of the run: each is written.
+    for (long i = 0; i < spaces; ++i) place_english(' ');
+    return;
+  }
+  // Two spaces end any run (the first is held back, the second ends it);
+  // the spaces after them only move the pen.
+  const long written = spaces < 2 ? spaces : 2;
+  for (long i = 0; i < written; ++i) place_english(' ');
+  if (spaces > written) advance_pen_cells(spaces - written);
+}

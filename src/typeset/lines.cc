@@ -1,5 +1,9 @@
 #include "typeset/lines.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "driver/messages.h"
 #include "driver/settings.h"
 #include "typeset/layout.h"
@@ -9,6 +13,88 @@ void advance_pen(bool chinese) {
   layout.cur_x = layout.cur_x + s.dist_x;
   if (chinese) layout.cur_x = layout.cur_x + static_cast<float>(s.font_size_x);
   else layout.cur_x = layout.cur_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
+}
+
+namespace {
+
+float step(float x, float a, float b) {
+  volatile float t = x + a;  // each sum rounded to float, as advance_pen's
+  return t + b;
+}
+
+// The binade of y, as its exponent, or an impossible one for values whose
+// rounding is not a binade's (zero, subnormal, infinite, not a number).
+int binade_of(double y) {
+  if (!std::isnormal(y) || std::fabs(y) < 0x1p-100 || std::fabs(y) > 0x1p100) return 1000;
+  int e = 0;
+  std::frexp(y, &e);
+  return y < 0 ? -e : e;
+}
+
+}  // namespace
+
+float pen_after_steps(float x, float a, float b, long n) {
+  // Within one binade a sum is rounded to the multiples of one ulp, ties
+  // to the even one: a step's increments depend on nothing but the parity
+  // of the values it starts from. Two pairs of steps are taken one by one;
+  // when the second pair repeats the increments of the first, every later
+  // pair starts from a parity already seen and repeats them too, for as
+  // long as each value and each sum keeps to the binade it had: those
+  // pairs are taken at once.
+  while (n > 0) {
+    if (n < 8) {
+      for (; n > 0; --n) x = step(x, a, b);
+      break;
+    }
+    const float x0 = x, x1 = step(x0, a, b), x2 = step(x1, a, b), x3 = step(x2, a, b),
+                x4 = step(x3, a, b);
+    n -= 4;
+    x = x4;
+    if (x4 == x0) {
+      // A cycle (the sums lost in the rounding, say): the same values for
+      // ever after.
+      n %= 4;
+      continue;
+    }
+    const double d01 = double(x1) - x0, d12 = double(x2) - x1;
+    if (double(x3) - x2 != d01 || double(x4) - x3 != d12) continue;
+    const double pair = d01 + d12;
+    // The values and sums of the first pair: each is pair further on in
+    // every pair after.
+    const double at[4] = {x0, double(x0) + a, x1, double(x1) + a};
+    long pairs = n / 2;  // taken from x4 on
+    for (const double v : at) {
+      const int e = binade_of(v);
+      if (e == 1000) {
+        pairs = 0;
+        break;
+      }
+      const double hi = std::ldexp(1.0, std::abs(e)), lo = hi / 2;
+      // Clear of the binade's ends by more than any rounding moves a sum.
+      const double margin = 8 * std::ldexp(hi, -24) + std::fabs(a) + std::fabs(b);
+      const double moved = v > 0 ? pair : -pair;  // how |v| moves each pair
+      const double size = std::fabs(v);
+      if (size < lo + margin || size > hi - margin) {
+        pairs = 0;
+        break;
+      }
+      if (moved == 0) continue;
+      // The pairs j = 0 .. 2 + pairs + 1 from x0 must keep within.
+      const double room = moved > 0 ? (hi - margin - size) : (size - lo - margin);
+      const double fit = std::floor(room / std::fabs(moved)) - 3;
+      if (fit < static_cast<double>(pairs)) pairs = fit > 0 ? static_cast<long>(fit) : 0;
+    }
+    if (pairs <= 0) continue;
+    x = static_cast<float>(double(x4) + static_cast<double>(pairs) * pair);
+    n -= 2 * pairs;
+  }
+  return x;
+}
+
+void advance_pen_cells(long n) {
+  const Settings& s = settings;
+  layout.cur_x = pen_after_steps(
+      layout.cur_x, s.dist_x, (static_cast<float>(s.font_size_x) - s.dist_x) / 2, n);
 }
 
 void line_feed() {

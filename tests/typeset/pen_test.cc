@@ -1,0 +1,102 @@
+// The pen after many English cells: a tab moves it in one step, to exactly
+// where as many spaces, one by one, would leave it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "codes/codes_fixture.h"
+#include "driver/settings.h"
+#include "driver/test_state.h"
+#include "ps/runs.h"
+#include "typeset/english.h"
+#include "typeset/layout.h"
+#include "typeset/lines.h"
+
+namespace {
+
+float one_by_one(float x, float a, float b, long n) {
+  for (long i = 0; i < n; ++i) {
+    volatile float t = x + a;
+    x = t + b;
+  }
+  return x;
+}
+
+// Every float the steps pass through rounds as it would one step at a
+// time: whole numbers, fractions that are ties in some binade, the
+// binades where the increments vanish, negative and mixed increments.
+TEST(PenSteps, SameAsOneByOne) {
+  struct Case {
+    float x, a, b;
+    long n;
+  };
+  const Case cases[] = {
+      {36, 2, 5, 32767},          {36, 2, 5, 7},         {36, 0.1f, 5.95f, 32767},
+      {16777200, 2, 5, 32767},    {134217728, 2, 5, 9},  {-1e6f, 2, 5, 32767},
+      {1e9f, 2, 5, 32767},        {36, -2, 7, 32767},    {0, 0, 0, 1000},
+      {36, 1e-20f, 1e-20f, 1000}, {-5, 0.5f, 0.25f, 40}, {1e30f, 1e25f, 3, 32767},
+      {3e38f, 1e37f, 1e37f, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.a) + " " + std::to_string(c.b));
+    const float want = one_by_one(c.x, c.a, c.b, c.n);
+    const float got = pen_after_steps(c.x, c.a, c.b, c.n);
+    if (std::isnan(want)) EXPECT_TRUE(std::isnan(got));
+    else EXPECT_EQ(got, want);
+  }
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(-2e7f, 2e7f), inc(-20, 20);
+  for (int i = 0; i < 3000; ++i) {
+    const float x = pos(rng), a = inc(rng), b = inc(rng);
+    const long n = static_cast<long>(rng() % 40000);
+    EXPECT_EQ(pen_after_steps(x, a, b, n), one_by_one(x, a, b, n)) << x << " " << a << " " << b;
+  }
+}
+
+// A tab writes what its spaces one by one would, whatever the run, and
+// leaves the pen where they do.
+TEST(PenSteps, TabAsItsSpaces) {
+  struct Case {
+    const char* name;
+    int16_t kern, no_align, spaces;
+    bool run, pending;
+  } cases[] = {
+      {"Fixed", 0, 0, 8, false, false},       {"FixedAfterARun", 0, 0, 8, true, false},
+      {"Kerned", 1, 0, 8, true, false},        {"KernedHeldSpace", 1, 0, 8, true, true},
+      {"KernedOneSpace", 1, 0, 1, true, false}, {"NoAlign", 1, 1, 8, true, false},
+      {"Long", 0, 0, 32767, false, false},     {"None", 0, 0, 0, true, false},
+      {"Negative", 1, 0, -3, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto prepare = [&] {
+      start_default_page();
+      settings.kern = c.kern;
+      settings.no_align = c.no_align;
+      settings.tab_spaces = c.spaces;
+      settings.dist_x = 0.3f;  // cells of 5.85 points: no whole numbers
+      layout.cur_x = 40.1f;
+      if (c.run) open_english_run();
+      layout.space_pending = c.pending ? 1 : 0;
+    };
+    prepare();
+    const std::string spaces = capture_output([&] {
+      for (int i = 0; i < c.spaces; ++i) place_english(' ');
+      close_run();
+    });
+    const float spaces_x = layout.cur_x;
+    const int16_t spaces_pending = layout.space_pending;
+    prepare();
+    const std::string tab = capture_output([] {
+      place_tab();
+      close_run();
+    });
+    EXPECT_EQ(tab, spaces);
+    EXPECT_EQ(layout.cur_x, spaces_x);
+    EXPECT_EQ(layout.space_pending, spaces_pending);
+  }
+}
+
+}  // namespace
