@@ -104,7 +104,7 @@ FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at
   if (name.failed) return names;
   std::vector<uint32_t> text;
   bool english_found = false;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && i < kNameRecordsMax; ++i) {
     cursor_seek(name, 6 + 12 * i);
     const uint16_t platform = cursor_u16(name);
     cursor_skip(name, 2);
@@ -124,9 +124,9 @@ FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at
     if (s.failed) continue;
     text.clear();
     if (platform == 1) {
-      while (s.pos < s.size) text.push_back(cursor_u8(s));
+      while (s.pos < s.size && text.size() < kNameUnitsMax) text.push_back(cursor_u8(s));
     } else if (platform == 0 || platform == 3) {
-      while (s.pos + 1 < s.size) text.push_back(cursor_u16(s));
+      while (s.pos + 1 < s.size && text.size() < kNameUnitsMax) text.push_back(cursor_u16(s));
     }
     names.full_name_says_tw = names.full_name_says_tw || says_word(text, 't', 'w');
     names.full_name_says_tc = names.full_name_says_tc || says_word(text, 't', 'c');

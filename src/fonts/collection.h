@@ -14,6 +14,11 @@
 // Most faces whose names the default choice looks at; a face past these
 // is taken only when asked for by number.
 constexpr uint32_t kFaceScanMax = 64;
+// Of each face, the name records looked at and the characters of a full
+// name read: the work of choosing a face is bounded whatever the font
+// claims (real fonts have tens of records and names of tens of characters).
+constexpr size_t kNameRecordsMax = 1024;
+constexpr size_t kNameUnitsMax = 256;
 
 // For a collection: checks its header and the table directory of every
 // face against the file size, chooses the face and sets the slot's face,

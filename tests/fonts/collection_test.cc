@@ -200,6 +200,48 @@ TEST(TtfCollection, FaceWithoutReadableNamesIsNotChosen) {
   EXPECT_EQ(r.mark, 0);
 }
 
+// A name table of `records` full-name records (Windows, English) that all
+// point at one string of `units` characters, the last three " TW".
+std::string hostile_names(size_t records, size_t units) {
+  std::string t;
+  ttf_put_u16(t, 0);                                        // version
+  ttf_put_u16(t, static_cast<uint16_t>(records));           // count
+  ttf_put_u16(t, static_cast<uint16_t>(6 + 12 * records));  // storageOffset
+  for (size_t i = 0; i < records; ++i) {
+    for (uint16_t v : {3, 1, 0x0409, 4}) ttf_put_u16(t, v);  // platform, encoding, language, id
+    ttf_put_u16(t, static_cast<uint16_t>(2 * units));         // length
+    ttf_put_u16(t, 0);                                        // offset
+  }
+  for (size_t i = 0; i + 3 < units; ++i) ttf_put_u16(t, 'x');
+  for (char c : std::string(" TW")) ttf_put_u16(t, static_cast<uint16_t>(c));
+  return t;
+}
+
+// However many records a face claims and however long its names, the
+// choice of a face looks at a bounded part of them: 65,535 full names of
+// 32,767 characters each are not read through (that took 17 s), and a TW
+// past the bounds is not seen.
+TEST(TtfCollection, NameScanIsBounded) {
+  const struct {
+    size_t records, units;
+    int face;  // the face taken
+  } cases[] = {
+      {3, 40, 0},                 // TW read: face 0
+      {3, kNameUnitsMax, 0},      // TW in the last characters read
+      {3, kNameUnitsMax + 1, 1},  // past the characters read: face 1, named TW
+      {65535, 32767, 1},          // the hostile table
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.records) + " x " + std::to_string(c.units));
+    TtfFont hostile = face(0, "unused");
+    hostile.replace_tables["name"] = hostile_names(c.records, c.units);
+    TempDir dir;
+    FaceResult r = open_collection(dir, build_ttc({hostile, face(1, "Face TW")}, false));
+    ASSERT_EQ(r.result, 1) << r.err;
+    EXPECT_EQ(r.mark, c.face);
+  }
+}
+
 TEST(TtfCollection, OnlyTheFirstFacesAreLookedAt) {
   std::vector<TtfFont> faces;
   for (uint32_t i = 0; i <= kFaceScanMax; ++i) faces.push_back(face(0, "Face A"));
