@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "driver/messages.h"
@@ -26,6 +27,8 @@ struct OpenControlFile {
 };
 
 std::vector<OpenControlFile> open_control_files;
+// The words all control files of the run have given so far.
+size_t control_words = 0;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -314,29 +317,35 @@ bool expand_control_file(size_t index) {
     }
   }
   size_t insert_at = index + 1;
-  char piece[256];
   // A control file is a few lines of switches; one that does not end (a
   // device such as /dev/zero, an endless pipe) or that is this long is
   // refused rather than read until memory runs out.
-  size_t pieces = 0, words = 0;
-  while (std::fgets(piece, sizeof piece, file) != nullptr) {
-    if (++pieces > kControlPiecesMax) {
-      std::fclose(file);
-      print_message("Control file is too long: " + name);
-      return false;
+  auto too_long = [&] {
+    std::fclose(file);
+    print_message("Control file is too long: " + name);
+    return false;
+  };
+  std::string line;
+  size_t lines = 0;
+  for (int c = std::getc(file); c != EOF;) {
+    line.clear();
+    for (; c != EOF && c != '\n'; c = std::getc(file)) {
+      if (line.size() == kControlLineBytesMax) return too_long();
+      line += static_cast<char>(c);
     }
-    char* save = nullptr;
-    for (char* word = strtok_r(piece, " \n\t\r", &save); word != nullptr;
-         word = strtok_r(nullptr, " \n\t\r", &save)) {
-      if (++words > kControlWordsMax) {
-        std::fclose(file);
-        print_message("Control file is too long: " + name);
-        return false;
-      }
-      arg_table.insert(arg_table.begin() + static_cast<long>(insert_at), std::string(word));
+    if (c == '\n') c = std::getc(file);
+    if (++lines > kControlLinesMax) return too_long();
+    size_t at = 0;
+    while (at < line.size()) {
+      at = line.find_first_not_of(" \t\r", at);
+      if (at == std::string::npos) break;
+      const size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+      if (++control_words > kControlWordsMax) return too_long();
+      arg_table.insert(arg_table.begin() + static_cast<long>(insert_at), line.substr(at, end - at));
       ++insert_at;
       for (OpenControlFile& open : open_control_files)
         if (open.end > index) ++open.end;
+      at = end;
     }
   }
   std::fclose(file);
@@ -368,4 +377,5 @@ ArgsEnd process_arguments() {
 void args_reset() {
   arg_table.clear();
   open_control_files.clear();
+  control_words = 0;
 }

@@ -21,9 +21,11 @@ struct ArgsEnd {
 // switch names the text file.
 ArgsEnd process_arguments();
 
-// The most a control file is read for: pieces of up to 255 bytes (lines,
-// or parts of longer ones) and words; a longer one ends the run.
-constexpr size_t kControlPiecesMax = 65536;
+// The most control files are read for: lines of a file, bytes of a line,
+// and words of all the files of a run together (files that name others
+// grow with every level); more ends the run.
+constexpr size_t kControlLinesMax = 65536;
+constexpr size_t kControlLineBytesMax = 1 << 20;
 constexpr size_t kControlWordsMax = 65536;
 
 // Reads the control file named by entry `index` and inserts its words

@@ -159,16 +159,15 @@ TEST(ArgsControlFile, WordsInsertedAfterTheName) {
   EXPECT_EQ(settings.paper_width, 595);
 }
 
-TEST(ArgsControlFile, LongLinesAreReadIn255ByteSteps) {
+TEST(ArgsControlFile, LongLinesAreReadWhole) {
   TempDir dir;
-  // A word that straddles the 255th byte of a line is read as two words.
+  // A word across the 255th byte of a line is one word.
   std::string line = std::string(250, ' ') + "a.txtb.txt";
   dir.write({"ctl", line + "\n"});
   apply({"-cf", dir.path + "/ctl"});
-  ASSERT_EQ(arg_table.size(), 5u);
-  EXPECT_EQ(arg_table[3], "a.txt");
-  EXPECT_EQ(arg_table[4], "b.txt");
-  EXPECT_EQ(text_file_name, "b.txt");
+  ASSERT_EQ(arg_table.size(), 4u);
+  EXPECT_EQ(arg_table[3], "a.txtb.txt");
+  EXPECT_EQ(text_file_name, "a.txtb.txt");
 }
 
 }  // namespace
