@@ -218,7 +218,15 @@ bool text_case_has_user_postscript(const uint8_t* data, size_t size) {
     if (data[i] == control) after_control = true;
     if (!after_control || i + 1 >= size || (data[i] | 0x20) != 'i') continue;
     const uint8_t next = data[i + 1] | 0x20;
-    if (next == 'p' || next == 'f') return true;
+    if (next == 'p') return true;
+    if (next != 'f') continue;
+    // A picture's name runs to the next control character. The fixed
+    // picture is PostScript KIVO can vouch for; any other file the name
+    // may reach (the text itself, a font) is not.
+    size_t end = i + 2;
+    while (end < size && data[end] != control) ++end;
+    const std::string_view name(reinterpret_cast<const char*>(data + i + 2), end - i - 2);
+    if (name != "pic.eps") return true;
   }
   return false;
 }

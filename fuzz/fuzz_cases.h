@@ -48,8 +48,10 @@ FuzzCase eps_case(const uint8_t* data, size_t size);
 const std::vector<FuzzFile>& fuzz_fixed_files();
 
 // True when the text may hand PostScript of its own to the document (the
-// control character followed, anywhere later, by the letters of @ip or
-// @if), so that the interpreter's verdict on the document is not KIVO's.
+// control character followed, anywhere later, by the letters of @ip, or
+// of @if with a name other than the fixed picture pic.eps), so that the
+// interpreter's verdict on the document is not KIVO's. Texts that insert
+// the fixed picture are checked like any other.
 bool text_case_has_user_postscript(const uint8_t* data, size_t size);
 
 struct FuzzResult {

@@ -4,7 +4,8 @@
 # the fixed fonts and picture beside the text) and hands every document of
 # a run that ended with status 0 to Ghostscript, which must read it to its
 # end: the marker printed after the document must appear, and nothing else.
-# Texts that may pass PostScript of their own (@ip, @if) are left out.
+# Texts that may pass PostScript of their own (@ip, or @if of any file but
+# the fixed picture pic.eps) are left out.
 #
 # Usage: fuzz/gs_check_corpus.sh BUILD_DIR [MAX_INPUTS] CORPUS_DIR...
 #   BUILD_DIR holds kivo and kivo_fuzz_case (a normal build with tests on).

@@ -3,8 +3,8 @@
 // same cases the fuzz targets run. Built with the sanitizers, this is where
 // an old crash would show again. Every document KIVO finished must also be
 // read by Ghostscript to its end, unless it holds PostScript of the user's
-// own that the interpreter refuses by itself (a text's @ip or @if, a
-// picture that is no good alone).
+// own that the interpreter refuses by itself (a text's @ip, or its @if of
+// a file other than the fixed picture; a picture that is no good alone).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -237,7 +237,10 @@ bool insert_scale(const InsertBox& box, float* sx, float* sy) {
     *sx = s.insert_width / w;
     *sy = s.insert_length / h;
   }
-  return std::isfinite(*sx) && std::isfinite(*sy) && *sx != 0 && *sy != 0;
+  // The scale is written with two decimals: one that would read 0.00
+  // makes the picture's space singular.
+  return std::isfinite(*sx) && std::isfinite(*sy) && std::fabs(static_cast<double>(*sx)) >= 0.005 &&
+         std::fabs(static_cast<double>(*sy)) >= 0.005;
 }
 
 bool reserve_insert_drop(float depth, std::string* stop) {
@@ -266,17 +269,17 @@ void write_insert_transform(float sx, float sy, float tx, float ty) {
   out_str(" tr\n");
 }
 
-bool place_insert(const InsertBox& box, std::string* stop) {
+Placing place_insert(const InsertBox& box, const std::string& name, std::string* stop) {
   const Settings& s = settings;
   float sx = 1;
   float sy = 1;
-  if (!insert_scale(box, &sx, &sy)) return true;
+  if (!insert_scale(box, &sx, &sy)) return Placing::not_placed;
   const float width = sx * extent(box.llx, box.urx);
   const float height = sy * extent(box.lly, box.ury);
   if (s.relaxed != 1 && layout.cur_x + width > layout.line_right) {
     if (layout.line_left + width > layout.line_right) {
       *stop = "Inserted ps file is too wide.";
-      return false;
+      return Placing::stop;
     }
     line_feed();
   }
@@ -293,7 +296,7 @@ bool place_insert(const InsertBox& box, std::string* stop) {
     case kInsertLeft:
     case kInsertRight:
       if (layout.line_fresh == 0) line_feed();
-      if (!reserve_insert_drop(depth, stop)) return false;
+      if (!reserve_insert_drop(depth, stop)) return Placing::stop;
       // Placed across after the room has been made, so that a picture moved
       // to the next column or page sits in that column's bounds.
       if (s.insert_mode == kInsertCentre)
@@ -306,15 +309,20 @@ bool place_insert(const InsertBox& box, std::string* stop) {
       y = layout.cur_y + static_cast<float>(s.font_size_y);
       break;
     default:
-      if (!reserve_insert_drop(depth, stop)) return false;
+      if (!reserve_insert_drop(depth, stop)) return Placing::stop;
       x = layout.cur_x;
       y = layout.cur_y + static_cast<float>(s.font_size_y);
       break;
   }
-  write_insert_transform(sx, sy, x / sx - static_cast<float>(box.llx),
-                         y / sy - static_cast<float>(y_ref));
+  const float tx = x / sx - static_cast<float>(box.llx);
+  const float ty = y / sy - static_cast<float>(y_ref);
+  if (!std::isfinite(tx) || !std::isfinite(ty)) {
+    print_message("The inserted ps file cannot be scaled to the size asked for: " + name);
+    return Placing::not_placed;
+  }
+  write_insert_transform(sx, sy, tx, ty);
   if (!own_line(s.insert_mode)) layout.cur_x = layout.cur_x + width + s.dist_x;
-  return true;
+  return Placing::placed;
 }
 
 void open_insert_file(const std::string& name, PictureFile* file) {
@@ -383,7 +391,14 @@ bool insert_file(std::string* stop) {
   PictureFile file;
   open_insert_file(name, &file);
   if (!file.is_open()) return true;
-  if (!place_insert(box, stop)) return false;
+  switch (place_insert(box, name, stop)) {
+    case Placing::stop:
+      return false;
+    case Placing::not_placed:
+      return true;
+    case Placing::placed:
+      break;
+  }
   copy_insert_file(file);
   if (own_line(settings.insert_mode)) {
     layout.line_fresh = 0;

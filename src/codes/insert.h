@@ -48,14 +48,18 @@ void set_insert_length();
 BoxSearch find_bounding_box(const std::string& name, InsertBox* box);
 
 // The scale factors for the size asked for; false when the box and the
-// size give no finite, non-zero scale (a box of no width or height).
+// size give no finite scale, or one that reads 0.00 with two decimals (a
+// box of no width or height, a size too small to write).
 bool insert_scale(const InsertBox& box, float* sx, float* sy);
 
 // Works out where the picture goes, moves to a new line, column or page
 // when the mode or the space calls for it, writes the transform and moves
-// the pen past a picture that flows in the line. False, with the message
-// in *stop, when the picture fits neither across nor down a fresh page.
-bool place_insert(const InsertBox& box, std::string* stop);
+// the pen past a picture that flows in the line. stop, with the message in
+// *stop, when the picture fits neither across nor down a fresh page;
+// not_placed, with its message written, when the place cannot be written
+// (a pen so far off that the translation is no finite number).
+enum class Placing { placed, not_placed, stop };
+Placing place_insert(const InsertBox& box, const std::string& name, std::string* stop);
 
 // Makes room below the current line for a picture that reaches depth
 // points under the baseline, going to the next column or page if needed;

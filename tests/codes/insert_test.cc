@@ -348,6 +348,33 @@ TEST_F(CodesInsert, ScaleThatVanishesIsRefused) {
                       path("wide.eps") + "\n");
 }
 
+// Sizes that give a scale too small to write: it would read 0.00 and make
+// the picture's space singular, or its translation would overflow to inf.
+TEST_F(CodesInsert, ScalesThatCannotBeWrittenAreRefused) {
+  dir_.write({"dot.eps", picture("%%BoundingBox: 0 0 1 1")});
+  const std::string tiny = "0." + std::string(44, '0') + "1";
+  for (const std::string& codes : std::vector<std::string>{"iw" + tiny, "il" + tiny, "iw0.004", "il0.005", "iw1il0.004"}) {
+    SCOPED_TRACE(codes);
+    start_default_page();
+    EXPECT_EQ(insert("dot.eps", codes), "");
+    EXPECT_EQ(err_, "The inserted ps file cannot be scaled to the size asked for: " +
+                        path("dot.eps") + "\n");
+    EXPECT_EQ(layout.cur_x, 36.0f);
+  }
+  start_default_page();
+  EXPECT_EQ(transform(insert("dot.eps", "iw0.006")), "ssp\n0.01 0.01 scale\n6000.00 125999.00 tr\n");
+  EXPECT_EQ(err_, "");
+}
+
+TEST_F(CodesInsert, PenTooFarForTheTranslationIsRefused) {
+  settings.relaxed = 1;
+  layout.cur_x = 3e38f;
+  EXPECT_EQ(insert("pic.eps", "iw10"), "");
+  EXPECT_EQ(err_, "The inserted ps file cannot be scaled to the size asked for: " +
+                      path("pic.eps") + "\n");
+  EXPECT_EQ(layout.cur_x, 3e38f);
+}
+
 TEST_F(CodesInsert, NameLongerThan255BytesIsRefused) {
   ::testing::internal::CaptureStderr();
   const std::string out = run_codes("if" + std::string(300, 'n') + "@after");
