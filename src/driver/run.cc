@@ -54,6 +54,10 @@ bool validate_settings() {
     print_message("Negative margins");
     return false;
   }
+  if (s.paper_width > kPaperSideMax || s.paper_length > kPaperSideMax) {
+    print_message("The paper is larger than 14400 points (200 inches) on a side");
+    return false;
+  }
   if (s.margin_left + s.margin_right > s.paper_width ||
       s.margin_top + s.margin_bottom > s.paper_length) {
     print_message("Margins are too big");

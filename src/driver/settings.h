@@ -13,6 +13,9 @@
 // current directory last.
 extern const char* const kDefaultFontPath;
 
+// The largest side of a paper: 200 inches, the largest page PDF allows.
+constexpr float kPaperSideMax = 14400;
+
 struct Settings {
   int16_t font_size_x = 12;
   int16_t font_size_y = 12;

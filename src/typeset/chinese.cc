@@ -1,5 +1,8 @@
 #include "typeset/chinese.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "driver/settings.h"
 #include "fonts/fonts.h"
 #include "ps/glyphs.h"
@@ -60,6 +63,22 @@ bool draw_in(int16_t font, CharCode c) {
   return draw_glyph(font, c, layout.cur_x, layout.cur_y);
 }
 
+// Whether the cell at the pen lies wholly off the paper, with room to
+// spare for the rotation, the slant and a glyph reaching past its cell: no
+// part of such a glyph can be seen, and a glyph filled millions of points
+// away is more than an interpreter's fill can take.
+bool cell_off_paper() {
+  const Settings& s = settings;
+  const double fx = std::fabs(static_cast<double>(s.font_size_x));
+  const double fy = std::fabs(static_cast<double>(s.font_size_y));
+  const double slant = s.italic ? (std::abs(s.italic_x) + std::abs(s.italic_y)) / 100.0 : 0;
+  const double reach = (fx + fy) * (1 + slant);
+  const double cx = static_cast<double>(layout.cur_x) + static_cast<double>(s.font_size_x) / 2;
+  const double cy = static_cast<double>(layout.cur_y) + static_cast<double>(s.font_size_y) / 2;
+  return cx + reach < 0 || cx - reach > layout.page_w || cy + reach < 0 ||
+         cy - reach > layout.page_h || !std::isfinite(cx) || !std::isfinite(cy);
+}
+
 }  // namespace
 
 void draw_line_piece(int kind) {
@@ -112,6 +131,10 @@ void place_chinese(uint8_t lead, uint8_t trail) {
     if (s.grid == 1) {
       draw_grid_cell(layout.cur_x, layout.cur_y);
       layout.line_fresh = 0;
+    } else if (cell_off_paper()) {
+      ++layout.glyphs_off_paper;
+      layout.line_fresh = 0;
+      end_text_run();
     } else {
       const CharCode c = big5_char(lead, trail);
       bool drawn = draw_in(s.chinese_font, c);

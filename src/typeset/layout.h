@@ -23,6 +23,8 @@ struct Layout {
   // How far below the current line inserted pictures reach: the next line
   // feed goes that much further down.
   float insert_drop = 0;
+  // Chinese glyphs whose cell lay wholly off the paper, so never drawn.
+  uint64_t glyphs_off_paper = 0;
 };
 
 extern Layout layout;

@@ -122,4 +122,69 @@ TEST(HostileE2E, FontsThatAreNoFiles) {
   }
 }
 
+
+// The glyphs a document draws: each turns its cell with "rd rt".
+size_t glyph_draws(const std::string& document) {
+  size_t count = 0;
+  for (size_t at = document.find(" tr rd rt "); at != std::string::npos;
+       at = document.find(" tr rd rt ", at + 1))
+    ++count;
+  return count;
+}
+
+std::string repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+struct OffPaperCase {
+  const char* name;
+  std::string text;
+  size_t drawn;  // glyph procedures called without -tp
+};
+
+// A pen driven millions of points off the paper: glyphs there cannot be
+// seen and would stop an interpreter's fill with a limitcheck.
+TEST(HostileE2E, GlyphsFarOffThePaperAreNotDrawn) {
+  const OffPaperCase cases[] = {
+      {"PenMovedUp", repeated("@cy1000-@", 10000) + characters(0, 2), 0},
+      {"BlankLinesOfHugeSpacing", "@dz30000-@" + std::string(400, '\n') + characters(0, 1), 0},
+      // The size wraps to -31061: the first cell reaches back over the
+      // paper's left edge and is drawn; the next lies wholly off it.
+      {"SizeWrappedNegative", "@fsx99999+@" + characters(0, 2), 1},
+      {"OnThePaperAsEver", characters(0, 3), 3},
+  };
+  for (const OffPaperCase& c : cases) {
+    for (const bool pdf : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (pdf ? " -tp" : ""));
+      std::vector<std::string> args = {"-fp", ".", "-fc3", "f", "doc.txt"};
+      if (pdf) args.insert(args.begin(), "-tp");
+      RunResult r = run_kivo(args, {{"f.ttf", squares_font(3)}, {"doc.txt", c.text}});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(gs_check(r.out), "");
+      if (!pdf) EXPECT_EQ(glyph_draws(r.out), c.drawn);
+    }
+  }
+}
+
+TEST(HostileE2E, PaperOfAtMost14400PointsASide) {
+  const std::string refused = "The paper is larger than 14400 points (200 inches) on a side\n";
+  const std::vector<FileEntry> files = {{"f.ttf", squares_font(1)}, {"doc.txt", characters(0, 1)}};
+  for (const std::vector<std::string>& paper :
+       {std::vector<std::string>{"-pl", "14401"}, {"-pw", "8400000"}, {"-pl", "14401", "-tl"}}) {
+    SCOPED_TRACE(paper[0] + " " + paper[1]);
+    std::vector<std::string> args = {"-fp", ".", "-fc3", "f", "doc.txt"};
+    args.insert(args.begin(), paper.begin(), paper.end());
+    RunResult r = run_kivo(args, files);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, refused);
+  }
+  RunResult r = run_kivo({"-pl", "14400", "-pw", "14400", "-fp", ".", "-fc3", "f", "doc.txt"}, files);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(gs_check(r.out), "");
+  EXPECT_NE(r.out.find("%%BoundingBox: 0 0 14400.00 14400.00\n"), std::string::npos);
+}
+
 }  // namespace
