@@ -55,6 +55,7 @@ Outline loaded;
 struct FontReports {
   bool damage = false;
   bool size = false;
+  bool scale = false;
 };
 std::vector<FontReports> reports;
 
@@ -134,6 +135,50 @@ bool glyph_load(int16_t font, CharCode c) {
 void glyph_release() {
   outline_clear(loaded);
   path_clear();
+}
+
+namespace {
+
+// Whether a scale written as the cell's scale is written reads as zero.
+bool scale_reads_zero(double v, bool em) {
+  char buf[kFixedBufferSize];
+  const size_t len = em ? format_g6(buf, v) : format_fixed(buf, v, 3);
+  for (size_t i = 0; i < len; ++i)
+    if (buf[i] >= '1' && buf[i] <= '9') return false;
+  return true;
+}
+
+// The answer for the font and sizes asked about last.
+struct ScaleCheck {
+  int16_t font = -1, fx = 0, fy = 0;
+  bool writable = false;
+};
+ScaleCheck scale_check;
+
+}  // namespace
+
+bool glyph_scale_writable(int16_t font) {
+  const Settings& s = settings;
+  ScaleCheck& last = scale_check;
+  if (last.font == font && last.fx == s.font_size_x && last.fy == s.font_size_y)
+    return last.writable;
+  const FontMetrics m = font_metrics(font);
+  const double sx = static_cast<double>(s.font_size_x) / m.cell_width;
+  const double sy = static_cast<double>(s.font_size_y) / m.cell_height;
+  last = ScaleCheck{font, s.font_size_x, s.font_size_y,
+                    !scale_reads_zero(sx, m.em_cell) && !scale_reads_zero(sy, m.em_cell)};
+  if (!last.writable) {
+    FontReports& said = reports_of(font);
+    if (!said.scale) {
+      said.scale = true;
+      print_message(font_label(font) + ": its cell of " + std::to_string(m.cell_width) + " by " +
+                    std::to_string(m.cell_height) + " units cannot be drawn at " +
+                    std::to_string(s.font_size_x) + " by " + std::to_string(s.font_size_y) +
+                    " points (its scale would be written as 0); such characters are left as"
+                    " empty cells");
+    }
+  }
+  return last.writable;
 }
 
 namespace {
@@ -234,6 +279,7 @@ void glyph_end() {
 }
 
 bool draw_glyph(int16_t font, CharCode c, float x, float y) {
+  if (!glyph_scale_writable(font)) return false;
   if (glyph_defined(font, c)) {
     glyph_begin(x, y, font);
     glyph_draw(font, c);
@@ -257,6 +303,7 @@ void glyphs_start() {
   reports.clear();
   glyph_release();
   begin_tail = BeginTail{};
+  scale_check = ScaleCheck{};
 }
 
 void glyphs_finish() {

@@ -36,6 +36,12 @@ void glyph_define(int16_t font, CharCode c);
 void glyph_draw(int16_t font, CharCode c);
 void glyph_end();
 
+// Whether the font's glyphs can be drawn at the current size: false when
+// the cell's scale would be written as zero (a font box of thousands of
+// units at a point or two, "%.3f" giving 0.000), after one message for
+// the font. A zero scale makes no glyph and breaks a Type 3 font.
+bool glyph_scale_writable(int16_t font);
+
 // The whole drawing of one character at the pen, its procedure defined on
 // first use; false when the font has no drawable glyph for it (nothing is
 // written then).

@@ -201,6 +201,7 @@ std::string pdf_glyph_name(uint8_t lead, uint8_t trail) {
 bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
   const uint8_t lead = static_cast<uint8_t>(c >> 8);
   const uint8_t trail = static_cast<uint8_t>(c);
+  if (!glyph_scale_writable(font)) return false;
   if (!glyph_defined(font, c)) {
     if (!glyph_load(font, c)) {
       glyph_forget(font, c);

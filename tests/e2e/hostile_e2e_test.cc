@@ -187,4 +187,33 @@ TEST(HostileE2E, PaperOfAtMost14400PointsASide) {
   EXPECT_NE(r.out.find("%%BoundingBox: 0 0 14400.00 14400.00\n"), std::string::npos);
 }
 
+
+// A Big5 font's cell is its font box, written "%.3f": a box of 3537 units
+// at 1 point would be scaled by 0.000, no glyph in a procedure and a
+// Type 3 font no interpreter can set.
+TEST(HostileE2E, CellScaleThatWouldBeWrittenAsZero) {
+  TtfFont f;
+  f.glyphs = {TtfGlyph{}, ttf_rect_glyph(0, 0, 3000, 3000)};
+  f.big5 = {{0xA440, 1}, {0xA441, 1}};
+  f.box = TtfBox{0, 0, 3537, 3537};
+  const std::vector<FileEntry> files = {{"f.ttf", build_ttf(f)},
+                                        {"doc.txt", "\xA4\x40\xA4\x41\n@fs2@\xA4\x40\n"}};
+  for (const bool pdf : {false, true}) {
+    SCOPED_TRACE(pdf ? "-tp" : "procedures");
+    std::vector<std::string> args = {"-fs", "1", "-fp", ".", "-fc3", "f", "doc.txt"};
+    if (pdf) args.insert(args.begin(), "-tp");
+    RunResult r = run_kivo(args, files);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "[1]Font no.3 (./f.ttf): its cell of 3537 by 3537 units cannot be drawn at 1 by 1 points"
+              " (its scale would be written as 0); such characters are left as empty cells\n"
+              "Font no.3 (f) has no glyph for 2 characters: A440 (U+4E00), A441 (U+4E59)\n");
+    EXPECT_EQ(gs_check(r.out), "");
+    EXPECT_EQ(r.out.find("0.000"), std::string::npos);
+    // At 2 points the scale is 0.001: drawn.
+    EXPECT_NE(r.out.find(pdf ? " 0.001 0.001 [] kfm def" : "s 0.001 0.001 scale"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
