@@ -97,12 +97,27 @@ std::vector<std::string> split_names(const std::string& list) {
   return names;
 }
 
+// Whether a row of the English font table makes PostScript names: the
+// family and its styles are written after a slash, so none may hold a
+// blank, a control or non-ASCII byte, or a delimiter ( ) < > [ ] { } / %.
+bool english_row_is_names(std::string_view text) {
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x7F) return false;
+    if (std::string_view("()<>[]{}/%").find(ch) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 // -fe<id> and -fc<id>: a row of the English or the Chinese font table.
 Next font_table_row(const SwitchCall& c) {
   const long id = parse_font_id(std::string_view(c.arg).substr(3));
   if (upper(c.arg[2]) == 'E') {
     if (id < 0) return fail("Illegal id for option -fe[id]");
     if (id >= kEnglishFontRows) return fail("Font id for option -fe[id] is out of range");
+    if (!english_row_is_names(c.param))
+      return fail("Illegal font name for option -fe[id] (blanks and ( ) < > [ ] { } / % cannot"
+                  " be in a PostScript name): " + c.param);
     set_english_row(static_cast<int>(id), c.param);
   } else {
     if (id < 0) return fail("Illegal id for option -fc[id]");

@@ -27,17 +27,35 @@ const char* const kDrawingMacros =
     "/l {moveto lto stroke} def\n"
     "/a {moveto lto lto stroke} def\n";
 
+// Text of the header comments: printable ASCII as it is, every other
+// byte as a backslash and three octal digits, so that no line end (nor
+// anything a reader could take for one) ends a comment early and lets the
+// rest run as PostScript.
+void out_comment_text(const std::string& text) {
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) continue;
+    out_bytes(text.data() + plain, i - plain);
+    const char escape[4] = {'\\', static_cast<char>('0' + (c >> 6)),
+                            static_cast<char>('0' + (c >> 3 & 7)), static_cast<char>('0' + (c & 7))};
+    out_bytes(escape, sizeof escape);
+    plain = i + 1;
+  }
+  out_bytes(text.data() + plain, text.size() - plain);
+}
+
 }  // namespace
 
 void write_prologue(const std::string& title, const std::vector<std::string>& command) {
   const Settings& s = settings;
   out_str("%!PS-Adobe-3.0 EPSF-2.0\n");
   out_str("%%Title: ");
-  out_str(title);
+  out_comment_text(title);
   out_str("\n%% generating command:");
   for (const std::string& arg : command) {
     out_char(' ');
-    out_str(arg);
+    out_comment_text(arg);
   }
   out_str("\n%% by KIVO 1.30 8/1 '95 \n");
   out_str(kFixedMacros);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// The header comments (the title and the command that made the document),
+// The header comments (the title and the command that made the document,
+// bytes other than printable ASCII written as \ooo),
 // the macros, the paper and the page comments' frame, the RGB colour from
 // the settings and the first save.
 void write_prologue(const std::string& title, const std::vector<std::string>& command);

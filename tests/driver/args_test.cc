@@ -103,14 +103,31 @@ TEST(ArgsFontRows, EnglishRowsSplitAtCommas) {
   EXPECT_EQ(english_fonts[2].family, "Courier");
   for (const std::string& style : english_fonts[2].style) EXPECT_EQ(style, "");
 
-  apply({"-fe03", " Gill Sans , -Light"});
-  EXPECT_EQ(english_fonts[3].family, " Gill Sans ");
-  EXPECT_EQ(english_fonts[3].style[0], " -Light");
+  apply({"-fe03", "Gill-Sans,-Light"});
+  EXPECT_EQ(english_fonts[3].family, "Gill-Sans");
+  EXPECT_EQ(english_fonts[3].style[0], "-Light");
 
   // Family and suffixes keep their 49- and 19-character slots.
   apply({"-fe6", std::string(60, 'F') + "," + std::string(25, 's')});
   EXPECT_EQ(english_fonts[6].family, std::string(49, 'F'));
   EXPECT_EQ(english_fonts[6].style[0], std::string(19, 's'));
+}
+
+// Family and styles are written after a slash: a row that would not make
+// one PostScript name is refused, and the table keeps its row.
+TEST(ArgsFontRows, EnglishRowsThatAreNoPostScriptNamesRefused) {
+  apply({});
+  const std::string family = english_fonts[6].family;
+  for (const std::string& row : std::vector<std::string>{" Gill Sans , -Light", "Times New,-Roman", "Ti(mes", "Times,-Ro/man",
+                                "Tim%es", "Tab\tbed", "Gr\xC3\xA9", "Sym,{x}", "A[1]", "<<x>>"}) {
+    SCOPED_TRACE(row);
+    ::testing::internal::CaptureStderr();
+    apply({"-fe6", row});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Illegal font name for option -fe[id] (blanks and ( ) < > [ ] { } / % cannot be in a "
+              "PostScript name): " + row + "\n");
+    EXPECT_EQ(english_fonts[6].family, family);
+  }
 }
 
 // Names are kept whole (the font search tries the first nine characters

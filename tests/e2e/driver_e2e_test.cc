@@ -72,6 +72,10 @@ const E2ECase kSwitchErrors[] = {
     {"FeRowTooLarge", {"-fe7", "Foo"}, {}, 1, "Font id for option -fe[id] is out of range\n", {},
      true},
     {"FeRowNotDigits", {"-fe3x", "Foo"}, {}, 1, "Illegal id for option -fe[id]\n", {}, true},
+    // Would write /Times New-Roman: two names, the document broken.
+    {"FeRowNoPostScriptName", {"-fe6", "Times New,-Roman", "doc.txt"}, {}, 1,
+     "Illegal font name for option -fe[id] (blanks and ( ) < > [ ] { } / % cannot be in a "
+     "PostScript name): Times New,-Roman\n", {}, true},
     {"FcRowTooLarge", {"-fc40", "x"}, {}, 1, "Font id for option -fc[id] is out of range\n", {},
      true},
     {"FcRowNotDigits", {"-fc1y", "x"}, {}, 1, "Illegal id for option -fc[id]\n", {}, true},

@@ -216,4 +216,32 @@ TEST(HostileE2E, CellScaleThatWouldBeWrittenAsZero) {
   }
 }
 
+
+// File names and arguments go into the header comments: a line end in one
+// would end the comment and run the rest as PostScript.
+TEST(HostileE2E, ArgumentsInTheHeaderCommentsStayComments) {
+  struct NameCase {
+    std::string file, shown;
+  };
+  const NameCase cases[] = {
+      {"n\nquit", "n\\012quit"},
+      {"cr\r(x) =", "cr\\015(x) ="},
+      {"ff\f", "ff\\014"},
+      {"\xE4\xB8\xAD.txt", "\\344\\270\\255.txt"},
+      {"plain name (1).txt", "plain name (1).txt"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.shown);
+    RunResult r = run_kivo({"-fp", ".", "-fc3", "f", c.file},
+                           {{"f.ttf", squares_font(1)}, {c.file, characters(0, 1)}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(gs_check(r.out), "");
+    const std::vector<std::string> lines = split_lines(r.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "%%Title: " + c.shown);
+    EXPECT_EQ(lines[2], std::string("%% generating command: ") + KIVO_BINARY +
+                            " -fp . -fc3 f " + c.shown);
+  }
+}
+
 }  // namespace
