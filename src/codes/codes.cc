@@ -485,8 +485,21 @@ void write_centred_line() {
   out_char(' ');
   out_f2(layout.cur_y + settings.font_size_y / 12.0);
   out_str(" (");
-  copy_code_text(put_run_char);
+  // One string, as cshow centres it: what passes a printer's string limit
+  // is wider than any paper, and left out.
+  size_t written = 0;
+  bool cut = false;
+  copy_code_text([&](unsigned char c) {
+    const size_t need = string_char_bytes(c);
+    if (written + need > kRunStringMax) {
+      cut = true;
+      return;
+    }
+    written += need;
+    put_string_char(c);
+  });
   out_str(") cshow\n");
+  if (cut) print_message("A centred line is longer than 65535 bytes; the rest of it is left out");
   text_ungetc(settings.control_char);
   layout.line_fresh = 0;
   line_feed();

@@ -6,18 +6,39 @@
 
 RunKind run_detail::open_kind = RunKind::none;
 
+namespace {
+
+// Bytes written into the open run's string, escapes included.
+size_t string_bytes = 0;
+
+}  // namespace
+
 void open_run(float x, float y) {
   out_str("s ");
   out_f2(x);
   out_char(' ');
   out_f2(y);
   out_str(" b (");
+  string_bytes = 0;
   run_detail::open_kind = RunKind::english;
 }
 
-void put_run_char(unsigned char ch) {
+void put_string_char(unsigned char ch) {
   if (ch == '(' || ch == ')' || ch == '\\') out_char('\\');
   out_char(static_cast<char>(ch));
+}
+
+void put_run_char(unsigned char ch) {
+  const size_t need = string_char_bytes(ch);
+  if (string_bytes + need > kRunStringMax) {
+    // Shown so far, and on from the current point in a string of its own.
+    // A stroke ends the path and its current point: the outline's point is
+    // taken before it.
+    out_str(settings.outlined == 1 ? ") true charpath currentpoint stroke moveto (" : ") c (");
+    string_bytes = 0;
+  }
+  put_string_char(ch);
+  string_bytes += need;
 }
 
 void close_run() {

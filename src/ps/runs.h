@@ -4,6 +4,8 @@
 // (type3.h). While one is open nothing but its characters may be written.
 #pragma once
 
+#include <cstddef>
+
 enum class RunKind : unsigned char { none, english, chinese };
 
 // Asked before every character: kept where a call can read it inline, and
@@ -18,8 +20,19 @@ inline bool run_is_open() { return run_detail::open_kind != RunKind::none; }
 // Opens an English run at the pen (x, y).
 void open_run(float x, float y);
 // Appends one byte to the open English run; '(', ')' and '\' get a
-// backslash.
+// backslash. A string holds at most kRunStringMax bytes as written (the
+// limit of printers' strings): a longer run goes on in the next string,
+// shown from where the last one ended.
+constexpr size_t kRunStringMax = 65535;
 void put_run_char(unsigned char ch);
+
+// One byte of a PostScript string outside a run, escaped as in a run, and
+// the bytes it takes.
+void put_string_char(unsigned char ch);
+inline size_t string_char_bytes(unsigned char ch) {
+  return ch == '(' || ch == ')' || ch == '\\' ? 2 : 1;
+}
+
 // Writes the end of the open run, whichever it is; nothing when none is.
 void close_run();
 

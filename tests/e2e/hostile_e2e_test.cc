@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -99,15 +100,20 @@ TEST(HostileE2E, FontsThatAreNoFiles) {
   dir.write({"doc.txt", "\xA4\x40\n"});
   const std::string long_name(300, 'k');
   const UnusableCase cases[] = {
-      {"FifoOnThePath", {"-fp", ".", "-fc3", "fifo", "doc.txt"},
+      {"FifoOnThePath",
+       {"-fp", ".", "-fc3", "fifo", "doc.txt"},
        "Font no.3 (fifo) cannot be read: ./fifo.ttf is not a regular file\n"},
-      {"FifoByPath", {"-fc3", "./fifo.ttf", "doc.txt"},
+      {"FifoByPath",
+       {"-fc3", "./fifo.ttf", "doc.txt"},
        "Font no.3 (./fifo.ttf) cannot be read: ./fifo.ttf is not a regular file\n"},
-      {"DefaultNameAFifo", {"-fp", ".", "doc.txt"},
+      {"DefaultNameAFifo",
+       {"-fp", ".", "doc.txt"},
        "Font no.3 (ntu_kai) cannot be read: ./ntu_kai.ttf is not a regular file\n"},
-      {"Directory", {"-fp", ".", "-fc3", "dir", "doc.txt"},
+      {"Directory",
+       {"-fp", ".", "-fc3", "dir", "doc.txt"},
        "Font no.3 (dir) cannot be read: ./dir.ttf is a directory\n"},
-      {"NameTooLong", {"-fp", ".", "-fc3", long_name, "doc.txt"},
+      {"NameTooLong",
+       {"-fp", ".", "-fc3", long_name, "doc.txt"},
        "Font no.3 (" + long_name + ") cannot be read: ./" + long_name +
            ".ttf: File name too long\n"},
   };
@@ -121,7 +127,6 @@ TEST(HostileE2E, FontsThatAreNoFiles) {
     EXPECT_EQ(r.err, c.err);
   }
 }
-
 
 // The glyphs a document draws: each turns its cell with "rd rt".
 size_t glyph_draws(const std::string& document) {
@@ -163,7 +168,9 @@ TEST(HostileE2E, GlyphsFarOffThePaperAreNotDrawn) {
       RunResult r = run_kivo(args, {{"f.ttf", squares_font(3)}, {"doc.txt", c.text}});
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(gs_check(r.out), "");
-      if (!pdf) EXPECT_EQ(glyph_draws(r.out), c.drawn);
+      if (!pdf) {
+        EXPECT_EQ(glyph_draws(r.out), c.drawn);
+      }
     }
   }
 }
@@ -181,12 +188,12 @@ TEST(HostileE2E, PaperOfAtMost14400PointsASide) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, refused);
   }
-  RunResult r = run_kivo({"-pl", "14400", "-pw", "14400", "-fp", ".", "-fc3", "f", "doc.txt"}, files);
+  RunResult r =
+      run_kivo({"-pl", "14400", "-pw", "14400", "-fp", ".", "-fc3", "f", "doc.txt"}, files);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(gs_check(r.out), "");
   EXPECT_NE(r.out.find("%%BoundingBox: 0 0 14400.00 14400.00\n"), std::string::npos);
 }
-
 
 // A Big5 font's cell is its font box, written "%.3f": a box of 3537 units
 // at 1 point would be scaled by 0.000, no glyph in a procedure and a
@@ -204,10 +211,11 @@ TEST(HostileE2E, CellScaleThatWouldBeWrittenAsZero) {
     if (pdf) args.insert(args.begin(), "-tp");
     RunResult r = run_kivo(args, files);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err,
-              "[1]Font no.3 (./f.ttf): its cell of 3537 by 3537 units cannot be drawn at 1 by 1 points"
-              " (its scale would be written as 0); such characters are left as empty cells\n"
-              "Font no.3 (f) has no glyph for 2 characters: A440 (U+4E00), A441 (U+4E59)\n");
+    EXPECT_EQ(
+        r.err,
+        "[1]Font no.3 (./f.ttf): its cell of 3537 by 3537 units cannot be drawn at 1 by 1 points"
+        " (its scale would be written as 0); such characters are left as empty cells\n"
+        "Font no.3 (f) has no glyph for 2 characters: A440 (U+4E00), A441 (U+4E59)\n");
     EXPECT_EQ(gs_check(r.out), "");
     EXPECT_EQ(r.out.find("0.000"), std::string::npos);
     // At 2 points the scale is 0.001: drawn.
@@ -215,7 +223,6 @@ TEST(HostileE2E, CellScaleThatWouldBeWrittenAsZero) {
               std::string::npos);
   }
 }
-
 
 // File names and arguments go into the header comments: a line end in one
 // would end the comment and run the rest as PostScript.
@@ -239,8 +246,63 @@ TEST(HostileE2E, ArgumentsInTheHeaderCommentsStayComments) {
     const std::vector<std::string> lines = split_lines(r.out);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[1], "%%Title: " + c.shown);
-    EXPECT_EQ(lines[2], std::string("%% generating command: ") + KIVO_BINARY +
-                            " -fp . -fc3 f " + c.shown);
+    EXPECT_EQ(lines[2],
+              std::string("%% generating command: ") + KIVO_BINARY + " -fp . -fc3 f " + c.shown);
+  }
+}
+
+// The longest PostScript string of a document, in bytes as written.
+size_t longest_string(const std::string& document) {
+  size_t longest = 0;
+  for (size_t i = 0; i < document.size(); ++i) {
+    if (document[i] != '(') continue;
+    size_t j = i + 1;
+    int depth = 1;
+    for (; j < document.size() && depth > 0; ++j) {
+      if (document[j] == '\\')
+        ++j;
+      else if (document[j] == '(')
+        ++depth;
+      else if (document[j] == ')')
+        --depth;
+    }
+    longest = std::max(longest, j - i - 2);
+    i = j - 1;
+  }
+  return longest;
+}
+
+// Printers stop at strings of more than 65,535 bytes, Ghostscript at 16 MB:
+// a kerned line set as one run (the right margin relaxed, or a file of carriage
+// returns only, which is one line) goes on in string after string.
+TEST(HostileE2E, LongLinesInStringsPrintersTake) {
+  std::string mac_lines;
+  for (int i = 0; i < 40000; ++i) mac_lines += "ab(c)\r";
+  struct LineCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string text;
+    std::string err;
+  };
+  const LineCase cases[] = {
+      {"RelaxedLine", {"-tk", "-tr"}, std::string(150000, 'a') + "(b)\n", "[1]\n"},
+      {"RelaxedOutlinedLine", {"-tk", "-tr", "-fo"}, std::string(150000, ')') + "\n", "[1]\n"},
+      {"CarriageReturnsOnly", {"-tk", "-tr"}, mac_lines, "[1]\n"},
+      {"CentredLine",
+       {},
+       "@ie" + std::string(70000, '(') + "@\n",
+       "[1]A centred line is longer than 65535 bytes; the rest of it is left out\n\n"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"-fp", ".", "-fc3", "f", "doc.txt"};
+    args.insert(args.begin(), c.args.begin(), c.args.end());
+    RunResult r = run_kivo(args, {{"f.ttf", squares_font(1)}, {"doc.txt", c.text}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_LE(longest_string(r.out), 65535u);
+    EXPECT_GT(longest_string(r.out), 65000u);
+    EXPECT_EQ(gs_check(r.out), "");
   }
 }
 
