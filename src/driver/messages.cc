@@ -1,5 +1,6 @@
 #include "driver/messages.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -17,8 +18,75 @@ void print_raw(std::string_view text) {
   error_line_open = text.back() != '\n';
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence of two to four bytes at the
+// start of text (no overlong form, no surrogate, nothing past U+10FFFF,
+// no C1 control), or 0.
+size_t utf8_sequence(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t len = 0;
+  uint32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+    cp = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    cp = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    cp = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (text.size() < len) return 0;
+  for (size_t i = 1; i < len; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (byte(i) & 0x3Fu);
+  }
+  const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp < 0xA0) return 0;
+  return len;
+}
+
+}  // namespace
+
+std::string message_text(std::string_view text) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (const size_t len = utf8_sequence(text.substr(i)); len > 0) {
+      shown.append(text.substr(i, len));
+      i += len;
+      continue;
+    }
+    switch (c) {
+      case '\n': shown += "\\n"; break;
+      case '\t': shown += "\\t"; break;
+      case '\r': shown += "\\r"; break;
+      case '\0': shown += "\\0"; break;
+      default:
+        shown += "\\x";
+        shown += hex[c >> 4];
+        shown += hex[c & 15];
+        break;
+    }
+    ++i;
+  }
+  return shown;
+}
+
 void print_message(std::string_view text) {
-  std::string line(text);
+  std::string line = message_text(text);
   line += '\n';
   print_raw(line);
 }

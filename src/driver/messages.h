@@ -2,10 +2,18 @@
 // the driver ends a run.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-// Writes the text and a newline to standard error.
+// Writes the text and a newline to standard error: one line, whatever the
+// text holds (message_text).
 void print_message(std::string_view text);
+
+// The text as a message shows it: printable ASCII and valid UTF-8 as they
+// are, every other byte as an escape (\n, \t, \r, \0, else \xHH), so that
+// bytes of a file name or of a broken text can neither break the line nor
+// reach the terminal.
+std::string message_text(std::string_view text);
 
 // Writes the text without adding anything (progress marks, fixed-form
 // reports that carry their own line end).

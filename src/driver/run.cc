@@ -71,9 +71,9 @@ bool validate_settings() {
   const FontOpen opened = font_open(s.chinese_font, &why);
   if (!why.empty()) print_message(why);
   if (opened != FontOpen::open) return false;
-  why.clear();
-  if (!fonts_open_fallbacks(&why)) {
-    print_message(why);
+  std::vector<std::string> said;
+  if (!fonts_open_fallbacks(&said)) {
+    for (const std::string& line : said) print_message(line);
     return false;
   }
   if (s.font_size_x <= 0 || s.font_size_y <= 0) {

@@ -25,7 +25,7 @@ Fallbacks fallbacks;
 
 void fallbacks_reset() { fallbacks = Fallbacks{}; }
 
-bool fonts_open_fallbacks(std::string* why) {
+bool fonts_open_fallbacks(std::vector<std::string>* said_all) {
   bool all = true;
   for (const std::string& name : settings.fallback_fonts) {
     if (fallbacks.next >= kFontSlotCount) break;
@@ -41,8 +41,7 @@ bool fonts_open_fallbacks(std::string* why) {
       ++fallbacks.listed;
       continue;
     }
-    if (!why->empty()) *why += "\n";
-    *why += said;
+    said_all->push_back(said);
     all = false;
   }
   return all;

@@ -163,8 +163,8 @@ FontFileName split_font_name(const std::string& name);
 // characters) into the slot; false when there is none.
 bool font_take_named(int16_t id, const std::string& name);
 
-// Reads the font whose file the slot holds; false after adding the fault,
-// after `label` and the file name, to `why`.
+// Reads the font whose file the slot holds; false with the fault, after
+// `label` and the file name, in `why`.
 bool font_read_file(int16_t id, const std::string& label, std::string* why);
 
 // Back to the start of a run: the fallback chain and the missing tally.

@@ -160,8 +160,7 @@ bool font_read_file(int16_t id, const std::string& label, std::string* why) {
       !ttf_read_head(id, &fault) || !font_choose_cell(slot, &fault) ||
       (slot.freetype && !ft_open_face(slot, &fault))) {
     // A font that cannot be read is refused whole; its file is of no more use.
-    if (!why->empty()) *why += "\n";
-    *why += label + " (" + slot.file_name + ") " + fault;
+    *why = label + " (" + slot.file_name + ") " + fault;
     font_release(id);
     if (slot.fd >= 0) ::close(slot.fd);
     slot.fd = -1;

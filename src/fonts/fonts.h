@@ -71,9 +71,9 @@ std::string font_label(int16_t id);
 // fonts are asked in order: the settings' list (-ff), then, with -ffa, the
 // font the system gives for that character.
 
-// Opens the fallback fonts of the list; false with the messages when one
-// of them is not found or cannot be read.
-bool fonts_open_fallbacks(std::string* why);
+// Opens the fallback fonts of the list; false with a message for each of
+// them that is not found or cannot be read.
+bool fonts_open_fallbacks(std::vector<std::string>* said);
 
 // The k-th fallback font for the character (0 first), open; -1 when there
 // is no k-th.

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "driver/messages.h"
 #include "driver/settings.h"
 #include "driver/test_state.h"
 #include "driver/textfile.h"
@@ -125,7 +126,7 @@ TEST(ArgsFontRows, EnglishRowsThatAreNoPostScriptNamesRefused) {
     apply({"-fe6", row});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Illegal font name for option -fe[id] (blanks and ( ) < > [ ] { } / % cannot be in a "
-              "PostScript name): " + row + "\n");
+              "PostScript name): " + message_text(row) + "\n");
     EXPECT_EQ(english_fonts[6].family, family);
   }
 }

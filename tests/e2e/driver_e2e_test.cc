@@ -53,8 +53,10 @@ TEST_P(DriverE2E, Runs) { run_case(GetParam()); }
 std::string case_name(const ::testing::TestParamInfo<E2ECase>& info) { return info.param.name; }
 
 std::string nul_report(const char* three) {
-  // "Illegal option -" and three bytes; a 0 byte where the switch has none.
-  return std::string("Illegal option -") + std::string(three, 3) + "\n";
+  // "Illegal option -" and three bytes; "\0" where the switch has none.
+  std::string shown;
+  for (char c : std::string(three, 3)) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return "Illegal option -" + shown + "\n";
 }
 
 const E2ECase kSwitchErrors[] = {
@@ -79,6 +81,8 @@ const E2ECase kSwitchErrors[] = {
     {"FcRowTooLarge", {"-fc40", "x"}, {}, 1, "Font id for option -fc[id] is out of range\n", {},
      true},
     {"FcRowNotDigits", {"-fc1y", "x"}, {}, 1, "Illegal id for option -fc[id]\n", {}, true},
+    {"FontNameOfBytesShownAsEscapes", {"-fp", ".", "-fc3", "\xFF\xFE\n", "doc.txt"}, {}, 1,
+     "Font no.3 (\\xFF\\xFE\\n) not found\n", {}, true},
     {"ErrorStopsBeforeLaterSwitches", {"-q", "-h"}, {}, 1, nul_report("Q  "), {}, true},
 };
 INSTANTIATE_TEST_SUITE_P(Switches, DriverE2E, ::testing::ValuesIn(kSwitchErrors), case_name);
