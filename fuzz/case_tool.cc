@@ -6,6 +6,7 @@
 //                                   kivo's arguments, one a line; exit
 //                                   status 2 when the text may pass
 //                                   PostScript of its own (@ip, @if)
+//   kivo_fuzz_case grammar INPUT DIR  the same for the grammar case
 //   kivo_fuzz_case seeds DIR        writes the font seed corpus into DIR
 #include <cstdio>
 #include <fstream>
@@ -17,7 +18,7 @@
 
 namespace {
 
-int write_text_case(const char* input, const std::string& dir) {
+int write_case(const std::string& kind, const char* input, const std::string& dir) {
   std::ifstream in(input, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "cannot read %s\n", input);
@@ -25,14 +26,17 @@ int write_text_case(const char* input, const std::string& dir) {
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const FuzzCase c = text_case(data, bytes.size());
+  const bool grammar = kind == "grammar";
+  const FuzzCase c = grammar ? grammar_case(data, bytes.size()) : text_case(data, bytes.size());
   for (const FuzzFile& f : c.files)
     if (!write_file(dir + "/" + f.name, f.bytes)) {
       std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), f.name.c_str());
       return 1;
     }
   for (size_t i = 1; i < c.args.size(); ++i) std::printf("%s\n", c.args[i].c_str());
-  return text_case_has_user_postscript(data, bytes.size()) ? 2 : 0;
+  const bool user_postscript =
+      grammar ? c.user_postscript : text_case_has_user_postscript(data, bytes.size());
+  return user_postscript ? 2 : 0;
 }
 
 // One seed: the switch byte, the code count byte (no extra codes) and the
@@ -109,8 +113,8 @@ int write_seeds(const std::string& dir) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "text" && argc == 4) return write_text_case(argv[2], argv[3]);
+  if ((what == "text" || what == "grammar") && argc == 4) return write_case(what, argv[2], argv[3]);
   if (what == "seeds" && argc == 3) return write_seeds(argv[2]);
-  std::fprintf(stderr, "usage: kivo_fuzz_case text INPUT DIR | seeds DIR\n");
+  std::fprintf(stderr, "usage: kivo_fuzz_case text|grammar INPUT DIR | seeds DIR\n");
   return 1;
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "driver/run.h"
+#include "codes/codes.h"
+#include "driver/args.h"
 #include "ps/out.h"
 #include "support/ttf_builder.h"
 
@@ -149,6 +151,215 @@ const char* const kEpsTexts[] = {
     "\xA4\x40\xA4\x41@imb@iw1@il1@ifx.eps@\n@ifx.eps@\n",
 };
 
+// ---- The grammar target ----------------------------------------------------
+
+// The input as a stream of choices; past its end every choice is 0.
+struct Choices {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+
+  bool more() const { return at < size; }
+  uint8_t next() { return at < size ? data[at++] : 0; }
+  size_t pick(size_t n) { return n == 0 ? 0 : next() % n; }
+  template <size_t N>
+  const char* pick_of(const char* const (&list)[N]) {
+    return list[pick(N)];
+  }
+};
+
+// Numbers at the edges of what KIVO reads: 16 and 32 bits, floats, the
+// paper limit, and digits past every range.
+const char* const kIntegers[] = {
+    "0",     "1",     "2",     "7",          "12",         "99",
+    "255",   "1000",  "14400", "14401",      "30000",      "32767",
+    "32768", "65535", "65536", "99999",      "2147483647", "2147483648",
+    "4294967296",     "99999999999999999999999999999999999999999",
+};
+const char* const kDecimals[] = {
+    "0.5", "0.", "1.25", "32767.99", "0.004", "0.006",
+    "0.000000000000000000000000000000000000000000001",
+    "340282346638528859811704183484516925440.5",
+    "9999999999999999999999999999999999999999999999.9",
+};
+const char* const kSigns[] = {"", "", "+", "-"};
+
+// The fixed fonts' characters, others no font has, the ideographic space
+// and line-drawing symbols.
+const char* const kBig5[] = {
+    "\xA4\x40", "\xA4\x41", "\xA4\x42", "\xA4\x43", "\xA4\x44", "\xA4\xA1",
+    "\xC9\x40", "\xF9\xD5", "\xA1\x40", "\xA2\x71", "\xA2\x7A", "\xA2\x7D",
+    "\xA4\xF4", "\xFE\xFE", "\xC6\xD9",
+};
+const char* const kWords[] = {"Hello", " ", "(x)", "\\", "a b  c", "%%EOF", "x)(y", "\xFF"};
+const char* const kBreaks[] = {"\n", "\n\n", "\r", "\r\n", "\x0C", "\t"};
+const char* const kPieces[] = {"x", "\t", "\xA4\x40", "\n", "@cy1000-@", "@cx1000+@", "@fs99+@"};
+
+std::string integer_of(Choices& in, bool negative_too) {
+  std::string n = in.pick_of(kIntegers);
+  if (negative_too && (in.next() & 3) == 0) n = "-" + n;
+  return n;
+}
+
+std::string decimal_of(Choices& in, bool negative_too) {
+  std::string n = (in.next() & 1) ? in.pick_of(kDecimals) : in.pick_of(kIntegers);
+  if (negative_too && (in.next() & 3) == 0) n = "-" + n;
+  return n;
+}
+
+char letter_case(Choices& in, int letter) {
+  const char c = static_cast<char>(letter);
+  return (in.next() & 1) ? static_cast<char>(c | 0x20) : c;
+}
+
+// What follows a code's letters, as the code reads it.
+std::string code_param(Choices& in, const CodeSpelling& code, bool* user_postscript) {
+  const char* const kAnyBytes[] = {"0", "1", "2", "9", "x", "A", " "};
+  switch (code.param) {
+    case CodeParam::none: return "";
+    case CodeParam::any_byte: return in.pick_of(kAnyBytes);
+    case CodeParam::digit: return std::string(1, static_cast<char>('0' + in.pick(10)));
+    case CodeParam::digit_integer: return integer_of(in, false) + in.pick_of(kSigns);
+    case CodeParam::digit_decimal: return decimal_of(in, false) + in.pick_of(kSigns);
+    case CodeParam::direct_integer: return integer_of(in, true) + in.pick_of(kSigns);
+    case CodeParam::direct_decimal: return decimal_of(in, true) + in.pick_of(kSigns);
+    case CodeParam::own: break;
+  }
+  const int second = code.second;
+  switch (code.first << 8 | second) {
+    case 'F' << 8 | 'I': {
+      const char* const kForms[] = {"", "x", "y"};
+      const std::string form = in.pick_of(kForms);
+      if (form.empty()) return std::string(1, static_cast<char>('0' + in.pick(10)));
+      return form + integer_of(in, true);
+    }
+    case 'F' << 8 | 'S': {
+      const char* const kForms[] = {"", "x", "y"};
+      return in.pick_of(kForms) + integer_of(in, false) + in.pick_of(kSigns);
+    }
+    case 'I' << 8 | 'E': return std::string(in.pick_of(kWords)) + in.pick_of(kBig5);
+    case 'I' << 8 | 'F': {
+      const char* const kNames[] = {"pic.eps", "pic.eps", "missing.eps", "."};
+      return in.pick_of(kNames);
+    }
+    case 'I' << 8 | 'L':
+    case 'I' << 8 | 'W': return decimal_of(in, true);
+    case 'I' << 8 | 'M': {
+      const char* const kModes[] = {"t", "b", "c", "l", "r", "x"};
+      return in.pick_of(kModes);
+    }
+    case 'I' << 8 | 'P':
+      *user_postscript = true;
+      return "0 0 moveto";
+    case 'T' << 8 | 'N': return (in.next() & 1) ? "A" + std::to_string(in.pick(3)) : "B";
+    default: return "";
+  }
+}
+
+// One code sequence: one to three codes between control characters.
+std::string code_sequence(Choices& in, char control, bool* user_postscript) {
+  static const std::vector<CodeSpelling> codes = code_spellings();
+  std::string seq(1, control);
+  const size_t count = 1 + in.pick(3);
+  for (size_t i = 0; i < count; ++i) {
+    const CodeSpelling& code = codes[in.pick(codes.size())];
+    seq += letter_case(in, code.first);
+    if (code.second == kCodeDigitSecond)
+      seq += static_cast<char>('0' + in.pick(10));
+    else
+      seq += letter_case(in, code.second);
+    seq += code_param(in, code, user_postscript);
+    // A code that reads to the control character ends the sequence.
+    if (code.first == 'I' && (code.second == 'E' || code.second == 'F' || code.second == 'P'))
+      break;
+  }
+  seq += control;
+  return seq;
+}
+
+// The switches' parameters: numbers, and for the switches that name
+// files only the case's own files (never a system font or file).
+std::string switch_param(Choices& in, const SwitchSpelling& sw) {
+  const int key = sw.first << 16 | sw.second << 8 | (sw.third == kSwitchDigitThird ? 1 : 0);
+  switch (key) {
+    case 'C' << 16 | 'C' << 8: return (in.next() & 1) ? "#" : "@";
+    case 'C' << 16 | 'F' << 8: return "ctl.txt";
+    case 'F' << 16 | 'P' << 8: return ".";
+    case 'F' << 16 | 'F' << 8: {
+      const char* const kLists[] = {"ntu_mm", "ntu_kai,ntu_mm", "nofont", ",,"};
+      return in.pick_of(kLists);
+    }
+    case 'F' << 16 | 'C' << 8 | 1: {
+      const char* const kNames[] = {"ntu_mm", "ntu_kai", "ntu_mm.ttf", "./ntu_kai.ttf:0",
+                                    "nofont"};
+      return in.pick_of(kNames);
+    }
+    case 'F' << 16 | 'E' << 8 | 1: {
+      const char* const kRows[] = {"Times,-Roman,-Bold,-Italic,-BoldItalic", "Courier",
+                                   "Helvetica,,-Bold", "Bad Name", "x(y"};
+      return in.pick_of(kRows);
+    }
+    default: break;
+  }
+  return (in.next() & 1) ? decimal_of(in, true) : integer_of(in, true);
+}
+
+// Up to seven switches from the switch table, spelled in either case.
+std::vector<std::string> switches_of(Choices& in, char* control) {
+  static const std::vector<SwitchSpelling> table = switch_spellings();
+  std::vector<std::string> args;
+  const size_t count = in.pick(8);
+  for (size_t i = 0; i < count; ++i) {
+    const SwitchSpelling& sw = table[in.pick(table.size())];
+    // The fallback font fontconfig gives for a character is the machine's.
+    if (sw.first == 'F' && sw.second == 'F' && sw.third == 'A') continue;
+    // A help screen ends the run before any text: rarely.
+    if (sw.first == 'H' && (in.next() & 15) != 0) continue;
+    std::string spelled = "-";
+    spelled += letter_case(in, sw.first);
+    if (sw.second != '\0') spelled += letter_case(in, sw.second);
+    if (sw.third == kSwitchDigitThird)
+      spelled += std::to_string(in.pick(6));
+    else if (sw.third == kSwitchAnyThird)
+      spelled += (in.next() & 7) == 0 ? "z" : "";
+    else if (sw.third != '\0')
+      spelled += letter_case(in, sw.third);
+    args.push_back(spelled);
+    if (sw.takes_param) {
+      args.push_back(switch_param(in, sw));
+      if (sw.first == 'C' && sw.second == 'C') *control = args.back()[0];
+    }
+  }
+  return args;
+}
+
+// The text: codes, characters, words, line ends, and long runs of one
+// piece (a pen driven far off, tabs, a line longer than a string), up to
+// a bound that keeps a run short.
+constexpr size_t kGrammarTextMax = 1 << 17;
+
+std::string text_of(Choices& in, char control, bool* user_postscript) {
+  std::string text;
+  while (in.more() && text.size() < kGrammarTextMax) {
+    switch (in.pick(8)) {
+      case 0:
+      case 1:
+      case 2: text += code_sequence(in, control, user_postscript); break;
+      case 3:
+      case 4: text += in.pick_of(kBig5); break;
+      case 5: text += in.pick_of(kWords); break;
+      case 6: text += in.pick_of(kBreaks); break;
+      case 7: {
+        const std::string piece = in.pick_of(kPieces);
+        const size_t times = (size_t{in.next()} << 8) + 1;
+        for (size_t i = 0; i < times && text.size() < kGrammarTextMax; ++i) text += piece;
+        break;
+      }
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 const std::vector<FuzzFile>& fuzz_fixed_files() {
@@ -253,4 +464,22 @@ FuzzResult fuzz_run(const FuzzCase& c) {
   if (::fchdir(back) != 0) std::abort();
   ::close(back);
   return result;
+}
+
+FuzzCase grammar_case(const uint8_t* data, size_t size) {
+  Choices in{data, size};
+  FuzzCase c;
+  c.args = {"kivo", "-fp", "."};  // the case's own fonts, never the system's
+  char control = '@';
+  const std::vector<std::string> switches = switches_of(in, &control);
+  c.args.insert(c.args.end(), switches.begin(), switches.end());
+  // A control file of switches of its own (which may name it again).
+  char file_control = control;
+  std::string control_file;
+  for (const std::string& word : switches_of(in, &file_control)) control_file += word + "\n";
+  c.args.push_back("doc.txt");
+  c.files = fuzz_fixed_files();
+  c.files.push_back({"ctl.txt", control_file});
+  c.files.push_back({"doc.txt", text_of(in, control, &c.user_postscript)});
+  return c;
 }

@@ -24,6 +24,9 @@ struct FuzzFile {
 struct FuzzCase {
   std::vector<std::string> args;
   std::vector<FuzzFile> files;
+  // The text passes PostScript of its own (@ip): the interpreter's verdict
+  // on the document is not KIVO's.
+  bool user_postscript = false;
 };
 
 // The font target's input: byte 0 chooses switches (-tp, a face of a
@@ -41,6 +44,15 @@ FuzzCase text_case(const uint8_t* data, size_t size);
 // The EPS target's input: byte 0 chooses the text that inserts the picture
 // (mode, width, length, where in the line), the rest is the EPS file.
 FuzzCase eps_case(const uint8_t* data, size_t size);
+
+// The grammar target's input: choices of switches from the switch table
+// (spelled in either case, their parameters numbers at the edges of what
+// KIVO reads, or the case's own files), a control file of switches, and a
+// text of valid control codes from the code table with such numbers,
+// characters, words, line ends and long runs of one piece. The fonts and
+// picture are those of fuzz_fixed_files(); user_postscript is set when the
+// text has an @ip.
+FuzzCase grammar_case(const uint8_t* data, size_t size);
 
 // The fixed files every text case has beside its text: a Big5 font (format
 // 2 map) as font id 3, a Unicode font (format 4 map) as font id 0, and a

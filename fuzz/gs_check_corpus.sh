@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The interpreter check of fuzzed documents: runs the built kivo on text
-# fuzz inputs (the text target's case: switches from the first two bytes,
-# the fixed fonts and picture beside the text) and hands every document of
-# a run that ended with status 0 to Ghostscript, which must read it to its
-# end: the marker printed after the document must appear, and nothing else.
-# Texts that may pass PostScript of their own (@ip, or @if of any file but
-# the fixed picture pic.eps) are left out.
+# The interpreter check of fuzzed documents: runs the built kivo on text or
+# grammar fuzz inputs (the target's case: the switches and the text, the
+# fixed fonts and picture beside it) and hands every document of a run that
+# ended with status 0 to Ghostscript, which must read it to its end: the
+# marker printed after the document must appear, and nothing else. Texts
+# that may pass PostScript of their own (@ip, or @if of any file but the
+# fixed picture pic.eps) are left out.
 #
-# Usage: fuzz/gs_check_corpus.sh BUILD_DIR [MAX_INPUTS] CORPUS_DIR...
+# Usage: [CASE_KIND=grammar] fuzz/gs_check_corpus.sh BUILD_DIR [MAX_INPUTS] CORPUS_DIR...
+#   CASE_KIND: the case the inputs are for, text (the default) or grammar.
 #   BUILD_DIR holds kivo and kivo_fuzz_case (a normal build with tests on).
 # Prints the counts; exits 1 when any document failed, and copies each
 # failing input to $GS_CHECK_FAILED (default ./gs-check-failed).
@@ -22,19 +23,21 @@ trap 'rm -rf "$work"' EXIT
 
 find "$@" -maxdepth 1 -type f | sort | head -n "$max" > "$work/inputs"
 
-# One input: prints "run", "skip", "ok", "status N" or "error".
+# One input: prints "skip", "screen", "ok", "status N" or "error".
 check_one() {
   local input="$1" build="$2" failed_dir="$3"
   local dir
   dir="$(mktemp -d "$work/case.XXXXXX")"
   local rc=0
-  "$build/kivo_fuzz_case" text "$input" "$dir" > "$dir/args" || rc=$?
+  "$build/kivo_fuzz_case" "$kind" "$input" "$dir" > "$dir/args" || rc=$?
   if [ "$rc" -eq 2 ]; then echo skip; rm -rf "$dir"; return; fi
   [ "$rc" -eq 0 ] || { echo "tool failed on $input" >&2; echo error; return; }
   mapfile -t args < "$dir/args"
   local status=0
   (cd "$dir" && timeout 20 "$build/kivo" "${args[@]}" > doc.ps 2> err.txt) || status=$?
   if [ "$status" -ne 0 ]; then echo "status $status"; rm -rf "$dir"; return; fi
+  # A help screen is no document.
+  if [ "$(head -c 4 "$dir/doc.ps")" != "%!PS" ]; then echo screen; rm -rf "$dir"; return; fi
   local said
   said="$(cd "$dir" && timeout 60 gs -dSAFER -dNODISPLAY -dNOPAUSE -dBATCH -q doc.ps \
           -c '(ENDMARK) = flush' 2>&1 < /dev/null || true)"
@@ -51,6 +54,7 @@ check_one() {
 }
 export -f check_one
 export work
+export kind="${CASE_KIND:-text}"
 
 jobs="$(nproc)"
 xargs -a "$work/inputs" -d '\n' -P "$jobs" -I{} bash -c 'check_one "$1" "$2" "$3"' _ {} \
@@ -61,6 +65,8 @@ skipped=$(grep -c '^skip$' "$work/verdicts" || true)
 checked=$(grep -c '^ok$\|^error$' "$work/verdicts" || true)
 errors=$(grep -c '^error$' "$work/verdicts" || true)
 others=$(grep -c '^status' "$work/verdicts" || true)
+screens=$(grep -c '^screen$' "$work/verdicts" || true)
 echo "inputs run: $inputs, passing PostScript of their own (left out): $skipped," \
-     "ended with a non-zero status: $others, documents checked: $checked, errors: $errors"
+     "ended with a non-zero status: $others, help screens: $screens," \
+     "documents checked: $checked, errors: $errors"
 [ "$errors" -eq 0 ]

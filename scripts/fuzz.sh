@@ -2,13 +2,13 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz and runs each target for
 # FUZZ_SECONDS (default 60) of wall time on top of a copy of its committed
-# corpus (fuzz/corpus/TARGET and fuzz/regression/TARGET); the three run side
-# by side, one process each. Then hands the documents of the text inputs
-# found to Ghostscript (fuzz/gs_check_corpus.sh, with the kivo of BUILD_DIR,
-# default build). Fails on any crash, hang, leak, sanitizer report or
+# corpus (fuzz/corpus/TARGET and fuzz/regression/TARGET); they run side by
+# side, one process each. Then hands the documents of the text and grammar
+# inputs found to Ghostscript (fuzz/gs_check_corpus.sh, with the kivo of
+# BUILD_DIR, default build). Fails on any crash, hang, leak, sanitizer report or
 # interpreter error; what failed is kept in build-fuzz/out/.
 #
-# Usage: scripts/fuzz.sh [TARGET...]   (TARGET: font, text, eps)
+# Usage: scripts/fuzz.sh [TARGET...]   (TARGET: font, text, eps, grammar)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -16,7 +16,7 @@ scripts/deps.sh clang libclang-rt-14-dev ghostscript
 seconds="${FUZZ_SECONDS:-60}"
 build_dir="${BUILD_DIR:-build}"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(font text eps)
+[ ${#targets[@]} -gt 0 ] || targets=(font text eps grammar)
 
 CXX="${FUZZ_CXX:-clang++}" cmake -S . -B build-fuzz -DKIVO_FUZZ=ON -DKIVO_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -32,8 +32,10 @@ for t in "${targets[@]}"; do
   mkdir -p "$out/$t/corpus" "$out/$t/artifacts"
   cp fuzz/corpus/"$t"/* "$out/$t/corpus/"
   cp fuzz/regression/"$t"/* "$out/$t/corpus/" 2>/dev/null || true
+  dict=()
+  [ -f "$root/fuzz/$t.dict" ] && dict=(-dict="$root/fuzz/$t.dict")
   (cd "$out/$t" && "$root/build-fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 \
-     -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 -dict="$root/fuzz/$t.dict" \
+     -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 "${dict[@]}" \
      -artifact_prefix="$out/$t/artifacts/" corpus > log.txt 2>&1) &
   pids+=($!)
 done
@@ -51,12 +53,13 @@ for i in "${!pids[@]}"; do
 done
 [ "$status" -eq 0 ] || exit 1
 
-if [[ " ${targets[*]} " == *" text "* ]]; then
+for kind in text grammar; do
+  [[ " ${targets[*]} " == *" $kind "* ]] || continue
   if [ -x "$build_dir/kivo" ] && [ -x "$build_dir/kivo_fuzz_case" ]; then
-    GS_CHECK_FAILED="$out/gs-check-failed" \
-      fuzz/gs_check_corpus.sh "$build_dir" "${GS_CHECK_MAX:-1000}" "$out/text/corpus"
+    CASE_KIND="$kind" GS_CHECK_FAILED="$out/gs-check-failed/$kind" \
+      fuzz/gs_check_corpus.sh "$build_dir" "${GS_CHECK_MAX:-1000}" "$out/$kind/corpus"
   else
     echo "No $build_dir/kivo_fuzz_case: build with scripts/build.sh for the interpreter check" >&2
     exit 1
   fi
-fi
+done

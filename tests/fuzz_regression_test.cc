@@ -78,6 +78,22 @@ TEST(FuzzRegression, TextInputs) {
   }
 }
 
+TEST(FuzzRegression, GrammarInputs) {
+  const std::vector<fs::path> inputs = inputs_of("grammar");
+  EXPECT_FALSE(inputs.empty());
+  for (const fs::path& p : inputs) {
+    SCOPED_TRACE(p.string());
+    const std::string bytes = read_bytes(p);
+    const FuzzCase c = grammar_case(data_of(bytes), bytes.size());
+    const FuzzResult r = fuzz_run(c);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    // A help screen is no document.
+    if (r.status == 0 && !c.user_postscript && r.document.rfind("%!PS", 0) == 0) {
+      EXPECT_EQ(gs_check(r.document), "");
+    }
+  }
+}
+
 TEST(FuzzRegression, EpsInputs) {
   const std::vector<fs::path> inputs = inputs_of("eps");
   EXPECT_FALSE(inputs.empty());

@@ -46,17 +46,6 @@ void copy_code_text(Put put) {
   }
 }
 
-// What follows the letters of a code in the text.
-enum class Param {
-  none,            // nothing: the code acts at once
-  any_byte,        // one byte, whatever it is
-  digit,           // one byte that must be a digit
-  digit_integer,   // a digit must come; then an integer
-  digit_decimal,   // a digit must come; then a decimal
-  direct_integer,  // an integer at once, a leading minus allowed
-  direct_decimal,  // a decimal at once, a leading minus allowed
-  own,             // the code reads its parameter itself
-};
 
 struct CodeArg {
   int byte = 0;
@@ -67,10 +56,8 @@ struct CodeArg {
 // False when the run must end, with the message in *stop.
 using CodeAction = bool (*)(const CodeArg&, std::string* stop);
 
-// Stands for the second letter of the code whose first letter is followed
-// directly by a digit (@d5@); outside the byte values, so no byte of the
-// text can be taken for it.
-constexpr int kDigitSecond = 0x100;
+constexpr int kDigitSecond = kCodeDigitSecond;
+using Param = CodeParam;
 
 struct Code {
   int first;
@@ -519,4 +506,10 @@ void restart_page() {
   layout.column = 1;
   layout.page_no = layout.page_no - 1;
   page_start(1);
+}
+
+std::vector<CodeSpelling> code_spellings() {
+  std::vector<CodeSpelling> spellings;
+  for (const Code& c : kCodes) spellings.push_back(CodeSpelling{c.first, c.second, c.param});
+  return spellings;
 }

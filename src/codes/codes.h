@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Reads one code sequence. The input loop calls it after the opening
 // control character, with the byte after it pushed back; it returns once
@@ -29,3 +30,29 @@ void pass_postscript();
 // @tl and @tt: the page start repeated on the same sheet for the same page
 // number, in the new orientation or column layout, without a background.
 void restart_page();
+
+// The spelling of the codes, for generators of texts (the grammar fuzzer):
+// the two letters (upper case; kCodeDigitSecond where a digit follows the
+// first letter directly, as in @d5@) and what follows them in the text.
+enum class CodeParam : unsigned char {
+  none,            // nothing: the code acts at once
+  any_byte,        // one byte, whatever it is
+  digit,           // one byte that must be a digit
+  digit_integer,   // a digit must come; then an integer
+  digit_decimal,   // a digit must come; then a decimal
+  direct_integer,  // an integer at once, a leading minus allowed
+  direct_decimal,  // a decimal at once, a leading minus allowed
+  own,             // the code reads its parameter itself
+};
+
+// Stands for the second letter of the code whose first letter is followed
+// directly by a digit (@d5@); outside the byte values, so no byte of the
+// text can be taken for it.
+constexpr int kCodeDigitSecond = 0x100;
+
+struct CodeSpelling {
+  int first;
+  int second;
+  CodeParam param;
+};
+std::vector<CodeSpelling> code_spellings();

@@ -59,8 +59,8 @@ using SwitchAction = Next (*)(const SwitchCall&);
 
 // The third letter a switch row asks for: one letter (or '\0' for none),
 // any at all (not looked at), or a digit (a font table row's id).
-constexpr char kAnyThird = '\x01';
-constexpr char kDigitThird = '\x02';
+constexpr char kAnyThird = kSwitchAnyThird;
+constexpr char kDigitThird = kSwitchDigitThird;
 
 struct Switch {
   char first;
@@ -393,4 +393,11 @@ void args_reset() {
   arg_table.clear();
   open_control_files.clear();
   control_words = 0;
+}
+
+std::vector<SwitchSpelling> switch_spellings() {
+  std::vector<SwitchSpelling> spellings;
+  for (const Switch& row : kSwitches)
+    spellings.push_back(SwitchSpelling{row.first, row.second, row.third, row.takes_param});
+  return spellings;
 }

@@ -47,3 +47,17 @@ std::string illegal_option_message(char c1, char c2, char c3);
 int32_t parse_number(std::string_view text);
 
 void args_reset();
+
+// The spelling of the switches, for generators of command lines (the
+// grammar fuzzer): the letters upper case, second '\0' for a switch of one
+// letter; third '\0' for none, kSwitchAnyThird where any letter may
+// follow, kSwitchDigitThird for a font table row's id.
+constexpr char kSwitchAnyThird = '\x01';
+constexpr char kSwitchDigitThird = '\x02';
+struct SwitchSpelling {
+  char first;
+  char second;
+  char third;
+  bool takes_param;
+};
+std::vector<SwitchSpelling> switch_spellings();

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "driver/messages.h"
 #include "driver/settings.h"
 #include "fonts/fonts.h"
 #include "ps/glyphs.h"
@@ -63,20 +65,44 @@ bool draw_in(int16_t font, CharCode c) {
   return draw_glyph(font, c, layout.cur_x, layout.cur_y);
 }
 
-// Whether the cell at the pen lies wholly off the paper, with room to
-// spare for the rotation, the slant and a glyph reaching past its cell: no
-// part of such a glyph can be seen, and a glyph filled millions of points
-// away is more than an interpreter's fill can take.
-bool cell_off_paper() {
+// How far a glyph at the current size and slant can reach from its cell's
+// centre, with room to spare for the rotation and a glyph reaching past
+// its cell.
+double glyph_reach() {
   const Settings& s = settings;
   const double fx = std::fabs(static_cast<double>(s.font_size_x));
   const double fy = std::fabs(static_cast<double>(s.font_size_y));
   const double slant = s.italic ? (std::abs(s.italic_x) + std::abs(s.italic_y)) / 100.0 : 0;
-  const double reach = (fx + fy) * (1 + slant);
+  return (fx + fy) * (1 + slant);
+}
+
+// Whether the cell at the pen lies wholly off the paper, however far its
+// glyph reaches: no part of such a glyph can be seen, and a glyph filled
+// millions of points away is more than an interpreter's fill can take.
+bool cell_off_paper(double reach) {
+  const Settings& s = settings;
   const double cx = static_cast<double>(layout.cur_x) + static_cast<double>(s.font_size_x) / 2;
   const double cy = static_cast<double>(layout.cur_y) + static_cast<double>(s.font_size_y) / 2;
   return cx + reach < 0 || cx - reach > layout.page_w || cy + reach < 0 ||
          cy - reach > layout.page_h || !std::isfinite(cx) || !std::isfinite(cy);
+}
+
+// A glyph reaching farther than this from its cell (a slant of hundreds
+// at a large size) is more than a printer's fill can take: 100,000 points
+// are seven times the largest paper, and well inside what a fill at 2400
+// dots an inch can reach.
+constexpr double kGlyphReachMax = 100000;
+
+bool glyph_too_large(double reach) {
+  if (reach <= kGlyphReachMax) return false;
+  if (layout.glyphs_too_large++ == 0) {
+    const Settings& s = settings;
+    print_message("Chinese characters of " + std::to_string(s.font_size_x) + " by " +
+                  std::to_string(s.font_size_y) + " points slanted " +
+                  std::to_string(s.italic_x) + " by " + std::to_string(s.italic_y) +
+                  " reach farther than a printer can fill; such characters are left out");
+  }
+  return true;
 }
 
 }  // namespace
@@ -131,7 +157,7 @@ void place_chinese(uint8_t lead, uint8_t trail) {
     if (s.grid == 1) {
       draw_grid_cell(layout.cur_x, layout.cur_y);
       layout.line_fresh = 0;
-    } else if (cell_off_paper()) {
+    } else if (const double reach = glyph_reach(); cell_off_paper(reach) || glyph_too_large(reach)) {
       ++layout.glyphs_off_paper;
       layout.line_fresh = 0;
       end_text_run();

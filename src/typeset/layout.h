@@ -23,8 +23,10 @@ struct Layout {
   // How far below the current line inserted pictures reach: the next line
   // feed goes that much further down.
   float insert_drop = 0;
-  // Chinese glyphs whose cell lay wholly off the paper, so never drawn.
+  // Chinese glyphs never drawn: their cell lay wholly off the paper, or
+  // (counted in both) they would reach farther than a fill can take.
   uint64_t glyphs_off_paper = 0;
+  uint64_t glyphs_too_large = 0;
 };
 
 extern Layout layout;

@@ -147,6 +147,7 @@ struct OffPaperCase {
   const char* name;
   std::string text;
   size_t drawn;  // glyph procedures called without -tp
+  std::string err = "[1]\n";
 };
 
 // A pen driven millions of points off the paper: glyphs there cannot be
@@ -159,6 +160,10 @@ TEST(HostileE2E, GlyphsFarOffThePaperAreNotDrawn) {
       // paper's left edge and is drawn; the next lies wholly off it.
       {"SizeWrappedNegative", "@fsx99999+@" + characters(0, 2), 1},
       {"OnThePaperAsEver", characters(0, 3), 3},
+      // Slanted by 327.67 at 32767 points: ten million points of glyph.
+      {"SlantedFartherThanAFillReaches", "@fsy32767@@fiy32767fi1@" + characters(0, 2), 0,
+       "[1]Chinese characters of 12 by 32767 points slanted 20 by 32767 reach farther than a "
+       "printer can fill; such characters are left out\n[2]\n"},
   };
   for (const OffPaperCase& c : cases) {
     for (const bool pdf : {false, true}) {
@@ -167,6 +172,7 @@ TEST(HostileE2E, GlyphsFarOffThePaperAreNotDrawn) {
       if (pdf) args.insert(args.begin(), "-tp");
       RunResult r = run_kivo(args, {{"f.ttf", squares_font(3)}, {"doc.txt", c.text}});
       EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, c.err);
       EXPECT_EQ(gs_check(r.out), "");
       if (!pdf) {
         EXPECT_EQ(glyph_draws(r.out), c.drawn);
