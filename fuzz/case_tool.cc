@@ -6,7 +6,8 @@
 //                                   kivo's arguments, one a line; exit
 //                                   status 2 when the text may pass
 //                                   PostScript of its own (@ip, @if)
-//   kivo_fuzz_case grammar INPUT DIR  the same for the grammar case
+//   kivo_fuzz_case grammar INPUT DIR  the same for the grammar case (whose
+//                                   texts are all KIVO's to answer for)
 //   kivo_fuzz_case seeds DIR        writes the font seed corpus into DIR
 #include <cstdio>
 #include <fstream>
@@ -34,9 +35,7 @@ int write_case(const std::string& kind, const char* input, const std::string& di
       return 1;
     }
   for (size_t i = 1; i < c.args.size(); ++i) std::printf("%s\n", c.args[i].c_str());
-  const bool user_postscript =
-      grammar ? c.user_postscript : text_case_has_user_postscript(data, bytes.size());
-  return user_postscript ? 2 : 0;
+  return !grammar && text_case_has_user_postscript(data, bytes.size()) ? 2 : 0;
 }
 
 // One seed: the switch byte, the code count byte (no extra codes) and the

@@ -213,7 +213,7 @@ char letter_case(Choices& in, int letter) {
 }
 
 // What follows a code's letters, as the code reads it.
-std::string code_param(Choices& in, const CodeSpelling& code, bool* user_postscript) {
+std::string code_param(Choices& in, const CodeSpelling& code) {
   const char* const kAnyBytes[] = {"0", "1", "2", "9", "x", "A", " "};
   switch (code.param) {
     case CodeParam::none: return "";
@@ -248,16 +248,15 @@ std::string code_param(Choices& in, const CodeSpelling& code, bool* user_postscr
       const char* const kModes[] = {"t", "b", "c", "l", "r", "x"};
       return in.pick_of(kModes);
     }
-    case 'I' << 8 | 'P':
-      *user_postscript = true;
-      return "0 0 moveto";
+    // PostScript of the case's own, which any interpreter takes.
+    case 'I' << 8 | 'P': return "0 0 moveto";
     case 'T' << 8 | 'N': return (in.next() & 1) ? "A" + std::to_string(in.pick(3)) : "B";
     default: return "";
   }
 }
 
 // One code sequence: one to three codes between control characters.
-std::string code_sequence(Choices& in, char control, bool* user_postscript) {
+std::string code_sequence(Choices& in, char control) {
   static const std::vector<CodeSpelling> codes = code_spellings();
   std::string seq(1, control);
   const size_t count = 1 + in.pick(3);
@@ -268,7 +267,7 @@ std::string code_sequence(Choices& in, char control, bool* user_postscript) {
       seq += static_cast<char>('0' + in.pick(10));
     else
       seq += letter_case(in, code.second);
-    seq += code_param(in, code, user_postscript);
+    seq += code_param(in, code);
     // A code that reads to the control character ends the sequence.
     if (code.first == 'I' && (code.second == 'E' || code.second == 'F' || code.second == 'P'))
       break;
@@ -338,13 +337,13 @@ std::vector<std::string> switches_of(Choices& in, char* control) {
 // a bound that keeps a run short.
 constexpr size_t kGrammarTextMax = 1 << 17;
 
-std::string text_of(Choices& in, char control, bool* user_postscript) {
+std::string text_of(Choices& in, char control) {
   std::string text;
   while (in.more() && text.size() < kGrammarTextMax) {
     switch (in.pick(8)) {
       case 0:
       case 1:
-      case 2: text += code_sequence(in, control, user_postscript); break;
+      case 2: text += code_sequence(in, control); break;
       case 3:
       case 4: text += in.pick_of(kBig5); break;
       case 5: text += in.pick_of(kWords); break;
@@ -480,6 +479,6 @@ FuzzCase grammar_case(const uint8_t* data, size_t size) {
   c.args.push_back("doc.txt");
   c.files = fuzz_fixed_files();
   c.files.push_back({"ctl.txt", control_file});
-  c.files.push_back({"doc.txt", text_of(in, control, &c.user_postscript)});
+  c.files.push_back({"doc.txt", text_of(in, control)});
   return c;
 }

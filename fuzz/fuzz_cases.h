@@ -24,9 +24,6 @@ struct FuzzFile {
 struct FuzzCase {
   std::vector<std::string> args;
   std::vector<FuzzFile> files;
-  // The text passes PostScript of its own (@ip): the interpreter's verdict
-  // on the document is not KIVO's.
-  bool user_postscript = false;
 };
 
 // The font target's input: byte 0 chooses switches (-tp, a face of a
@@ -50,8 +47,9 @@ FuzzCase eps_case(const uint8_t* data, size_t size);
 // KIVO reads, or the case's own files), a control file of switches, and a
 // text of valid control codes from the code table with such numbers,
 // characters, words, line ends and long runs of one piece. The fonts and
-// picture are those of fuzz_fixed_files(); user_postscript is set when the
-// text has an @ip.
+// picture are those of fuzz_fixed_files(); the only PostScript of its own
+// a text passes (@ip) is a moveto, so every document it makes is KIVO's
+// to answer for.
 FuzzCase grammar_case(const uint8_t* data, size_t size);
 
 // The fixed files every text case has beside its text: a Big5 font (format

@@ -88,7 +88,7 @@ TEST(FuzzRegression, GrammarInputs) {
     const FuzzResult r = fuzz_run(c);
     EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
     // A help screen is no document.
-    if (r.status == 0 && !c.user_postscript && r.document.rfind("%!PS", 0) == 0) {
+    if (r.status == 0 && r.document.rfind("%!PS", 0) == 0) {
       EXPECT_EQ(gs_check(r.document), "");
     }
   }
