@@ -89,9 +89,10 @@ struct FontSlot {
   // it reads, so that a file changed or cut short while KIVO runs cannot
   // pull the ground from under a read (a memory map would end the process
   // with a bus error).
+  // The copy is made without zeroing it first: every byte is read over.
   const uint8_t* data = nullptr;
   size_t size = 0;
-  std::vector<uint8_t> copy;
+  std::unique_ptr<uint8_t[]> copy;
 
   // The face read: its index (0 in a single font), the number of faces of
   // the collection (0 for a single font), the face asked for by the base

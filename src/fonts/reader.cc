@@ -107,10 +107,10 @@ bool ttf_read_file(int16_t id, std::string* why) {
     *why = "is empty";
     return false;
   }
-  slot.copy.resize(size);
+  slot.copy = std::make_unique_for_overwrite<uint8_t[]>(size);
   size_t got = 0;
   while (got < size) {
-    ssize_t n = ::pread(slot.fd, slot.copy.data() + got, size - got, static_cast<off_t>(got));
+    ssize_t n = ::pread(slot.fd, slot.copy.get() + got, size - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
@@ -118,11 +118,11 @@ bool ttf_read_file(int16_t id, std::string* why) {
   ::close(slot.fd);
   slot.fd = -1;
   if (got < size) {
-    std::vector<uint8_t>().swap(slot.copy);
+    slot.copy.reset();
     *why = "cannot be read: it became shorter while it was read";
     return false;
   }
-  slot.data = slot.copy.data();
+  slot.data = slot.copy.get();
   slot.size = size;
   return true;
 }
@@ -131,7 +131,7 @@ void ttf_release_file(int16_t id) {
   FontSlot& slot = font_slot(id);
   slot.data = nullptr;
   slot.size = 0;
-  std::vector<uint8_t>().swap(slot.copy);
+  slot.copy.reset();
 }
 
 // ---- Table directory ---------------------------------------------------------

@@ -148,20 +148,13 @@ bool scale_reads_zero(double v, bool em) {
   return true;
 }
 
-// The answer for the font and sizes asked about last.
-struct ScaleCheck {
-  int16_t font = -1, fx = 0, fy = 0;
-  bool writable = false;
-};
-ScaleCheck scale_check;
-
 }  // namespace
 
-bool glyph_scale_writable(int16_t font) {
+glyph_detail::ScaleCheck glyph_detail::scale_check;
+
+bool glyph_detail::scale_writable(int16_t font) {
   const Settings& s = settings;
   ScaleCheck& last = scale_check;
-  if (last.font == font && last.fx == s.font_size_x && last.fy == s.font_size_y)
-    return last.writable;
   const FontMetrics m = font_metrics(font);
   const double sx = static_cast<double>(s.font_size_x) / m.cell_width;
   const double sy = static_cast<double>(s.font_size_y) / m.cell_height;
@@ -303,7 +296,7 @@ void glyphs_start() {
   reports.clear();
   glyph_release();
   begin_tail = BeginTail{};
-  scale_check = ScaleCheck{};
+  glyph_detail::scale_check = glyph_detail::ScaleCheck{};
 }
 
 void glyphs_finish() {

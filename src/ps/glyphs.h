@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/settings.h"
 #include "fonts/fonts.h"
 
 // Empties the record of procedures written so far.
@@ -40,7 +41,22 @@ void glyph_end();
 // the cell's scale would be written as zero (a font box of thousands of
 // units at a point or two, "%.3f" giving 0.000), after one message for
 // the font. A zero scale makes no glyph and breaks a Type 3 font.
-bool glyph_scale_writable(int16_t font);
+namespace glyph_detail {
+// The answer for the font and sizes asked about last.
+struct ScaleCheck {
+  int16_t font = -1, fx = 0, fy = 0;
+  bool writable = false;
+};
+extern ScaleCheck scale_check;
+bool scale_writable(int16_t font);
+}  // namespace glyph_detail
+
+inline bool glyph_scale_writable(int16_t font) {
+  const glyph_detail::ScaleCheck& last = glyph_detail::scale_check;
+  if (last.font == font && last.fx == settings.font_size_x && last.fy == settings.font_size_y)
+    return last.writable;
+  return glyph_detail::scale_writable(font);
+}
 
 // The whole drawing of one character at the pen, its procedure defined on
 // first use; false when the font has no drawable glyph for it (nothing is

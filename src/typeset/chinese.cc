@@ -68,12 +68,24 @@ bool draw_in(int16_t font, CharCode c) {
 // How far a glyph at the current size and slant can reach from its cell's
 // centre, with room to spare for the rotation and a glyph reaching past
 // its cell.
+struct Reach {
+  int16_t fx = 0, fy = 0, italic = 0, italic_x = 0, italic_y = 0;
+  double reach = 0;
+};
+Reach reach_known;  // for the sizes and slant met last
+
 double glyph_reach() {
   const Settings& s = settings;
-  const double fx = std::fabs(static_cast<double>(s.font_size_x));
-  const double fy = std::fabs(static_cast<double>(s.font_size_y));
-  const double slant = s.italic ? (std::abs(s.italic_x) + std::abs(s.italic_y)) / 100.0 : 0;
-  return (fx + fy) * (1 + slant);
+  Reach& r = reach_known;
+  if (r.fx != s.font_size_x || r.fy != s.font_size_y || r.italic != s.italic ||
+      r.italic_x != s.italic_x || r.italic_y != s.italic_y) {
+    r = Reach{s.font_size_x, s.font_size_y, s.italic, s.italic_x, s.italic_y, 0};
+    const double fx = std::fabs(static_cast<double>(s.font_size_x));
+    const double fy = std::fabs(static_cast<double>(s.font_size_y));
+    const double slant = s.italic ? (std::abs(s.italic_x) + std::abs(s.italic_y)) / 100.0 : 0;
+    r.reach = (fx + fy) * (1 + slant);
+  }
+  return r.reach;
 }
 
 // Whether the cell at the pen lies wholly off the paper, however far its
@@ -93,16 +105,34 @@ bool cell_off_paper(double reach) {
 // dots an inch can reach.
 constexpr double kGlyphReachMax = 100000;
 
-bool glyph_too_large(double reach) {
-  if (reach <= kGlyphReachMax) return false;
-  if (layout.glyphs_too_large++ == 0) {
-    const Settings& s = settings;
-    print_message("Chinese characters of " + std::to_string(s.font_size_x) + " by " +
-                  std::to_string(s.font_size_y) + " points slanted " +
-                  std::to_string(s.italic_x) + " by " + std::to_string(s.italic_y) +
-                  " reach farther than a printer can fill; such characters are left out");
-  }
+// Counts a glyph that is not drawn, with the message for the first one
+// too large to fill.
+[[gnu::cold, gnu::noinline]] void count_lost(double reach) {
+  ++layout.glyphs_off_paper;
+  if (reach <= kGlyphReachMax || layout.glyphs_too_large++ != 0) return;
+  const Settings& s = settings;
+  print_message("Chinese characters of " + std::to_string(s.font_size_x) + " by " +
+                std::to_string(s.font_size_y) + " points slanted " + std::to_string(s.italic_x) +
+                " by " + std::to_string(s.italic_y) +
+                " reach farther than a printer can fill; such characters are left out");
+}
+
+// Whether the glyph at the pen is not to be drawn: off the paper, or too
+// large to fill. Counted when so.
+[[gnu::noinline]] bool glyph_lost_far() {
+  const double reach = glyph_reach();
+  if (reach <= kGlyphReachMax && !cell_off_paper(reach)) return false;
+  count_lost(reach);
   return true;
+}
+
+inline bool glyph_lost() {
+  // The common case at once: the pen on the paper (so the cell, whose
+  // corner it is, meets it) and no slant (so no size reaches too far).
+  const float x = layout.cur_x, y = layout.cur_y;
+  if (x >= 0 && x <= layout.page_w && y >= 0 && y <= layout.page_h && settings.italic == 0)
+    return false;
+  return glyph_lost_far();
 }
 
 }  // namespace
@@ -157,8 +187,7 @@ void place_chinese(uint8_t lead, uint8_t trail) {
     if (s.grid == 1) {
       draw_grid_cell(layout.cur_x, layout.cur_y);
       layout.line_fresh = 0;
-    } else if (const double reach = glyph_reach(); cell_off_paper(reach) || glyph_too_large(reach)) {
-      ++layout.glyphs_off_paper;
+    } else if (glyph_lost()) {
       layout.line_fresh = 0;
       end_text_run();
     } else {
