@@ -297,7 +297,7 @@ TEST(TtfOpen, GoodFontOpensSilently) {
   EXPECT_EQ(slot.width, 1000);
   EXPECT_EQ(slot.height, 1000);
   EXPECT_FALSE(slot.short_loca);
-  EXPECT_EQ(slot.size, slot.copy.size());  // the bytes are KIVO's own
+  EXPECT_EQ(slot.data, slot.copy.get());  // the bytes are KIVO's own
   EXPECT_EQ(slot.fd, -1);                  // and the file is closed
 }
 
@@ -446,7 +446,7 @@ TEST(TtfCmap, ReleaseFreesTheMap) {
   EXPECT_TRUE(font_slots[3].sub_headers.empty());
   EXPECT_TRUE(font_slots[3].glyph_ids.empty());
   EXPECT_EQ(font_slots[3].data, nullptr);
-  EXPECT_TRUE(font_slots[3].copy.empty());
+  EXPECT_EQ(font_slots[3].copy, nullptr);
   expect_codes({{0xA440, -1}});
   EXPECT_FALSE(glyph_load(3, 0xA4, 0x40));
 }
