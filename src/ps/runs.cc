@@ -41,6 +41,21 @@ void put_run_char(unsigned char ch) {
   string_bytes += need;
 }
 
+void put_run_spaces(long n) {
+  if (n <= kRunSpacesWritten) {
+    for (long i = 0; i < n; ++i) put_run_char(' ');
+    return;
+  }
+  // Shown so far; then the pen moved as far as n spaces would move it.
+  out_str(settings.outlined == 1 ? ") true charpath currentpoint stroke moveto ( ) stringwidth "
+                                 : ") c ( ) stringwidth ");
+  out_int(n);
+  out_str(" mul exch ");
+  out_int(n);
+  out_str(" mul exch rmoveto (");
+  string_bytes = 0;
+}
+
 void close_run() {
   switch (run_detail::open_kind) {
     case RunKind::none: return;

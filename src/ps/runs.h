@@ -26,6 +26,12 @@ void open_run(float x, float y);
 constexpr size_t kRunStringMax = 65535;
 void put_run_char(unsigned char ch);
 
+// n spaces in the open English run: written as spaces up to
+// kRunSpacesWritten, else as the move they make (a tab of thousands of
+// spaces in a kerned run of -tna would write them all).
+constexpr long kRunSpacesWritten = 256;
+void put_run_spaces(long n);
+
 // One byte of a PostScript string outside a run, escaped as in a run, and
 // the bytes it takes.
 void put_string_char(unsigned char ch);

@@ -48,8 +48,12 @@ void place_tab() {
   const Settings& s = settings;
   const long spaces = s.tab_spaces;
   if (s.kern == 1 && s.no_align == 1) {
-    // Spaces are characters of the run: each is written.
-    for (long i = 0; i < spaces; ++i) place_english(' ');
+    // Spaces are characters of the run: the first opens it (or goes on in
+    // it), the others follow in it.
+    if (spaces <= 0) return;
+    place_english(' ');
+    put_run_spaces(spaces - 1);
+    advance_pen_cells(spaces - 1);
     return;
   }
   // Two spaces end any run (the first is held back, the second ends it);

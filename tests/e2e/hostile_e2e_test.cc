@@ -312,4 +312,45 @@ TEST(HostileE2E, LongLinesInStringsPrintersTake) {
   }
 }
 
+
+// The page as Ghostscript draws it at 300 dpi, as a bitmap file.
+std::string page_bitmap(const std::string& document) {
+  TempDir dir;
+  dir.write({"doc.ps", document});
+  RunResult gs = run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pbmraw",
+                              "-r300", "-sOutputFile=-", "doc.ps"},
+                             dir.path);
+  EXPECT_EQ(gs.status, 0) << gs.err;
+  return gs.out;
+}
+
+// In a kerned run of -tna every space of a tab is a character of the run:
+// a tab of thousands of spaces is written as the move they make, and looks
+// as its spaces do.
+TEST(HostileE2E, LongTabsInKernedRunsLookAsTheirSpaces) {
+  for (const bool outlined : {false, true}) {
+    SCOPED_TRACE(outlined ? "outlined" : "filled");
+    std::vector<std::string> args = {"-tk", "-tna", "-fs", "2", "-fp", ".", "-fc3", "f", "doc.txt"};
+    if (outlined) args.insert(args.begin(), "-fo");
+    const std::vector<FileEntry> font = {{"f.ttf", squares_font(1)}};
+    auto run = [&](const std::string& text) {
+      std::vector<FileEntry> files = font;
+      files.push_back({"doc.txt", text});
+      return run_kivo(args, files);
+    };
+    const RunResult tab = run("@dt300@ab\tcd\tef\n");
+    const RunResult spaces =
+        run("ab" + std::string(300, ' ') + "cd" + std::string(300, ' ') + "ef\n");
+    ASSERT_EQ(tab.status, 0) << tab.err;
+    ASSERT_EQ(spaces.status, 0) << spaces.err;
+    EXPECT_NE(tab.out.find(" 299 mul exch 299 mul exch rmoveto ("), std::string::npos);
+    EXPECT_EQ(page_bitmap(tab.out), page_bitmap(spaces.out));
+    // Tabs of 32,767 spaces: a small document, however many tabs.
+    const RunResult huge = run("@dt32767@" + std::string(20000, '\t') + "x\n");
+    ASSERT_EQ(huge.status, 0) << huge.err;
+    EXPECT_LT(huge.out.size(), 2000000u);
+    EXPECT_EQ(gs_check(huge.out), "");
+  }
+}
+
 }  // namespace
