@@ -144,6 +144,12 @@ const Switch kSwitches[] = {
        s().control_char = static_cast<unsigned char>(char_at(c.param, 0)); return go_on(); }},
     {'C', 'D', kAnyThird, false, [](const SwitchCall&) { s().control_codes_on = 0; return go_on(); }},
     {'C', 'F', kAnyThird, true, control_file},
+    {'E', 'B', kAnyThird, false, [](const SwitchCall&) {
+       s().text_encoding = TextEncoding::big5; return go_on(); }},
+    {'E', 'U', kAnyThird, false, [](const SwitchCall&) {
+       s().text_encoding = TextEncoding::utf8; return go_on(); }},
+    {'E', 'H', kAnyThird, false, [](const SwitchCall&) {
+       s().text_encoding = TextEncoding::hkscs; return go_on(); }},
     {'D', '\0', kAnyThird, true, [](const SwitchCall& c) {
        s().dist_x = s().dist_y = c.decimal(); return go_on(); }},
     {'D', 'X', kAnyThird, true, [](const SwitchCall& c) { s().dist_x = c.decimal(); return go_on(); }},
@@ -374,9 +380,15 @@ ArgsEnd process_arguments() {
     while (!open_control_files.empty() && open_control_files.back().end <= index)
       open_control_files.pop_back();
     const std::string& arg = arg_table[index];
-    if (arg.empty() || arg[0] != '-') {
-      text_file_name = arg;
+    if (arg.empty() || arg[0] != '-' || arg == kStandardInputName) {
+      text_file_names.push_back(arg);
       continue;
+    }
+    if (arg == "--help" || arg == "--version") {
+      if (arg == "--help") show_option_summary();
+      else show_version();
+      end.ends = true;
+      break;
     }
     const Next next = process_switch(&index);
     if (next != Next::go_on) {

@@ -39,11 +39,48 @@ int write_document() {
   boxes_reset();
   layout_start();
   RunStop stop;
-  if (!typeset_text(text_file_name, arg_table, &stop)) return stop_run(stop);
+  const std::string& first = text_plans.front().name;
+  const std::string title = first == kStandardInputName ? kStandardInputTitle : first;
+  if (!typeset_text(title, arg_table, &stop)) return stop_run(stop);
   const bool complete = finish_document();
   out_flush();
   if (stream_failed(&stop)) return stop_run(stop);
   return complete ? 0 : 1;
+}
+
+// The texts of the run, each opened and its encoding chosen from its first
+// bytes before anything is written: the files named, or standard input
+// when none is named and it holds a text (a pipe, FIFO, socket or file).
+bool plan_texts() {
+  std::vector<std::string> names = text_file_names;
+  if (names.empty() && standard_input_has_text()) names.push_back(kStandardInputName);
+  if (names.empty()) {
+    print_message("Text file not found");
+    return false;
+  }
+  text_plans.clear();
+  for (const std::string& name : names) {
+    switch (text_open(name)) {
+      case TextOpen::ok: break;
+      case TextOpen::directory:
+        print_message("Text file is a directory: " + name);
+        return false;
+      case TextOpen::missing:
+        print_message("Text file not found: " + name);
+        return false;
+    }
+    bool whole = false;
+    const std::string_view head = text_head(&whole);
+    text_plans.push_back(TextPlan{name, choose_encoding(head, whole, settings.text_encoding)});
+    if (text_failed()) {
+      print_message(text_failure());
+      text_close();
+      return false;
+    }
+    text_close();
+    if (text_plans.back().choice.encoding != TextEncoding::big5) settings.unicode_text = true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -80,15 +117,7 @@ bool validate_settings() {
     print_message("Illegal font size");
     return false;
   }
-  switch (text_open(text_file_name)) {
-    case TextOpen::ok: return true;
-    case TextOpen::directory:
-      print_message("Text file is a directory: " + text_file_name);
-      return false;
-    case TextOpen::missing: break;
-  }
-  print_message("Text file not found");
-  return false;
+  return plan_texts();
 }
 
 bool finish_document() {
@@ -102,9 +131,12 @@ bool finish_document() {
   glyphs_finish();
   out_flush();
   // The end of the progress line (a line of its own when it is done with);
-  // the characters without glyphs below it.
-  if (missing.empty() || message_line_open()) print_raw("\n");
-  for (const std::string& line : missing) print_message(line);
+  // the bytes the texts' encodings do not allow and the characters without
+  // glyphs below it.
+  std::vector<std::string> lines = text_reports();
+  lines.insert(lines.end(), missing.begin(), missing.end());
+  if (lines.empty() || message_line_open()) print_raw("\n");
+  for (const std::string& line : lines) print_message(line);
   return missing.empty() || !settings.missing_is_error;
 }
 
@@ -114,8 +146,8 @@ void run_reset() {
   settings_reset();
   args_reset();
   fonts_reset();
-  text_close();
-  text_file_name.clear();
+  text_reset();
+  input_reset();
   layout = Layout{};
   runs_reset();
   boxes_reset();

@@ -16,6 +16,10 @@ extern const char* const kDefaultFontPath;
 // The largest side of a paper: 200 inches, the largest page PDF allows.
 constexpr float kPaperSideMax = 14400;
 
+// How text files are read: as each file's first bytes suggest, or as the
+// switch says for every file.
+enum class TextEncoding : uint8_t { detect, big5, utf8, hkscs };
+
 struct Settings {
   int16_t font_size_x = 12;
   int16_t font_size_y = 12;
@@ -72,6 +76,10 @@ struct Settings {
   std::vector<std::string> fallback_fonts;   // -ff NAME,NAME...
   bool fallback_auto = false;                // -ffa
   bool missing_is_error = false;             // -fm
+  TextEncoding text_encoding = TextEncoding::detect;  // -eb, -eu, -eh
+  // The document holds text read as Unicode: its English fonts are set in
+  // a Latin-1 encoding (the run decides it before the prologue).
+  bool unicode_text = false;
 };
 
 extern Settings settings;

@@ -11,6 +11,9 @@ namespace {
 // code point. Empty until built.
 std::vector<uint32_t> big5_table;
 std::vector<uint32_t> private_table;
+// The other way, per BMP code point: the lowest Big5 code that gives it
+// (as its character or as its private-use code point), or 0.
+std::vector<uint16_t> reverse_table;
 
 // The ETen characters of C6A1..C8FE, 157 codes a lead.
 const uint32_t kEten[3 * 157] = {
@@ -70,6 +73,14 @@ void build_table() {
   }
   if (primary != reinterpret_cast<iconv_t>(-1)) iconv_close(primary);
   if (fallback != reinterpret_cast<iconv_t>(-1)) iconv_close(fallback);
+  // Codes in rising order: where two give one code point (A2CC and A451
+  // both give U+5341), the first, lower one stays.
+  reverse_table.assign(1 << 16, 0);
+  for (size_t at = 0x8140; at < big5_table.size(); ++at) {
+    for (const uint32_t u : {big5_table[at], private_table[at]})
+      if (u != 0 && u < reverse_table.size() && reverse_table[u] == 0)
+        reverse_table[u] = static_cast<uint16_t>(at);
+  }
 }
 
 }  // namespace
@@ -82,6 +93,11 @@ uint32_t big5_private_use(uint8_t lead, uint8_t trail) {
 uint32_t big5_to_unicode(uint8_t lead, uint8_t trail) {
   if (big5_table.empty()) build_table();
   return big5_table[static_cast<size_t>(lead << 8 | trail)];
+}
+
+uint16_t unicode_to_big5(uint32_t code_point) {
+  if (big5_table.empty()) build_table();
+  return code_point < reverse_table.size() ? reverse_table[code_point] : 0;
 }
 
 void big5_unicode_prepare() {

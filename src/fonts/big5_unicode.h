@@ -16,6 +16,13 @@ uint32_t big5_to_unicode(uint8_t lead, uint8_t trail);
 // U+E000 + 157 x (lead - FA) + the trail's place in its row. 0 for none.
 uint32_t big5_private_use(uint8_t lead, uint8_t trail);
 
+// The Big5 code of a code point, as a lead << 8 | trail, or 0 when Big5
+// has no code for it: the lowest code whose character or private-use code
+// point it is. So text converted from Big5 to Unicode (with iconv, whose
+// private-use code points for C6A1..C8FE are taken too) comes back to the
+// codes it came from.
+uint16_t unicode_to_big5(uint32_t code_point);
+
 // Builds the table now when it is not yet built.
 void big5_unicode_prepare();
 

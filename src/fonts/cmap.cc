@@ -356,8 +356,13 @@ bool ttf_lookup_unicode(int16_t id, uint32_t code_point, uint16_t* glyph) {
   switch (slot.map_kind) {
     case CharMapKind::unicode_bmp: return format4_glyph(slot, code_point, glyph);
     case CharMapKind::unicode_full: return format12_glyph(slot, code_point, glyph);
-    case CharMapKind::none:
-    case CharMapKind::big5: return false;
+    case CharMapKind::big5: {
+      // A font with a Big5 map only: through the Big5 code of the code point.
+      const uint16_t code = unicode_to_big5(code_point);
+      return code != 0 && ttf_lookup(id, static_cast<uint8_t>(code >> 8),
+                                     static_cast<uint8_t>(code), glyph);
+    }
+    case CharMapKind::none: return false;
   }
   return false;
 }

@@ -1,7 +1,15 @@
 #include "help/help.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <clocale>
+#include <cstring>
+#include <string>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -22,8 +30,41 @@ constexpr size_t font_listing_width = 58;
 constexpr size_t readme_width = 63;
 constexpr size_t history_width = 57;
 
+// Whether the screens go to a terminal that shows UTF-8 (the locale's
+// character set, LC_CTYPE alone: the numbers are never the locale's), so
+// that their Big5 text is written in UTF-8. Asked once.
+bool utf8_terminal() {
+  static const bool utf8 = [] {
+    if (::isatty(1) == 0 || std::setlocale(LC_CTYPE, "") == nullptr) return false;
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  }();
+  return utf8;
+}
+
+// The text in UTF-8, from Big5; the text as it is where it will not
+// convert.
+std::string big5_to_utf8(std::string_view text) {
+  iconv_t cd = iconv_open("UTF-8", "BIG5");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+  std::string in(text);
+  std::string out(text.size() * 2 + 4, '\0');
+  char* in_ptr = in.data();
+  char* out_ptr = out.data();
+  size_t in_left = in.size(), out_left = out.size();
+  const bool converted = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (!converted || in_left != 0) return std::string(text);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// Writes a line padded to the width. A Big5 character takes two columns
+// as it takes two bytes, so the padding is counted in Big5 bytes, and holds
+// for the UTF-8 form too.
 void write_line(std::string_view text, size_t width) {
-  out_str(text);
+  const bool wide = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+  if (wide && utf8_terminal()) out_str(big5_to_utf8(text));
+  else out_str(text);
   for (size_t n = text.size(); n < width; ++n) out_char(' ');
   out_char('\n');
 }
@@ -219,11 +260,12 @@ const char* const font_listing_heading = "<< Chinese Font >>              << Eng
 // Between the seven font lines and the two-column list.
 const char* const font_listing_middle[] = {
     "",
-    "  The Chinese TrueType fonts can be had by FTP from",
-    "  Debian's archive, ftp.debian.org (fonts-arphic-*).",
+    "  The Chinese TrueType fonts come in Debian's packages",
+    "  fonts-arphic-*, fonts-cwtex-*, fonts-noto-cjk and",
+    "  fonts-wqy-*.",
     "",
-    "  The PostScript previewer Ghostscript can be had by FTP",
-    "  from its own site, ftp.ghostscript.com.",
+    "  The PostScript previewer Ghostscript comes in the",
+    "  Debian package ghostscript.",
     "",
     "  The TrueType fonts below are recognised as well, but",
     "  there is no guarantee that they all work perfectly.",
@@ -366,6 +408,8 @@ const char* const history_lines[] = {
 };
 
 }  // namespace
+
+void show_version() { out_str("KIVO 1.30\n"); }
 
 void show_banner() {
   write_lines(banner_lines, banner_width);

@@ -5,6 +5,9 @@
 // ends the run.
 #pragma once
 
+// --version: the version line.
+void show_version();
+
 // The three-line banner that opens every screen.
 void show_banner();
 

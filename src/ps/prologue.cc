@@ -27,6 +27,18 @@ const char* const kDrawingMacros =
     "/l {moveto lto stroke} def\n"
     "/a {moveto lto lto stroke} def\n";
 
+// Documents with text read as Unicode: "/Name kl" is the font Name in an
+// encoding of ASCII as StandardEncoding has it (the quote and grave keep
+// their glyphs) and of Latin-1's letters and signs from A0 on, made once a
+// font and kept in kld.
+const char* const kLatin1Macros =
+    "/kle StandardEncoding 0 160 getinterval aload pop\n"
+    "ISOLatin1Encoding 160 96 getinterval aload pop 256 array astore def\n"
+    "/kld 16 dict def\n"
+    "/kl {kld 1 index known {kld exch get} {dup findfont dup length dict begin\n"
+    "{1 index /FID ne {def} {pop pop} ifelse} forall /Encoding kle def currentdict end\n"
+    "kld length exch definefont dup 3 1 roll kld 3 1 roll put} ifelse} bind def\n";
+
 // Text of the header comments: printable ASCII as it is, every other
 // byte as a backslash and three octal digits, so that no line end (nor
 // anything a reader could take for one) ends a comment early and lets the
@@ -59,6 +71,7 @@ void write_prologue(const std::string& title, const std::vector<std::string>& co
   }
   out_str("\n%% by KIVO 1.30 8/1 '95 \n");
   out_str(kFixedMacros);
+  if (s.unicode_text) out_str(kLatin1Macros);
   write_rotation(s.rotate_deg);
 
   out_str("/papclr {");

@@ -102,7 +102,7 @@ void draw_polyline(float x1, float y1, float x2, float y2, float x3, float y3) {
 void select_english_font() {
   out_char('/');
   out_str(english_font_name());
-  out_str(" findfont ");
+  out_str(settings.unicode_text ? " kl " : " findfont ");
   out_int(settings.font_size_y);
   out_str(" scalefont setfont\n");
 }

@@ -47,11 +47,29 @@ const char* const kPdfPrologue =
     "/kS {4 -2 roll moveto exch /kp exch def [1 index length {kp} repeat] xshow}"
     " bind def\n";
 
+// For documents with text read as Unicode, whose Type 3 fonts hold the
+// code points of one 256-block each:
+//   kun    code point -> its glyph name: uniXXXX, or uXXXXX / uXXXXXX past
+//          the BMP, as the Adobe glyph list reads them.
+//   kencu  block -> the Encoding of the block's 256 code points.
+const char* const kPdfUnicodePrologue =
+    "/kun {dup 65535 le {65536 add (uni0000)} {dup 1048575 le {1048576 add (u00000)}\n"
+    "{16777216 add (u000000)} ifelse} ifelse dup length string copy\n"
+    "exch 16 8 string cvrs dup length 1 sub 1 exch getinterval\n"
+    "1 index length 1 index length sub exch 2 index 3 1 roll putinterval cvn} bind def\n"
+    "/kencu {256 mul /kvk exch def 256 array 0 1 255 {dup kvk add kun 2 index 3 1 roll put}"
+    " for} bind def\n";
+
+// The fonts of a font id are keyed by their block: a Big5 lead byte
+// (below 256), or kUnicodeBlocks + the code points' block.
+constexpr uint32_t kUnicodeBlocks = 0x100;
+constexpr uint32_t kBlockCount = kUnicodeBlocks + 0x1100;
+
 // The most characters one show takes; a longer run is shown in parts.
 constexpr size_t kRunMax = 256;
 
 struct FontState {
-  std::bitset<256> leads;  // leads whose Type 3 fonts exist
+  std::bitset<kBlockCount> blocks;  // blocks whose Type 3 fonts exist
 };
 
 std::array<FontState, kFontSlotCount> font_states;  // per font id, fallback fonts too
@@ -59,7 +77,7 @@ std::array<FontState, kFontSlotCount> font_states;  // per font id, fallback fon
 // The open Chinese run.
 struct ChineseRun {
   int16_t font = 0;
-  uint8_t lead = 0;
+  uint32_t block = 0;
   bool outlined = false;
   float x = 0, y = 0, pitch = 0;
   std::string codes;  // the trail bytes
@@ -81,15 +99,22 @@ std::string hex2(unsigned v) {
   return std::string{digits[(v >> 4) & 15], digits[v & 15]};
 }
 
-// "3a4": the suffix of every name of font 3's lead A4 fonts.
-std::string lead_suffix(int16_t font, uint8_t lead) {
-  std::string id;
-  unsigned v = static_cast<uint16_t>(font);
+std::string hex_of(unsigned v) {
+  std::string digits;
   do {
-    id.insert(id.begin(), "0123456789abcdef"[v & 15]);
+    digits.insert(digits.begin(), "0123456789abcdef"[v & 15]);
     v >>= 4;
   } while (v != 0);
-  return id + hex2(lead);
+  return digits;
+}
+
+// "3a4": the suffix of every name of font 3's lead A4 fonts; "3u4e" of its
+// fonts of U+4E00..U+4EFF.
+std::string lead_suffix(int16_t font, uint32_t block) {
+  const std::string id = hex_of(static_cast<uint16_t>(font));
+  if (block < kUnicodeBlocks) return id + hex2(block);
+  const uint32_t unicode = block - kUnicodeBlocks;
+  return id + "u" + (unicode < 16 ? "0" : "") + hex_of(unicode);
 }
 
 // The Unicode value that names each trail byte's glyph, 0 where the name
@@ -118,22 +143,28 @@ void out_box(const FontMetrics& m) {
   out_str("] ");
 }
 
-// Defines the Type 3 fonts of a lead: one that fills and one that
+// Defines the Type 3 fonts of a block: one that fills and one that
 // strokes, sharing their glyphs.
-void define_lead_font(int16_t font, uint8_t lead) {
+void define_lead_font(int16_t font, uint32_t block) {
   FontState& state = font_states[static_cast<size_t>(font)];
   const FontMetrics m = font_metrics(font);
-  const std::string s = lead_suffix(font, lead);
-  out_str("/kc" + s + " 256 dict def\n/kf" + s + " kc" + s + " <");
-  const std::array<uint32_t, 256> names = lead_names(lead);
-  for (int trail = 0x40; trail <= 0xFE; ++trail)
-    out_hex4(static_cast<uint16_t>(names[static_cast<size_t>(trail)]));
-  out_str("> kenc ");
+  const std::string s = lead_suffix(font, block);
+  out_str("/kc" + s + " 256 dict def\n/kf" + s + " kc" + s + " ");
+  if (block < kUnicodeBlocks) {
+    out_char('<');
+    const std::array<uint32_t, 256> names = lead_names(static_cast<uint8_t>(block));
+    for (int trail = 0x40; trail <= 0xFE; ++trail)
+      out_hex4(static_cast<uint16_t>(names[static_cast<size_t>(trail)]));
+    out_str("> kenc ");
+  } else {
+    out_int(static_cast<long>(block - kUnicodeBlocks));
+    out_str(" kencu ");
+  }
   out_box(m);
   out_str("{kbf} kT\n/kg" + s + " kc" + s + " /kf" + s + " findfont /Encoding get ");
   out_box(m);
   out_str("{kbs} kT\n");
-  state.leads.set(lead);
+  state.blocks.set(block);
 }
 
 void write_matrix_if_changed(int16_t font) {
@@ -172,9 +203,9 @@ void write_matrix_if_changed(int16_t font) {
   out_str(" kfm def\n");
 }
 
-void start_run(int16_t font, uint8_t lead, float x, float y, float pitch) {
+void start_run(int16_t font, uint32_t block, float x, float y, float pitch) {
   run.font = font;
-  run.lead = lead;
+  run.block = block;
   run.outlined = settings.outlined == 1;
   run.x = x;
   run.y = y;
@@ -186,7 +217,18 @@ void start_run(int16_t font, uint8_t lead, float x, float y, float pitch) {
 
 }  // namespace
 
-void write_pdf_font_prologue() { out_str(kPdfPrologue); }
+void write_pdf_font_prologue() {
+  out_str(kPdfPrologue);
+  if (settings.unicode_text) out_str(kPdfUnicodePrologue);
+}
+
+std::string pdf_unicode_glyph_name(uint32_t code_point) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string name = code_point <= 0xFFFF ? "uni" : "u";
+  const int width = code_point <= 0xFFFF ? 4 : code_point <= 0xFFFFF ? 5 : 6;
+  for (int shift = 4 * (width - 1); shift >= 0; shift -= 4) name += digits[(code_point >> shift) & 15];
+  return name;
+}
 
 std::string pdf_glyph_name(uint8_t lead, uint8_t trail) {
   const std::array<uint32_t, 256> names = lead_names(lead);
@@ -199,7 +241,8 @@ std::string pdf_glyph_name(uint8_t lead, uint8_t trail) {
 }
 
 bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
-  const uint8_t lead = static_cast<uint8_t>(c >> 8);
+  // The font of the glyph: its lead byte's, or its 256-block's.
+  const uint32_t block = is_big5_char(c) ? c >> 8 : kUnicodeBlocks + ((c - kUnicodeChar) >> 8);
   const uint8_t trail = static_cast<uint8_t>(c);
   if (!glyph_scale_writable(font)) return false;
   if (!glyph_defined(font, c)) {
@@ -208,11 +251,13 @@ bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
       return false;
     }
     FontState& state = font_states[static_cast<size_t>(font)];
-    if (!state.leads.test(lead)) define_lead_font(font, lead);
+    if (!state.blocks.test(block)) define_lead_font(font, block);
     const int16_t box[4] = {glyph_path.numbers[0], glyph_path.numbers[1], glyph_path.numbers[2], glyph_path.numbers[3]};
     glyph_define(font, c);
     glyph_release();
-    out_str("kc" + lead_suffix(font, lead) + " /" + pdf_glyph_name(lead, trail) + " {");
+    const std::string name = is_big5_char(c) ? pdf_glyph_name(static_cast<uint8_t>(block), trail)
+                                              : pdf_unicode_glyph_name(c - kUnicodeChar);
+    out_str("kc" + lead_suffix(font, block) + " /" + name + " {");
     out_int(font_metrics(font).cell_width);
     out_char(' ');
     for (int16_t v : box) {
@@ -222,11 +267,10 @@ bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
     out_str(glyph_name(font, c));
     out_str("} put\n");
   }
-  // A run is shown with one Type 3 font: it ends where the lead byte
-  // changes.
-  if (run.open && (run.font != font || run.lead != lead || run.codes.size() >= kRunMax))
+  // A run is shown with one Type 3 font: it ends where the block changes.
+  if (run.open && (run.font != font || run.block != block || run.codes.size() >= kRunMax))
     pdf_close_run();
-  if (!run.open) start_run(font, lead, x, y, pitch);
+  if (!run.open) start_run(font, block, x, y, pitch);
   run.codes += static_cast<char>(trail);
   return true;
 }
@@ -237,7 +281,7 @@ void pdf_close_run() {
   run_detail::open_kind = RunKind::none;
   write_matrix_if_changed(run.font);
   out_str(run.outlined ? "s kM /kg" : "s kM /kf");
-  out_str(lead_suffix(run.font, run.lead));
+  out_str(lead_suffix(run.font, run.block));
   out_str(" findfont exch makefont setfont ");
   out_f2(run.x);
   out_char(' ');

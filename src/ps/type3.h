@@ -1,7 +1,8 @@
 // Chinese glyphs drawn through fonts (the -tp mode): each glyph procedure
 // also becomes a glyph of a Type 3 font per Chinese font and lead byte,
-// whose codes are the trail bytes; a run of Chinese characters of one lead
-// byte on a line is one show.
+// whose codes are the trail bytes (or, for characters Big5 lacks, per
+// 256-block of code points, whose codes are their low bytes); a run of
+// Chinese characters of one font on a line is one show.
 // Converters to PDF then keep one copy of each glyph and, from the glyph
 // names (uniXXXX), the Unicode text.
 #pragma once
@@ -25,6 +26,10 @@ void pdf_close_run();
 
 // The glyph name a trail byte gets in the font of its lead byte.
 std::string pdf_glyph_name(uint8_t lead, uint8_t trail);
+
+// The glyph name of a code point in the font of its block: uniXXXX, or
+// uXXXXX and uXXXXXX past the BMP.
+std::string pdf_unicode_glyph_name(uint32_t code_point);
 
 // Back to the start of a run (no font defined yet).
 void pdf_fonts_reset();

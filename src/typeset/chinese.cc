@@ -173,6 +173,40 @@ bool draw_line_symbol(uint8_t lead, uint8_t trail) {
 
 bool is_ideographic_space(uint8_t lead, uint8_t trail) { return lead == 0xA1 && trail == 0x40; }
 
+namespace {
+
+// The cell of one character at the pen: a grid cell, or the character
+// drawn from the font or a fallback font. A character no font has is left
+// empty, and counted for the missing-character report when `counted`.
+void place_glyph_cell(CharCode c, bool counted) {
+  const Settings& s = settings;
+  check_right_margin();
+  if (s.grid == 1) {
+    draw_grid_cell(layout.cur_x, layout.cur_y);
+    layout.line_fresh = 0;
+    return;
+  }
+  if (glyph_lost()) {
+    layout.line_fresh = 0;
+    end_text_run();
+    return;
+  }
+  bool drawn = draw_in(s.chinese_font, c);
+  for (size_t k = 0; !drawn; ++k) {
+    const int16_t fallback = font_fallback(c, k);
+    if (fallback < 0) break;
+    drawn = draw_in(fallback, c);
+  }
+  if (drawn) {
+    layout.line_fresh = 0;
+  } else {
+    if (counted) font_count_missing(s.chinese_font, c);
+    end_text_run();
+  }
+}
+
+}  // namespace
+
 void place_chinese(uint8_t lead, uint8_t trail) {
   const Settings& s = settings;
   // A run of Chinese glyphs (-tp) goes on through the next glyph.
@@ -183,28 +217,13 @@ void place_chinese(uint8_t lead, uint8_t trail) {
   if (draw_line_symbol(lead, trail)) {
     layout.line_fresh = 0;
   } else if (!is_ideographic_space(lead, trail)) {
-    check_right_margin();
-    if (s.grid == 1) {
-      draw_grid_cell(layout.cur_x, layout.cur_y);
-      layout.line_fresh = 0;
-    } else if (glyph_lost()) {
-      layout.line_fresh = 0;
-      end_text_run();
-    } else {
-      const CharCode c = big5_char(lead, trail);
-      bool drawn = draw_in(s.chinese_font, c);
-      for (size_t k = 0; !drawn; ++k) {
-        const int16_t fallback = font_fallback(c, k);
-        if (fallback < 0) break;
-        drawn = draw_in(fallback, c);
-      }
-      if (drawn) {
-        layout.line_fresh = 0;
-      } else {
-        font_count_missing(s.chinese_font, c);
-        end_text_run();
-      }
-    }
+    place_glyph_cell(big5_char(lead, trail), true);
   }
+  advance_pen(true);
+}
+
+void place_unicode(uint32_t code_point, bool replacement) {
+  if (!(open_run_kind() == RunKind::chinese && settings.grid == 0)) end_text_run();
+  place_glyph_cell(unicode_char(code_point), !replacement);
   advance_pen(true);
 }

@@ -82,12 +82,27 @@ TEST(ArgsSwitches, EachSwitchSetsItsField) {
   }
 }
 
-TEST(ArgsSwitches, ParameterIsTakenWholeAndTextFileIsLastWord) {
-  apply({"a.txt", "-fp", "-x;y", "b.txt", "-cc", "-fs"});
+// Every word that is no switch names a text, in order; "-" alone is
+// standard input.
+TEST(ArgsSwitches, ParameterIsTakenWholeAndEveryOtherWordIsAText) {
+  apply({"a.txt", "-fp", "-x;y", "b.txt", "-", "-cc", "-fs"});
   EXPECT_EQ(settings.font_path, "-x;y");
-  EXPECT_EQ(text_file_name, "b.txt");
+  EXPECT_EQ(text_file_names, (std::vector<std::string>{"a.txt", "b.txt", "-"}));
   EXPECT_EQ(settings.control_char, '-');
   EXPECT_EQ(settings.font_size_x, 12);
+}
+
+TEST(ArgsSwitches, EncodingSwitches) {
+  const std::pair<const char*, TextEncoding> cases[] = {
+      {"-eb", TextEncoding::big5}, {"-EU", TextEncoding::utf8}, {"-eh", TextEncoding::hkscs}};
+  apply({"a.txt"});
+  EXPECT_EQ(settings.text_encoding, TextEncoding::detect);
+  for (const auto& [arg, encoding] : cases) {
+    apply({arg, "a.txt"});
+    EXPECT_EQ(settings.text_encoding, encoding) << arg;
+  }
+  apply({"-eu", "-eb", "a.txt"});
+  EXPECT_EQ(settings.text_encoding, TextEncoding::big5);
 }
 
 TEST(ArgsFontRows, EnglishRowsSplitAtCommas) {
@@ -185,7 +200,7 @@ TEST(ArgsControlFile, LongLinesAreReadWhole) {
   apply({"-cf", dir.path + "/ctl"});
   ASSERT_EQ(arg_table.size(), 4u);
   EXPECT_EQ(arg_table[3], "a.txtb.txt");
-  EXPECT_EQ(text_file_name, "a.txtb.txt");
+  EXPECT_EQ(text_file_names, std::vector<std::string>{"a.txtb.txt"});
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0) return result;
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(in_pipe[0], 0);
+    // No input: standard input is a device, as at a terminal; else a pipe.
+    const int null_in = input.empty() ? ::open("/dev/null", O_RDONLY) : -1;
+    ::dup2(null_in >= 0 ? null_in : in_pipe[0], 0);
+    if (null_in >= 0) ::close(null_in);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})

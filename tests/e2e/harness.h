@@ -24,7 +24,8 @@ RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileE
                    const std::vector<std::string>& env = {});
 
 // Runs any program (argv[0] a path) in the directory, with optional stdin
-// and environment entries ("NAME=value").
+// (a pipe that holds the input; /dev/null when there is none) and
+// environment entries ("NAME=value").
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
                       const std::string& input = "", const std::vector<std::string>& env = {});
 

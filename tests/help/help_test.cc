@@ -263,18 +263,19 @@ TEST(HelpFontListing, LinesColumnsAndWidths) {
   EXPECT_EQ(strip(body[8]), "");
   EXPECT_EQ(strip(body[extra_start - 1]), "");
   size_t passages = 0;
-  size_t ftp_sites = 0;
+  std::string middle;
   bool in_passage = false;
   for (size_t i = 9; i + 1 < extra_start; ++i) {
     bool text = !strip(body[i]).empty();
     if (text && !in_passage) ++passages;
     in_passage = text;
-    for (size_t at = body[i].find("ftp."); at != std::string::npos;
-         at = body[i].find("ftp.", at + 1))
-      ++ftp_sites;
+    middle += strip(body[i]) + "\n";
   }
-  EXPECT_GE(passages, 2u);   // where to get things; the further fonts
-  EXPECT_GE(ftp_sites, 2u);  // one site for the fonts, one for a previewer
+  EXPECT_GE(passages, 2u);  // where to get things; the further fonts
+  // Where to get things is said as packages, never as a host.
+  EXPECT_EQ(middle.find("ftp."), std::string::npos);
+  EXPECT_NE(middle.find("fonts-arphic-*"), std::string::npos);
+  EXPECT_NE(middle.find("package ghostscript"), std::string::npos);
 
   for (size_t row = 0; row < 14; ++row) {
     const std::string& line = body[extra_start + row];
