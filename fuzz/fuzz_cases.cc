@@ -398,10 +398,23 @@ FuzzCase text_case(const uint8_t* data, size_t size) {
   FuzzCase c;
   c.args = {"kivo", "-fp", "."};  // the case's own fonts, never the system's
   add_switches(kTextSwitches, data, size, &c.args);
-  c.args.push_back("doc.txt");
-  const size_t at = size < 2 ? size : 2;
+  const uint8_t text_choice = size > 2 ? data[2] : 0;
+  static const char* const kEncodings[] = {nullptr, "-eb", "-eu", "-eh"};
+  if (const char* e = kEncodings[text_choice & 3]) c.args.push_back(e);
+  const size_t at = size < kTextStart ? size : kTextStart;
+  const std::string text = bytes_of(data + at, size - at);
   c.files = fuzz_fixed_files();
-  c.files.push_back({"doc.txt", bytes_of(data + at, size - at)});
+  if ((text_choice & 4) != 0) {
+    // Two texts, each read and detected on its own.
+    const size_t half = text.size() / 2;
+    c.args.push_back("doc.txt");
+    c.args.push_back("doc2.txt");
+    c.files.push_back({"doc.txt", text.substr(0, half)});
+    c.files.push_back({"doc2.txt", text.substr(half)});
+  } else {
+    c.args.push_back("doc.txt");
+    c.files.push_back({"doc.txt", text});
+  }
   return c;
 }
 
@@ -424,7 +437,7 @@ bool text_case_has_user_postscript(const uint8_t* data, size_t size) {
   const bool own_control = size > 1 && (data[1] >> 4 & 1) != 0;
   const uint8_t control = own_control ? '#' : '@';
   bool after_control = false;
-  for (size_t i = 2; i < size; ++i) {
+  for (size_t i = kTextStart; i < size; ++i) {
     if (data[i] == control) after_control = true;
     if (!after_control || i + 1 >= size || (data[i] | 0x20) != 'i') continue;
     const uint8_t next = data[i + 1] | 0x20;

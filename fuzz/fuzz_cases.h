@@ -34,8 +34,11 @@ struct FuzzCase {
 FuzzCase font_case(const uint8_t* data, size_t size);
 
 // The text target's input: bytes 0 and 1 choose switches (see
-// kTextSwitches in fuzz_cases.cc), the rest is the text file. The fonts are
-// the fixed ones of fuzz_fixed_files().
+// kTextSwitches in fuzz_cases.cc), byte 2 the text's encoding (low 2 bits:
+// detected, -eb, -eu, -eh) and whether it is cut in two text files (bit 2);
+// the rest, from kTextStart, is the text. The fonts are the fixed ones of
+// fuzz_fixed_files().
+constexpr size_t kTextStart = 3;
 FuzzCase text_case(const uint8_t* data, size_t size);
 
 // The EPS target's input: byte 0 chooses the text that inserts the picture
