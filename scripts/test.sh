@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libgtest-dev ghostscript libfreetype-dev \
   fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-arphic-ukai fonts-arphic-uming \
   fonts-cwtex-ming fonts-cwtex-kai fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk \
-  poppler-utils python3-fonttools psutils
+  poppler-utils python3-fonttools psutils maint-guide-zh-tw
 scripts/build.sh
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -46,7 +46,7 @@ std::string report_of(const TextPlan& plan, const TextCount& count) {
   if (plan.choice.encoding == TextEncoding::utf8) {
     const std::string what = n + (count.invalid == 1 ? " invalid UTF-8 sequence" : " invalid UTF-8 sequences");
     if (!plan.choice.guessed) return name + ": " + what + where;
-    return name + ": read as UTF-8, as its first 64 KB are, but " + what + " follow" + where +
+    return name + ": read as UTF-8, as its first 64 KB are, but " + what + (count.invalid == 1 ? " follows" : " follow") + where +
            "; give -eb if it is Big5";
   }
   std::string line = name + ": " + n +

@@ -2,10 +2,11 @@
 // invalid bytes counted; standard input; several files; --help, --version.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,35 +78,56 @@ std::string every_big5_character() {
 }
 
 // A Big5 text converted with iconv to UTF-8 gives the pages the Big5 text
-// gives, pixel for pixel, in both modes: the bundled sample and every
-// character Big5 has.
+// gives, pixel for pixel, in both modes.
+void expect_utf8_pages_are_the_big5_pages(const std::string& name, const std::string& big5_text,
+                                          const std::vector<std::string>& switches = {}) {
+  const std::string picture = read_source("samples/picture.eps");
+  const std::string utf8 = convert(big5_text, "BIG5", "UTF-8");
+  ASSERT_FALSE(utf8.empty()) << name;
+  for (const bool pdf : {false, true}) {
+    SCOPED_TRACE(name + (pdf ? " -tp" : ""));
+    std::vector<std::string> args = {"-fc3", "bkai00mp", "-fc4", "bkai00mp", "doc.txt"};
+    if (pdf) args.insert(args.begin(), "-tp");
+    args.insert(args.begin(), switches.begin(), switches.end());
+    const RunResult big5 = run_kivo(args, {{"doc.txt", big5_text}, {"picture.eps", picture}});
+    const RunResult unicode = run_kivo(args, {{"doc.txt", utf8}, {"picture.eps", picture}});
+    ASSERT_EQ(big5.status, 0) << big5.err;
+    ASSERT_EQ(unicode.status, 0) << unicode.err;
+    EXPECT_EQ(unicode.err, big5.err);  // no count line: the text is good UTF-8
+    EXPECT_EQ(gs_check(unicode.out), "");
+    const std::string big5_pages = pages_of(big5.out);
+    EXPECT_GT(big5_pages.size(), 100000u);
+    EXPECT_TRUE(pages_of(unicode.out) == big5_pages);
+  }
+}
+
+// The bundled sample and every character Big5 has.
 TEST(TextInputE2E, Utf8PagesAreTheBig5Pages) {
   const DebianFont& font = kBkai00mp;
   if (!font_installed(font)) GTEST_SKIP() << font_absent(font);
-  const std::string sample = read_source("samples/sample.txt");
-  const std::string picture = read_source("samples/picture.eps");
-  const struct {
-    const char* name;
-    std::string big5;
-  } texts[] = {{"Sample", sample}, {"EveryBig5Character", every_big5_character()}};
-  for (const auto& t : texts) {
-    const std::string utf8 = convert(t.big5, "BIG5", "UTF-8");
-    ASSERT_FALSE(utf8.empty()) << t.name;
-    for (const bool pdf : {false, true}) {
-      SCOPED_TRACE(std::string(t.name) + (pdf ? " -tp" : ""));
-      std::vector<std::string> args = {"-fc3", "bkai00mp", "-fc4", "bkai00mp", "doc.txt"};
-      if (pdf) args.insert(args.begin(), "-tp");
-      const RunResult big5 = run_kivo(args, {{"doc.txt", t.big5}, {"picture.eps", picture}});
-      const RunResult unicode = run_kivo(args, {{"doc.txt", utf8}, {"picture.eps", picture}});
-      ASSERT_EQ(big5.status, 0) << big5.err;
-      ASSERT_EQ(unicode.status, 0) << unicode.err;
-      EXPECT_EQ(unicode.err, big5.err);  // no count line: the text is good UTF-8
-      EXPECT_EQ(gs_check(unicode.out), "");
-      const std::string big5_pages = pages_of(big5.out);
-      EXPECT_GT(big5_pages.size(), 100000u);
-      EXPECT_TRUE(pages_of(unicode.out) == big5_pages);
-    }
+  expect_utf8_pages_are_the_big5_pages("Sample", read_source("samples/sample.txt"));
+  expect_utf8_pages_are_the_big5_pages("EveryBig5Character", every_big5_character());
+}
+
+// A real text: the Debian New Maintainers' Guide in Traditional Chinese
+// (maint-guide-zh-tw), its first lines that Big5 can hold, read without
+// control codes (it has e-mail addresses).
+TEST(TextInputE2E, RealTextUtf8PagesAreTheBig5Pages) {
+  const DebianFont& font = kBkai00mp;
+  if (!font_installed(font)) GTEST_SKIP() << font_absent(font);
+  const char* const guide = "/usr/share/doc/maint-guide-zh-tw/maint-guide.zh-tw.txt.gz";
+  if (::access(guide, R_OK) != 0) GTEST_SKIP() << guide << " absent: install maint-guide-zh-tw";
+  TempDir dir;
+  const RunResult text = run_program({"gzip", "-dc", guide}, dir.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::string big5;
+  std::istringstream lines(text.out);
+  for (std::string line; big5.size() < 60000 && std::getline(lines, line);) {
+    const std::string converted = convert(line + "\n", "UTF-8", "BIG5");
+    if (!converted.empty()) big5 += converted;
   }
+  ASSERT_GT(big5.size(), 50000u);
+  expect_utf8_pages_are_the_big5_pages("maint-guide", big5, {"-cd"});
 }
 
 // A font of squares of different widths: Big5 map A440.., or the Unicode
@@ -113,12 +135,14 @@ TEST(TextInputE2E, Utf8PagesAreTheBig5Pages) {
 std::string squares(bool unicode) {
   TtfFont f = e2e_font_glyphs();
   f.glyphs.resize(1);
-  const uint16_t big5[] = {0xA440, 0xA441, 0xA4A4};        // 一 乙 中
+  const uint16_t big5[] = {0xA440, 0xA441, 0xA4A4};         // 一 乙 中
   const uint32_t code_points[] = {0x4E00, 0x4E59, 0x4E2D};  // the same
   for (uint16_t i = 0; i < 3; ++i) {
     f.glyphs.push_back(ttf_rect_glyph(0, 0, static_cast<int16_t>(300 + 200 * i), 900));
-    if (unicode) f.unicode[code_points[i]] = static_cast<uint16_t>(i + 1);
-    else f.big5[big5[i]] = static_cast<uint16_t>(i + 1);
+    if (unicode)
+      f.unicode[code_points[i]] = static_cast<uint16_t>(i + 1);
+    else
+      f.big5[big5[i]] = static_cast<uint16_t>(i + 1);
   }
   // Characters Big5 lacks: 们 U+4EEC, U+20000, and the replacement U+FFFD.
   if (unicode) {
@@ -132,7 +156,8 @@ std::string squares(bool unicode) {
   return build_ttf(f);
 }
 
-RunResult set(const std::string& text, std::vector<std::string> args = {}, bool unicode_font = true) {
+RunResult set(const std::string& text, std::vector<std::string> args = {},
+              bool unicode_font = true) {
   args.insert(args.end(), {"-fp", ".", "-fc3", "f", "doc.txt"});
   return run_kivo(args, {{"f.ttf", squares(unicode_font)}, {"doc.txt", text}});
 }
@@ -159,11 +184,15 @@ TEST(TextInputE2E, Utf8CharactersTakeTheirCells) {
     std::vector<std::string> lines;  // in order in the document
   } cases[] = {
       {"Big5Characters", "\xE4\xB8\x80\xE4\xB8\xAD", {"/d3a440 {{<", "/d3a4a4 {{<"}},
-      {"LineSymbolsAreRules", "\xE2\x94\x8C\xE2\x94\x80",
+      {"LineSymbolsAreRules",
+       "\xE2\x94\x8C\xE2\x94\x80",
        {"42.00 740.00 42.00 750.00 49.00 750.00 a\n49.00 750.00 63.00 750.00 l\n"}},
       {"IdeographicSpaceIsACell", "\xE3\x80\x80\xE4\xB8\x80", {"s 50.00 744.00 tr"}},
-      {"Latin1InTheEnglishFont", "caf\xC3\xA9", {"/Courier kl 12 scalefont setfont", "b (\xE9) c r"}},
-      {"ZeroWidthTakesNoCell", "\xE4\xB8\x80\xCC\x81\xE2\x80\x8B\xEF\xB8\x8F\xEF\xBB\xBF\xE4\xB8\x80",
+      {"Latin1InTheEnglishFont",
+       "caf\xC3\xA9",
+       {"/Courier kl 12 scalefont setfont", "b (\xE9) c r"}},
+      {"ZeroWidthTakesNoCell",
+       "\xE4\xB8\x80\xCC\x81\xE2\x80\x8B\xEF\xB8\x8F\xEF\xBB\xBF\xE4\xB8\x80",
        {"s 36.00 744.00 tr", "r s 50.00 744.00 tr"}},
       {"BeyondBig5", "\xE4\xBB\xAC\xF0\xA0\x80\x80", {"/d3u4eec {{<", "/d3u20000 {{<"}},
   };
@@ -195,7 +224,7 @@ TEST(TextInputE2E, TypeThreeFontsOfUnicodeBlocks) {
   const RunResult r = set("\xE4\xB8\x80\xE4\xBB\xAC\xF0\xA0\x80\x80\n", {"-tp"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(in_order(r.out, {"/kf3a4 kc3a4 <", "/kf3u4e kc3u4e 78 kencu ", "kc3u4e /uni4EEC {",
-                                   "/kf3u200 kc3u200 512 kencu ", "kc3u200 /u20000 {"}),
+                             "/kf3u200 kc3u200 512 kencu ", "kc3u200 /u20000 {"}),
             "");
   EXPECT_EQ(gs_check(r.out), "");
   if (run_program({"sh", "-c", "command -v ps2pdf && command -v pdftotext"}, "").status != 0)
@@ -204,7 +233,8 @@ TEST(TextInputE2E, TypeThreeFontsOfUnicodeBlocks) {
   dir.write({"doc.ps", r.out});
   ASSERT_EQ(run_program({"ps2pdf", "doc.ps", "doc.pdf"}, dir.path).status, 0);
   const RunResult text = run_program({"pdftotext", "-enc", "UTF-8", "doc.pdf", "-"}, dir.path);
-  EXPECT_NE(text.out.find("\xE4\xB8\x80\xE4\xBB\xAC\xF0\xA0\x80\x80"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\xE4\xB8\x80\xE4\xBB\xAC\xF0\xA0\x80\x80"), std::string::npos)
+      << text.out;
 }
 
 // Bytes the encoding does not allow: a document all the same, and one line
@@ -218,22 +248,34 @@ TEST(TextInputE2E, InvalidBytesCountedAndPlaced) {
     std::vector<std::string> args;
     std::string report;
   } cases[] = {
-      {"TruncatedAtTheEnd", "\xE4\xB8\x80\n\xE4\xB8", {"-eu"},
+      {"TruncatedAtTheEnd",
+       "\xE4\xB8\x80\n\xE4\xB8",
+       {"-eu"},
        "doc.txt: 1 invalid UTF-8 sequence, the first at line 2, column 1"},
-      {"OverlongAndSurrogates", "ab\xC0\xAF\xED\xA0\x80\n", {"-eu"},
+      {"OverlongAndSurrogates",
+       "ab\xC0\xAF\xED\xA0\x80\n",
+       {"-eu"},
        "doc.txt: 5 invalid UTF-8 sequences, the first at line 1, column 3"},
-      {"FFEverywhere", std::string(50, '\xFF'), {"-eu"},
+      {"FFEverywhere",
+       std::string(50, '\xFF'),
+       {"-eu"},
        "doc.txt: 50 invalid UTF-8 sequences, the first at line 1, column 1"},
       {"RandomBytes", noise, {"-eu", "-cd"}, "doc.txt: "},
-      {"Big5BadTrail", "\xA4\x40\n\xA4\x20\xA4", {},
+      {"Big5BadTrail",
+       "\xA4\x40\n\xA4\x20\xA4",
+       {},
        "doc.txt: 2 byte pairs that are not Big5, the first at line 2, column 1"},
       // UTF-8 read as Big5: the line says so.
-      {"Utf8GivenAsBig5", "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\n", {"-eb"},
+      {"Utf8GivenAsBig5",
+       "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\n",
+       {"-eb"},
        "doc.txt: 1 byte pair that is not Big5, the first at line 1, column 5; the text is UTF-8: "
        "give -eu"},
       // A guess that meets an invalid sequence later says it was a guess.
-      {"GuessMeetsInvalid", "\xE4\xB8\x80" + std::string(70000, 'a') + "\xFF\n", {},
-       "doc.txt: read as UTF-8, as its first 64 KB are, but 1 invalid UTF-8 sequence follow, the "
+      {"GuessMeetsInvalid",
+       "\xE4\xB8\x80" + std::string(70000, 'a') + "\xFF\n",
+       {},
+       "doc.txt: read as UTF-8, as its first 64 KB are, but 1 invalid UTF-8 sequence follows, the "
        "first at line 1, column 70002; give -eb if it is Big5"},
   };
   for (const auto& c : cases) {
@@ -250,11 +292,18 @@ TEST(TextInputE2E, InvalidBytesCountedAndPlaced) {
 // The replacement character of an invalid sequence is the font's U+FFFD
 // and no missing character.
 TEST(TextInputE2E, InvalidSequenceDrawnAsTheReplacementCharacter) {
-  const RunResult r = set("a\xFF" "b\n", {"-eu"});
+  const RunResult r =
+      set("a\xFF"
+          "b\n",
+          {"-eu"});
   EXPECT_EQ(r.err, "[1]\ndoc.txt: 1 invalid UTF-8 sequence, the first at line 1, column 2\n");
   EXPECT_NE(r.out.find("/d3ufffd {{<"), std::string::npos);
-  const RunResult big5_font = set("a\xFF" "b\n", {"-eu"}, false);
-  EXPECT_EQ(big5_font.err, "[1]\ndoc.txt: 1 invalid UTF-8 sequence, the first at line 1, column 2\n");
+  const RunResult big5_font =
+      set("a\xFF"
+          "b\n",
+          {"-eu"}, false);
+  EXPECT_EQ(big5_font.err,
+            "[1]\ndoc.txt: 1 invalid UTF-8 sequence, the first at line 1, column 2\n");
 }
 
 // Big5-HKSCS: its own assignments, set as any code point.
@@ -283,8 +332,7 @@ TEST(TextInputE2E, StandardInput) {
     SCOPED_TRACE(args.empty() ? "no name" : "-");
     const RunResult r = run_with_input(args, text);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(in_order(r.out, {"%%Title: (standard input)", "/d3a440 {{<", "b (s) c r"}),
-              "");
+    EXPECT_EQ(in_order(r.out, {"%%Title: (standard input)", "/d3a440 {{<", "b (s) c r"}), "");
     EXPECT_EQ(gs_check(r.out), "");
   }
   // A device (as at a terminal) is no text.
@@ -305,18 +353,17 @@ TEST(TextInputE2E, SeveralTextsInOrder) {
   dir.write({"a.txt", "@fs20@A\xA4\x40\n\f"});
   dir.write({"b.txt", "B\xE4\xB8\xAD\n"});
   dir.write({"c.txt", "C\xA4\x20\n"});
-  const RunResult r =
-      run_program({KIVO_BINARY, "-fp", ".", "-fc3", "f", "a.txt", "b.txt", "-", "c.txt"}, dir.path,
-                  "stdin\n");
+  const RunResult r = run_program(
+      {KIVO_BINARY, "-fp", ".", "-fc3", "f", "a.txt", "b.txt", "-", "c.txt"}, dir.path, "stdin\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "[1][2][3][4]\nc.txt: 1 byte pair that is not Big5, the first at line 1, column 2\n"
             "Font no.3 (f) has no glyph for 1 character: A420\n");
-  EXPECT_EQ(in_order(r.out, {"%%Title: a.txt", "%%Page: 1 1", "b (A) c r", "/d3a440 {{<",
-                                   "%%Page: 2 2", "/Courier kl 20 scalefont setfont", "b (B) c r",
-                                   "/d3a4a4 {{<", "%%Page: 3 3", "b (s) c r", "%%Page: 4 4",
-                                   "b (C) c r"}),
-            "");
+  EXPECT_EQ(
+      in_order(r.out, {"%%Title: a.txt", "%%Page: 1 1", "b (A) c r", "/d3a440 {{<", "%%Page: 2 2",
+                       "/Courier kl 20 scalefont setfont", "b (B) c r", "/d3a4a4 {{<",
+                       "%%Page: 3 3", "b (s) c r", "%%Page: 4 4", "b (C) c r"}),
+      "");
   EXPECT_EQ(gs_check(r.out), "");
 }
 
@@ -342,14 +389,14 @@ TEST(TextInputE2E, FontScreenInUtf8OnAUtf8Terminal) {
   const RunResult plain = run_program({KIVO_BINARY, "-hf"}, "");
   const std::string big5_line = "   -fc 3  (\xA4\xA4\xB7\xA2)ntu_kai.ttf        -fe 3  Helvetica";
   EXPECT_NE(plain.out.find(big5_line), std::string::npos);
-  const RunResult tty = run_program(
-      {"script", "-q", "-e", "-c", std::string(KIVO_BINARY) + " -hf", "/dev/null"}, "", "",
-      {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+  const RunResult tty =
+      run_program({"script", "-q", "-e", "-c", std::string(KIVO_BINARY) + " -hf", "/dev/null"}, "",
+                  "", {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
   ASSERT_EQ(tty.status, 0) << tty.err;
   EXPECT_NE(tty.out.find(convert(big5_line, "BIG5", "UTF-8")), std::string::npos) << tty.out;
-  const RunResult c_locale = run_program(
-      {"script", "-q", "-e", "-c", std::string(KIVO_BINARY) + " -hf", "/dev/null"}, "", "",
-      {"LANG=C", "LC_ALL=C"});
+  const RunResult c_locale =
+      run_program({"script", "-q", "-e", "-c", std::string(KIVO_BINARY) + " -hf", "/dev/null"}, "",
+                  "", {"LANG=C", "LC_ALL=C"});
   EXPECT_NE(c_locale.out.find(big5_line), std::string::npos);
 }
 
