@@ -15,6 +15,8 @@ Settings come from the environment (bench/run.sh sets them):
 
 Cases, for each corpus point and each font:
   KIVO fixed and KIVO -tk on the Big5 form: kivo -cd -fs 12 -fp DIR -fc3 NAME
+  KIVO fixed on the UTF-8 form, the file paps reads (no Ghostscript run: its
+    pages are the Big5 form's)
   paps on the UTF-8 form: paps --paper=letter --font="FAMILY 12" (KIVO's paper,
     margins 36 pt as KIVO's; FAMILY is the fontconfig family of the same file)
   cat of each KIVO document to /dev/null, the floor for moving that many bytes
@@ -285,6 +287,11 @@ def make_cases(point, fonts, kivo, work):
             cases.append(Case(key, "KIVO %s %s" % (f["kivo_label"], mode), "kivo", f["key"],
                               [kivo, "-cd", "-fs", "12"] + f["kivo"] + extra + [big5],
                               os.path.join(out, key + ".ps")))
+        # The same text in UTF-8, the very file paps reads.
+        key = "kivo-%s-utf8-%d" % (f["key"], n)
+        cases.append(Case(key, "KIVO %s fixed UTF-8" % f["kivo_label"], "kivo", f["key"],
+                          [kivo, "-cd", "-fs", "12"] + f["kivo"] + [utf8],
+                          os.path.join(out, key + ".ps")))
         key = "paps-%s-%d" % (f["key"], n)
         cases.append(Case(key, "paps %s 12" % f["paps_family"], "paps", f["key"],
                           ["paps", "--paper=letter", "--font=%s 12" % f["paps_family"], utf8],
@@ -388,6 +395,8 @@ def run_gs(point, cases, settings, work):
     timeout = settings["TIMEOUT"]
     gs_cases = []
     for c in cases:
+        if "-utf8-" in c.key:
+            continue  # the pages of the Big5 form's document
         g = Case("gs-" + c.key, c.label, "gs-" + c.kind, c.font, None, None)
         g.source = c
         if c.failed:
@@ -622,6 +631,17 @@ def goals(points, results, gs_cases, settings):
             rows.append(["Noto Sans CJK within 1.5x of bkai00mp, %s" % size_label(point), c.label,
                          "Noto/bkai00mp %.2f" % med(pr) if pr else short(c.failed or "-"),
                          goal(med(pr) <= 1.5) if pr else "unknown"])
+    # UTF-8 text as fast as the same text in Big5.
+    for point in points:
+        for c in kivo_cases(point):
+            if not c.label.endswith(" UTF-8"):
+                continue
+            base = next(b for b in kivo_cases(point)
+                        if b.font == c.font and b.label == c.label[:-len(" UTF-8")])
+            pr = paired_ratios(c, base)
+            rows.append(["UTF-8 within 1.1x of Big5, %s" % size_label(point), c.label,
+                         "UTF-8/Big5 %.2f" % med(pr) if pr else short(c.failed or "-"),
+                         goal(med(pr) <= 1.1) if pr else "unknown"])
     lin_goal = "time linear in input (step slopes within 15% of each other)"
     for i, c in enumerate(kivo_cases(small)):
         ts, ns = [], []

@@ -26,8 +26,11 @@ ps2pdf out/sample-tp.ps out/sample.pdf
 (cd samples && "$kivo" -fc3 "Noto Sans CJK TC" -fc4 "Noto Serif CJK TC" sample.txt) \
   > out/sample-noto.ps
 render sample-noto
+# The same sample in UTF-8 (found as such from its bytes): the same pages.
+(cd samples && "$kivo" -fc3 bkai00mp -fc4 bsmi00lp sample.utf8.txt) > out/sample-utf8.ps
+render sample-utf8
 "$kivo" -fc3 bkai00mp samples/english.txt > out/english.ps
 render english
 ps2pdf out/english.ps out/english.pdf
-echo "Wrote out/sample.ps, out/sample-*.png, out/sample.pdf (through -tp), out/sample-noto.*" \
-  "and out/english.*"
+echo "Wrote out/sample.ps, out/sample-*.png, out/sample.pdf (through -tp), out/sample-noto.*," \
+  "out/sample-utf8.* (from the UTF-8 sample) and out/english.*"
