@@ -19,8 +19,9 @@ constexpr size_t kTextBuffer = kTextHeadBytes;
 // the byte pushed back, and how reading ended.
 struct TextStream {
   int fd = -1;
-  bool is_stdin = false;
-  std::string name;
+  bool kept = false;  // no regular file: kept open when closed
+  std::string key;    // the name it was opened by
+  std::string name;   // the name messages give it
   std::array<unsigned char, kTextBuffer> buffer;
   size_t pos = 0;
   size_t len = 0;
@@ -32,13 +33,23 @@ struct TextStream {
 };
 TextStream stream;
 
-// What was read ahead of standard input and not taken when it was closed,
-// and whether it had ended: given first when it is opened again.
-struct StdinKept {
+// A text that is no regular file (standard input, a pipe, a FIFO, a
+// socket) cannot be read again from its start: when it is closed, it stays
+// open, and what was read ahead of it and not taken, and whether it had
+// ended, are kept here and given first when it is opened again.
+struct KeptStream {
+  std::string name;
+  int fd = -1;
   std::string bytes;
   bool ended = false;
 };
-StdinKept stdin_kept;
+std::vector<KeptStream> kept_streams;
+
+KeptStream* kept_stream(const std::string& name) {
+  for (KeptStream& k : kept_streams)
+    if (k.name == name) return &k;
+  return nullptr;
+}
 
 // Reads more bytes into the buffer after `len`; false at the end (or after
 // a failed read, which is kept as the failure).
@@ -76,14 +87,22 @@ bool text_fill() {
 TextOpen text_open(const std::string& name) {
   text_close();
   if (name.empty()) return TextOpen::missing;
-  if (name == kStandardInputName) {
+  const bool is_stdin = name == kStandardInputName;
+  if (const KeptStream* kept = kept_stream(name)) {
+    stream.fd = kept->fd;
+    stream.kept = true;
+    stream.key = name;
+    stream.name = is_stdin ? kStandardInputTitle : name;
+    std::memcpy(stream.buffer.data(), kept->bytes.data(), kept->bytes.size());
+    stream.len = kept->bytes.size();
+    stream.at_end = kept->ended;
+    return TextOpen::ok;
+  }
+  if (is_stdin) {
     stream.fd = 0;
-    stream.is_stdin = true;
+    stream.kept = true;
+    stream.key = name;
     stream.name = kStandardInputTitle;
-    const std::string& kept = stdin_kept.bytes;
-    std::memcpy(stream.buffer.data(), kept.data(), kept.size());
-    stream.len = kept.size();
-    stream.at_end = stdin_kept.ended;
     return TextOpen::ok;
   }
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -99,6 +118,8 @@ TextOpen text_open(const std::string& name) {
   }
   stream.fd = fd;
   stream.name = name;
+  stream.key = name;
+  stream.kept = !S_ISREG(st.st_mode);
   return TextOpen::ok;
 }
 
@@ -165,17 +186,22 @@ void text_ungetc(int c) {
 }
 
 void text_close() {
-  if (stream.is_stdin) {
-    // Standard input is never closed: what was read ahead waits for the
-    // next open.
-    stdin_kept.bytes.assign(reinterpret_cast<const char*>(stream.buffer.data()) + stream.pos,
-                            stream.len - stream.pos);
-    stdin_kept.ended = stream.at_end;
+  if (stream.kept && stream.fd >= 0) {
+    // What was read ahead waits for the next open.
+    KeptStream* kept = kept_stream(stream.key);
+    if (kept == nullptr) {
+      kept_streams.push_back(KeptStream{stream.key, stream.fd, {}, false});
+      kept = &kept_streams.back();
+    }
+    kept->bytes.assign(reinterpret_cast<const char*>(stream.buffer.data()) + stream.pos,
+                       stream.len - stream.pos);
+    kept->ended = stream.at_end;
   } else if (stream.fd >= 0) {
     ::close(stream.fd);
   }
   stream.fd = -1;
-  stream.is_stdin = false;
+  stream.kept = false;
+  stream.key.clear();
   stream.name.clear();
   stream.pos = stream.len = 0;
   stream.pushed = kTextEnd;
@@ -187,6 +213,8 @@ void text_close() {
 
 void text_reset() {
   text_close();
-  stdin_kept = StdinKept{};
+  for (const KeptStream& k : kept_streams)
+    if (k.fd > 0) ::close(k.fd);
+  kept_streams.clear();
   text_file_names.clear();
 }

@@ -23,9 +23,10 @@ constexpr size_t kTextHeadBytes = 1 << 16;
 
 enum class TextOpen { ok, missing, directory };
 
-// Opens a text file for reading, or standard input for "-". Standard input
-// can be opened again after text_close: what was read ahead and not taken
-// is read first.
+// Opens a text file for reading, or standard input for "-". A text that is
+// no regular file (standard input, a pipe such as the shell's <(...), a
+// FIFO) can be opened again after text_close: it goes on where it was,
+// with what was read ahead and not taken read first.
 TextOpen text_open(const std::string& name);
 
 // Whether standard input is a pipe, FIFO, socket or regular file: a run
