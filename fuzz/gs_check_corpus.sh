@@ -21,7 +21,10 @@ failed_dir="${GS_CHECK_FAILED:-$PWD/gs-check-failed}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-find "$@" -maxdepth 1 -type f | sort | head -n "$max" > "$work/inputs"
+# (head reads from a file: from a pipe, sort could die of SIGPIPE when the
+# list is longer than the pipe holds, and pipefail would end the check.)
+find "$@" -maxdepth 1 -type f | sort > "$work/all"
+head -n "$max" "$work/all" > "$work/inputs"
 
 # One input: prints "skip", "screen", "ok", "status N" or "error".
 check_one() {
