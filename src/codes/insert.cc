@@ -331,12 +331,15 @@ void open_insert_file(const std::string& name, PictureFile* file) {
   if (!file->is_open()) report_not_found(name);
 }
 
-void copy_insert_file(const PictureFile& file) {
+void copy_insert_file(const PictureFile& file, const std::string& name) {
   const int fd = file.fd;
   struct stat st;
   off_t left = ::fstat(fd, &st) == 0 ? st.st_size : 0;
   bool failed = false;
-  unsigned char last = '\n';  // the transform line ends with one
+  out_str("%%BeginDocument: ");
+  out_comment_text(name);
+  out_char('\n');
+  unsigned char last = '\n';
   for (;;) {
     const size_t n = read_some(fd, read_buffer, kReadChunk, &left, &failed);
     if (n == 0) break;
@@ -345,7 +348,7 @@ void copy_insert_file(const PictureFile& file) {
   }
   if (failed) print_message("Read error in the inserted ps file");
   if (last != '\n') out_char('\n');
-  out_str("rsp\n");
+  out_str("%%EndDocument\nrsp\n");
 }
 
 bool insert_file(std::string* stop) {
@@ -399,7 +402,7 @@ bool insert_file(std::string* stop) {
     case Placing::placed:
       break;
   }
-  copy_insert_file(file);
+  copy_insert_file(file, name);
   if (own_line(settings.insert_mode)) {
     layout.line_fresh = 0;
     line_feed();

@@ -87,5 +87,6 @@ struct PictureFile {
 void open_insert_file(const std::string& name, PictureFile* file);
 
 // Copies the bytes of an open picture file into the document as they are,
-// then a line end if the last byte was none, then "rsp".
-void copy_insert_file(const PictureFile& file);
+// between "%%BeginDocument: NAME" and "%%EndDocument" (a line end before it
+// if the last byte was none), then "rsp".
+void copy_insert_file(const PictureFile& file, const std::string& name);

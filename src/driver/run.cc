@@ -41,7 +41,11 @@ int write_document() {
   RunStop stop;
   const std::string& first = text_plans.front().name;
   const std::string title = first == kStandardInputName ? kStandardInputTitle : first;
-  if (!typeset_text(title, arg_table, &stop)) return stop_run(stop);
+  // The program as "kivo", not the path it was started from: a document
+  // carries no path of the machine that made it.
+  std::vector<std::string> command = arg_table;
+  if (!command.empty()) command[0] = "kivo";
+  if (!typeset_text(title, command, &stop)) return stop_run(stop);
   const bool complete = finish_document();
   out_flush();
   if (stream_failed(&stop)) return stop_run(stop);

@@ -223,3 +223,17 @@ void out_hex4(uint16_t v) {
   out_buffer[out_used++] = digits[(v >> 4) & 15];
   out_buffer[out_used++] = digits[v & 15];
 }
+
+void out_comment_text(std::string_view text) {
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) continue;
+    out_bytes(text.data() + plain, i - plain);
+    const char escape[4] = {'\\', static_cast<char>('0' + (c >> 6)),
+                            static_cast<char>('0' + (c >> 3 & 7)), static_cast<char>('0' + (c & 7))};
+    out_bytes(escape, sizeof escape);
+    plain = i + 1;
+  }
+  out_bytes(text.data() + plain, text.size() - plain);
+}

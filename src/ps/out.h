@@ -13,6 +13,12 @@ void out_bytes(const char* data, size_t len);
 void out_str(std::string_view text);
 void out_char(char c);
 
+// Text inside a DSC comment (a title, an argument, a file name):
+// printable ASCII as it is, every other byte as a backslash and three
+// octal digits, so that no line end ends the comment early and lets the
+// rest run as PostScript.
+void out_comment_text(std::string_view text);
+
 // Numbers, byte for byte as printf would write them.
 void out_f2(double v);        // "%.2f"
 void out_f3(double v);        // "%.3f"

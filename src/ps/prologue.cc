@@ -39,24 +39,6 @@ const char* const kLatin1Macros =
     "{1 index /FID ne {def} {pop pop} ifelse} forall /Encoding kle def currentdict end\n"
     "kld length exch definefont dup 3 1 roll kld 3 1 roll put} ifelse} bind def\n";
 
-// Text of the header comments: printable ASCII as it is, every other
-// byte as a backslash and three octal digits, so that no line end (nor
-// anything a reader could take for one) ends a comment early and lets the
-// rest run as PostScript.
-void out_comment_text(const std::string& text) {
-  size_t plain = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) continue;
-    out_bytes(text.data() + plain, i - plain);
-    const char escape[4] = {'\\', static_cast<char>('0' + (c >> 6)),
-                            static_cast<char>('0' + (c >> 3 & 7)), static_cast<char>('0' + (c & 7))};
-    out_bytes(escape, sizeof escape);
-    plain = i + 1;
-  }
-  out_bytes(text.data() + plain, text.size() - plain);
-}
-
 }  // namespace
 
 void write_prologue(const std::string& title, const std::vector<std::string>& command) {

@@ -162,7 +162,8 @@ TEST(CodesBoxSearchFiles, OnlyRegularFilesAreRead) {
 // ---- placement ----
 
 TEST_F(CodesInsert, TopAlignedAtNaturalSize) {
-  EXPECT_EQ(insert("pic.eps"), "ssp\n36.00 706.00 tr\n" + kPicture + "rsp\n");
+  EXPECT_EQ(insert("pic.eps"), "ssp\n36.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
+                                   kPicture + "%%EndDocument\nrsp\n");
   EXPECT_EQ(err_, "");
   EXPECT_EQ(layout.insert_drop, 38.0f);
   EXPECT_EQ(layout.cur_x, 138.0f);
@@ -174,7 +175,8 @@ TEST_F(CodesInsert, TopAlignedAtNaturalSize) {
 }
 
 TEST_F(CodesInsert, BottomAligned) {
-  EXPECT_EQ(insert("pic.eps", "imb"), "ssp\n36.00 744.00 tr\n" + kPicture + "rsp\n");
+  EXPECT_EQ(insert("pic.eps", "imb"), "ssp\n36.00 744.00 tr\n%%BeginDocument: " + path("pic.eps") +
+                                          "\n" + kPicture + "%%EndDocument\nrsp\n");
   EXPECT_EQ(layout.insert_drop, 0.0f);
   EXPECT_EQ(layout.cur_x, 138.0f);
   line_feed();
@@ -182,7 +184,8 @@ TEST_F(CodesInsert, BottomAligned) {
 }
 
 TEST_F(CodesInsert, CentredOnALineOfItsOwn) {
-  EXPECT_EQ(insert("pic.eps", "imc"), "ssp\n256.00 706.00 tr\n" + kPicture + "rsp\n");
+  EXPECT_EQ(insert("pic.eps", "imc"), "ssp\n256.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") +
+                                          "\n" + kPicture + "%%EndDocument\nrsp\n");
   EXPECT_EQ(layout.cur_y, 686.0f);
   EXPECT_EQ(layout.cur_x, 36.0f);
   EXPECT_EQ(layout.line_fresh, 1);
@@ -192,25 +195,30 @@ TEST_F(CodesInsert, CentredOnALineOfItsOwn) {
 TEST_F(CodesInsert, CentredAfterTextEndsTheLineFirst) {
   layout.line_fresh = 0;
   layout.cur_x = 200;
-  EXPECT_EQ(insert("pic.eps", "imc"), "ssp\n256.00 686.00 tr\n" + kPicture + "rsp\n");
+  EXPECT_EQ(insert("pic.eps", "imc"), "ssp\n256.00 686.00 tr\n%%BeginDocument: " + path("pic.eps") +
+                                          "\n" + kPicture + "%%EndDocument\nrsp\n");
   EXPECT_EQ(layout.cur_y, 666.0f);
 }
 
 TEST_F(CodesInsert, LeftAndRight) {
-  EXPECT_EQ(insert("pic.eps", "iml"), "ssp\n36.00 706.00 tr\n" + kPicture + "rsp\n");
-  EXPECT_EQ(insert("pic.eps", "imr"), "ssp\n476.00 648.00 tr\n" + kPicture + "rsp\n");
+  EXPECT_EQ(insert("pic.eps", "iml"), "ssp\n36.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") +
+                                          "\n" + kPicture + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(insert("pic.eps", "imr"), "ssp\n476.00 648.00 tr\n%%BeginDocument: " + path("pic.eps") +
+                                          "\n" + kPicture + "%%EndDocument\nrsp\n");
 }
 
 TEST_F(CodesInsert, WidthAskedForScalesBothWays) {
   EXPECT_EQ(insert("pic.eps", "iw200"),
-            "ssp\n2.00 2.00 scale\n18.00 328.00 tr\n" + kPicture + "rsp\n");
+            "ssp\n2.00 2.00 scale\n18.00 328.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
+                kPicture + "%%EndDocument\nrsp\n");
   EXPECT_EQ(layout.insert_drop, 88.0f);
   EXPECT_EQ(layout.cur_x, 238.0f);
 }
 
 TEST_F(CodesInsert, LengthAskedForScalesBothWays) {
   EXPECT_EQ(insert("pic.eps", "il100"),
-            "ssp\n2.00 2.00 scale\n18.00 328.00 tr\n" + kPicture + "rsp\n");
+            "ssp\n2.00 2.00 scale\n18.00 328.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
+                kPicture + "%%EndDocument\nrsp\n");
 }
 
 TEST_F(CodesInsert, WidthAndLengthStretch) {
@@ -234,14 +242,16 @@ TEST_F(CodesInsert, ShallowerPictureKeepsTheDrop) {
 TEST_F(CodesInsert, WrapsToTheNextLine) {
   layout.cur_x = 500;
   layout.line_fresh = 0;
-  EXPECT_EQ(insert("pic.eps"), "ssp\n36.00 686.00 tr\n" + kPicture + "rsp\n");
+  EXPECT_EQ(insert("pic.eps"), "ssp\n36.00 686.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
+                                   kPicture + "%%EndDocument\nrsp\n");
   EXPECT_EQ(layout.cur_y, 724.0f);
 }
 
 TEST_F(CodesInsert, RelaxedDoesNotWrap) {
   settings.relaxed = 1;
   layout.cur_x = 500;
-  EXPECT_EQ(insert("pic.eps"), "ssp\n500.00 706.00 tr\n" + kPicture + "rsp\n");
+  EXPECT_EQ(insert("pic.eps"), "ssp\n500.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
+                                   kPicture + "%%EndDocument\nrsp\n");
 }
 
 TEST_F(CodesInsert, TooWideEndsTheRun) {
@@ -259,7 +269,7 @@ TEST_F(CodesInsert, TooDeepForThisPageGoesToTheNext) {
   ::testing::internal::CaptureStderr();
   const std::string out = run_codes("if" + path("tall.eps") + "@");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[2]");
-  EXPECT_EQ(out.substr(0, out.find("%!PS")),
+  EXPECT_EQ(out.substr(0, out.find("%%BeginDocument")),
             "ft\n%%Page: 2 2\npb\nhdp\n\n0.00 0.00 0.00 setrgbcolor\n"
             "/Courier findfont 12 scalefont setfont\nssp\n36.00 556.00 tr\n");
   EXPECT_EQ(layout.insert_drop, 188.0f);
@@ -280,12 +290,13 @@ TEST_F(CodesInsert, CentredMovedToTheNextColumnSitsInIt) {
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(layout.column, 2);
   // Column 2 runs from 342 to 576: (342 + 576 - 100) / 2.
-  EXPECT_EQ(out.substr(0, out.find("%!PS")), "ssp\n409.00 706.00 tr\n");
+  EXPECT_EQ(out.substr(0, out.find("%%BeginDocument")), "ssp\n409.00 706.00 tr\n");
 }
 
 TEST_F(CodesInsert, LastLineWithoutLineEndGetsOne) {
   dir_.write({"open.eps", "%%BoundingBox: 0 0 10 10\nshowpage"});
-  EXPECT_EQ(insert("open.eps"), "ssp\n36.00 746.00 tr\n%%BoundingBox: 0 0 10 10\nshowpage\nrsp\n");
+  EXPECT_EQ(insert("open.eps"), "ssp\n36.00 746.00 tr\n%%BeginDocument: " + path("open.eps") +
+                                    "\n%%BoundingBox: 0 0 10 10\nshowpage\n%%EndDocument\nrsp\n");
 }
 
 TEST_F(CodesInsert, BinaryBytesCopiedAsTheyAre) {
@@ -294,7 +305,8 @@ TEST_F(CodesInsert, BinaryBytesCopiedAsTheyAre) {
   for (int i = 0; i < 300000; ++i) junk += static_cast<char>(i * 7 % 256);
   junk += '\n';
   dir_.write({"junk.eps", junk});
-  EXPECT_EQ(insert("junk.eps"), "ssp\n36.00 746.00 tr\n" + junk + "rsp\n");
+  EXPECT_EQ(insert("junk.eps"), "ssp\n36.00 746.00 tr\n%%BeginDocument: " + path("junk.eps") +
+                                    "\n" + junk + "%%EndDocument\nrsp\n");
 }
 
 TEST_F(CodesInsert, ZeroWidthBoxAtNaturalSizeIsPlaced) {
@@ -353,7 +365,8 @@ TEST_F(CodesInsert, ScaleThatVanishesIsRefused) {
 TEST_F(CodesInsert, ScalesThatCannotBeWrittenAreRefused) {
   dir_.write({"dot.eps", picture("%%BoundingBox: 0 0 1 1")});
   const std::string tiny = "0." + std::string(44, '0') + "1";
-  for (const std::string& codes : std::vector<std::string>{"iw" + tiny, "il" + tiny, "iw0.004", "il0.005", "iw1il0.004"}) {
+  for (const std::string& codes :
+       std::vector<std::string>{"iw" + tiny, "il" + tiny, "iw0.004", "il0.005", "iw1il0.004"}) {
     SCOPED_TRACE(codes);
     start_default_page();
     EXPECT_EQ(insert("dot.eps", codes), "");
@@ -362,7 +375,8 @@ TEST_F(CodesInsert, ScalesThatCannotBeWrittenAreRefused) {
     EXPECT_EQ(layout.cur_x, 36.0f);
   }
   start_default_page();
-  EXPECT_EQ(transform(insert("dot.eps", "iw0.006")), "ssp\n0.01 0.01 scale\n6000.00 125999.00 tr\n");
+  EXPECT_EQ(transform(insert("dot.eps", "iw0.006")),
+            "ssp\n0.01 0.01 scale\n6000.00 125999.00 tr\n");
   EXPECT_EQ(err_, "");
 }
 
@@ -394,7 +408,8 @@ TEST_F(CodesInsert, NameEndsAtTheEndOfTheText) {
   ::testing::internal::CaptureStderr();
   const std::string out = run_codes("if" + path("pic.eps"));
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(out, "ssp\n36.00 706.00 tr\n" + kPicture + "rsp\n");
+  EXPECT_EQ(out, "ssp\n36.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" + kPicture +
+                     "%%EndDocument\nrsp\n");
   EXPECT_EQ(rest_of_text(), "");
 }
 

@@ -252,8 +252,33 @@ TEST(HostileE2E, ArgumentsInTheHeaderCommentsStayComments) {
     const std::vector<std::string> lines = split_lines(r.out);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[1], "%%Title: " + c.shown);
-    EXPECT_EQ(lines[2],
-              std::string("%% generating command: ") + KIVO_BINARY + " -fp . -fc3 f " + c.shown);
+    EXPECT_EQ(lines[2], std::string("%% generating command: kivo -fp . -fc3 f ") + c.shown);
+  }
+}
+
+// A picture is wrapped as a document of its own, its name a comment too:
+// its %%EndComments, %%Trailer and %%EOF are the picture's, not ours.
+TEST(HostileE2E, PicturesAreDocumentsInTheDocument) {
+  const std::string picture =
+      "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n"
+      "0 0 10 10 rectfill\n%%Trailer\n%%EOF";  // no line end at the end
+  const struct {
+    std::string file, shown;
+  } cases[] = {{"pic.eps", "pic.eps"}, {"a\nb (1).eps", "a\\012b (1).eps"}};
+  for (const auto& c : cases) {
+    for (const bool pdf : {false, true}) {
+      SCOPED_TRACE(c.shown + (pdf ? " -tp" : ""));
+      std::vector<std::string> args = {"-fp", ".", "-fc3", "f", "doc.txt"};
+      if (pdf) args.insert(args.begin(), "-tp");
+      RunResult r = run_kivo(
+          args,
+          {{"f.ttf", squares_font(1)}, {c.file, picture}, {"doc.txt", "A@if" + c.file + "@B\n"}});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(gs_check(r.out), "");
+      const size_t begin = r.out.find("\n%%BeginDocument: " + c.shown + "\n%!PS-Adobe-3.0");
+      ASSERT_NE(begin, std::string::npos);
+      EXPECT_NE(r.out.find("%%EOF\n%%EndDocument\nrsp\n", begin), std::string::npos);
+    }
   }
 }
 
@@ -311,7 +336,6 @@ TEST(HostileE2E, LongLinesInStringsPrintersTake) {
     EXPECT_EQ(gs_check(r.out), "");
   }
 }
-
 
 // The page as Ghostscript draws it at 300 dpi, as a bitmap file.
 std::string page_bitmap(const std::string& document) {
