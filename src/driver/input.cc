@@ -179,11 +179,18 @@ bool typeset_text(const std::string& title, const std::vector<std::string>& comm
     if (!went_on) return false;
   }
   end_text_run();
-  if (settings.no_showpage == 0) page_end(1);
+  if (settings.no_showpage == 0) {
+    page_end(1);
+  } else if (settings.pdf_fonts) {
+    end_text_run();
+    out_str("kps restore\n");  // the last sheet's save, without its showpage
+  }
   return true;
 }
 
 std::vector<std::string> text_reports() { return reports; }
+
+void text_reports_clear() { reports.clear(); }
 
 void input_reset() {
   text_plans.clear();

@@ -32,6 +32,8 @@ bool typeset_text(const std::string& title, const std::vector<std::string>& comm
 // One line for each text that held bytes its encoding does not allow: how
 // many, and where the first was.
 std::vector<std::string> text_reports();
+// Forgets them (before a second pass over the same texts).
+void text_reports_clear();
 
 // The reason the run cannot go on after a write or read failure, if any.
 bool stream_failed(RunStop* stop);

@@ -6,14 +6,20 @@
 
 namespace {
 bool error_line_open = false;
+bool quiet = false;  // messages_set_quiet
 }  // namespace
 
-void messages_reset() { error_line_open = false; }
+void messages_reset() {
+  error_line_open = false;
+  quiet = false;
+}
+
+void messages_set_quiet(bool q) { quiet = q; }
 
 bool message_line_open() { return error_line_open; }
 
 void print_raw(std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty() || quiet) return;
   std::fwrite(text.data(), 1, text.size(), stderr);
   error_line_open = text.back() != '\n';
 }

@@ -24,3 +24,7 @@ void print_raw(std::string_view text);
 bool message_line_open();
 
 void messages_reset();
+
+// While quiet, nothing is written to standard error (the second pass of a
+// two-pass document, whose messages the first pass gave).
+void messages_set_quiet(bool quiet);

@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
 #include <csignal>
+#include <cstring>
+#include <ctime>
 #include <cstdlib>
 #include <new>
 
@@ -30,6 +32,44 @@ int stop_run(const RunStop& stop) {
   return 1;
 }
 
+// The time the document was made: SOURCE_DATE_EPOCH when it holds a
+// number of seconds (for documents made again byte for byte), else now.
+int64_t creation_time() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch != nullptr && *epoch != '\0' && std::strlen(epoch) <= 18 &&
+      std::strspn(epoch, "0123456789") == std::strlen(epoch))
+    return std::strtoll(epoch, nullptr, 10);
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
+// The first of the two passes of a document whose pages stand alone
+// (-tp): the whole layout with nothing written (the writers formatting
+// nothing), which records every glyph, font and size the pages use, and
+// copies the texts that cannot be read twice. Its messages and progress
+// marks are the run's. Then everything the pages changed is set back, so
+// that the second pass, quiet, lays out the same pages and writes them,
+// with every glyph in the prolog. Returns why the first pass ended early,
+// if it did.
+RunStop first_pass(const std::string& title, const std::vector<std::string>& command) {
+  const Settings start = settings;
+  RunStop stop;
+  text_copies_make();
+  out_set_muted(true);
+  if (typeset_text(title, command, &stop)) stop = RunStop{};
+  end_text_run();
+  out_set_muted(false);
+  text_copies_read();
+  settings = start;
+  runs_reset();
+  boxes_reset();
+  number_sign_reset();
+  font_missing_forget();
+  text_reports_clear();
+  layout_start();
+  messages_set_quiet(true);
+  return stop;
+}
+
 // The document: header, pages, trailer. Returns the exit status.
 int write_document() {
   // The rotation is kept as the document's "rd" holds it.
@@ -45,7 +85,23 @@ int write_document() {
   // carries no path of the machine that made it.
   std::vector<std::string> command = arg_table;
   if (!command.empty()) command[0] = "kivo";
-  if (!typeset_text(title, command, &stop)) return stop_run(stop);
+  english_fonts_used_reset();
+  if (settings.pdf_fonts) {
+    settings.creation_time = creation_time();
+    const RunStop first = first_pass(title, command);
+    if (!typeset_text(title, command, &stop)) {
+      messages_set_quiet(false);
+      text_copies_drop();
+      return stop_run(stop);
+    }
+    messages_set_quiet(false);
+    text_copies_drop();
+    // A first pass that ended early (a copy of a text that could not be
+    // kept, say) ends the run even where the second went further.
+    if (!first.message.empty()) return stop_run(first);
+  } else if (!typeset_text(title, command, &stop)) {
+    return stop_run(stop);
+  }
   const bool complete = finish_document();
   out_flush();
   if (stream_failed(&stop)) return stop_run(stop);

@@ -70,6 +70,9 @@ struct Settings {
   int16_t no_align = 0;
   int16_t kern = 0;
   int16_t pdf_fonts = 0;  // -tp: Chinese glyphs drawn through fonts
+  // The time the document says it was made, in seconds since 1970 UTC
+  // (SOURCE_DATE_EPOCH where it is set), for -tp's %%CreationDate.
+  int64_t creation_time = 0;
   int16_t chinese_font = 3;  // the current Chinese font id
   std::string font_path = kDefaultFontPath;  // entries separated by ';'
   bool font_path_given = false;              // -fp

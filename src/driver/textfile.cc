@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 std::vector<std::string> text_file_names;
@@ -45,6 +46,45 @@ struct KeptStream {
 };
 std::vector<KeptStream> kept_streams;
 
+// The copies of the texts that are no regular files, made while a first
+// pass reads them, for the second pass: by name, in the order opened.
+struct TextCopy {
+  std::string name;
+  int fd = -1;
+  bool taken = false;  // opened by the second pass
+};
+std::vector<TextCopy> copies;
+enum class CopyMode { none, make, read };
+CopyMode copy_mode = CopyMode::none;
+int copy_fd = -1;  // the copy the open stream is written into
+
+// Appends bytes to the open stream's copy; a write that fails ends the
+// reading of the text, with the reason.
+void copy_bytes(const unsigned char* data, size_t len) {
+  while (copy_fd >= 0 && len > 0) {
+    const ssize_t n = ::write(copy_fd, data, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      stream.failure = "Cannot keep a copy of text file " + stream.name +
+                       " for the second pass: " + std::strerror(n < 0 ? errno : ENOSPC);
+      stream.at_end = true;
+      copy_fd = -1;
+      return;
+    }
+    data += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+// A new, unnamed temporary file (in TMPDIR, else /tmp), or -1.
+int temporary_file() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/kivo-XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  if (fd >= 0) ::unlink(path.c_str());
+  return fd;
+}
+
 KeptStream* kept_stream(const std::string& name) {
   for (KeptStream& k : kept_streams)
     if (k.name == name) return &k;
@@ -57,8 +97,9 @@ bool read_more() {
   for (;;) {
     const ssize_t n = ::read(stream.fd, stream.buffer.data() + stream.len, kTextBuffer - stream.len);
     if (n > 0) {
+      if (copy_fd >= 0) copy_bytes(stream.buffer.data() + stream.len, static_cast<size_t>(n));
       stream.len += static_cast<size_t>(n);
-      return true;
+      return !stream.at_end;
     }
     if (n == 0) {
       stream.at_end = true;
@@ -84,10 +125,10 @@ bool text_fill() {
 
 }  // namespace
 
-TextOpen text_open(const std::string& name) {
-  text_close();
-  if (name.empty()) return TextOpen::missing;
-  const bool is_stdin = name == kStandardInputName;
+namespace {
+
+// Opens the text by its name: a kept stream where there is one.
+TextOpen open_stream(const std::string& name, bool is_stdin) {
   if (const KeptStream* kept = kept_stream(name)) {
     stream.fd = kept->fd;
     stream.kept = true;
@@ -122,6 +163,60 @@ TextOpen text_open(const std::string& name) {
   stream.kept = !S_ISREG(st.st_mode);
   return TextOpen::ok;
 }
+
+}  // namespace
+
+TextOpen text_open(const std::string& name) {
+  text_close();
+  if (name.empty()) return TextOpen::missing;
+  const bool is_stdin = name == kStandardInputName;
+  if (copy_mode == CopyMode::read) {
+    for (TextCopy& c : copies) {
+      if (c.taken || c.name != name) continue;
+      c.taken = true;
+      stream.fd = ::dup(c.fd);
+      if (stream.fd < 0 || ::lseek(stream.fd, 0, SEEK_SET) != 0) {
+        stream.failure = "Cannot read the copy of text file " + name + ": " + std::strerror(errno);
+        stream.at_end = true;
+      }
+      stream.name = is_stdin ? kStandardInputTitle : name;
+      stream.key = name;
+      return TextOpen::ok;
+    }
+  }
+  const TextOpen opened = open_stream(name, is_stdin);
+  if (opened == TextOpen::ok && copy_mode == CopyMode::make && stream.kept) {
+    const int fd = temporary_file();
+    if (fd < 0) {
+      stream.failure = "Cannot keep a copy of text file " + stream.name +
+                       " for the second pass: " + std::strerror(errno);
+      stream.at_end = true;
+      return opened;
+    }
+    copies.push_back(TextCopy{name, fd, false});
+    copy_fd = fd;
+    copy_bytes(stream.buffer.data(), stream.len);  // read ahead before
+  }
+  return opened;
+}
+
+void text_copies_make() {
+  text_copies_drop();
+  copy_mode = CopyMode::make;
+}
+
+void text_copies_read() {
+  text_close();
+  copy_mode = CopyMode::read;
+}
+
+void text_copies_drop() {
+  text_close();
+  for (const TextCopy& c : copies) ::close(c.fd);
+  copies.clear();
+  copy_mode = CopyMode::none;
+}
+
 
 bool standard_input_has_text() {
   struct stat st;
@@ -200,6 +295,7 @@ void text_close() {
     ::close(stream.fd);
   }
   stream.fd = -1;
+  copy_fd = -1;
   stream.kept = false;
   stream.key.clear();
   stream.name.clear();
@@ -212,7 +308,7 @@ void text_close() {
 }
 
 void text_reset() {
-  text_close();
+  text_copies_drop();
   for (const KeptStream& k : kept_streams)
     if (k.fd > 0) ::close(k.fd);
   kept_streams.clear();

@@ -52,6 +52,15 @@ void text_ungetc(int c);
 
 void text_close();
 
+// Two passes over the same texts (documents whose pages stand alone):
+// while the first pass reads, every text that is no regular file is also
+// copied into a temporary file (text_copies_make); the second pass then
+// opens those copies, from their start, by the same names
+// (text_copies_read), and regular files again. text_copies_drop ends it.
+void text_copies_make();
+void text_copies_read();
+void text_copies_drop();
+
 // Back to the start of a run: no file open, nothing kept of standard input.
 void text_reset();
 

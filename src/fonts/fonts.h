@@ -87,6 +87,8 @@ void font_count_missing(int16_t id, CharCode c);
 // One line per font whose characters had no glyph: how many characters,
 // and the first few codes.
 std::vector<std::string> font_missing_report();
+// Forgets every character counted (before a second pass over the text).
+void font_missing_forget();
 
 // The glyph the font has for the character; false when its map gives none.
 bool font_glyph_of(int16_t id, CharCode c, uint16_t* glyph);

@@ -35,6 +35,8 @@ std::string code_text(CharCode c) {
 
 void missing_reset() { std::vector<Missing>().swap(missing); }
 
+void font_missing_forget() { missing_reset(); }
+
 void font_count_missing(int16_t id, CharCode c) {
   if (id < 0 || c >= kCharCodeEnd) return;
   const size_t f = static_cast<size_t>(id);

@@ -96,6 +96,21 @@ void glyph_forget(int16_t font, CharCode c) {
 
 size_t glyph_defined_count() { return defined.count; }
 
+std::vector<DefinedGlyph> glyphs_defined_list() {
+  std::vector<DefinedGlyph> list;
+  list.reserve(defined.count);
+  for (size_t f = 0; f < defined.bits.size(); ++f) {
+    const std::vector<uint64_t>& bits = defined.bits[f];
+    for (size_t w = 0; w < bits.size(); ++w) {
+      for (uint64_t word = bits[w]; word != 0; word &= word - 1) {
+        const int bit = __builtin_ctzll(word);
+        list.push_back(DefinedGlyph{static_cast<int16_t>(f), static_cast<CharCode>(w * 64 + bit)});
+      }
+    }
+  }
+  return list;
+}
+
 bool glyph_load(int16_t font, CharCode c) {
   uint16_t glyph = 0;
   if (!font_glyph_of(font, c, &glyph)) return false;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "driver/settings.h"
 #include "fonts/fonts.h"
@@ -21,6 +22,13 @@ bool glyph_defined(int16_t font, CharCode c);
 void glyph_forget(int16_t font, CharCode c);
 // How many characters are recorded as defined.
 size_t glyph_defined_count();
+
+// Every character recorded as defined, by font id, then code.
+struct DefinedGlyph {
+  int16_t font;
+  CharCode code;
+};
+std::vector<DefinedGlyph> glyphs_defined_list();
 
 // Reads the character's outline from the font and builds its path; false
 // when the font has no drawable glyph for it (none in the map, an empty or

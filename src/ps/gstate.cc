@@ -3,6 +3,16 @@
 #include "driver/settings.h"
 #include "ps/out.h"
 
+namespace {
+
+// The sizes and rotation the prologue's /g and /rd were made for.
+struct PrologueState {
+  int16_t fx = 12, fy = 12, rotate = 0;
+};
+PrologueState prologue_state;
+
+}  // namespace
+
 void write_gray(int16_t percent) {
   out_char('\n');
   out_f2(percent / 100.0);
@@ -45,4 +55,14 @@ void define_grid_macro() {
   out_str(" rlt ");
   out_int(-settings.font_size_x);
   out_str(" 0 rlt closepath stroke} def\n");
+}
+
+void note_prologue_state() {
+  prologue_state = PrologueState{settings.font_size_x, settings.font_size_y, settings.rotate_deg};
+}
+
+void write_definitions_since_prologue() {
+  const Settings& s = settings;
+  if (s.font_size_x != prologue_state.fx || s.font_size_y != prologue_state.fy) define_grid_macro();
+  if (s.rotate_deg != prologue_state.rotate) write_rotation(s.rotate_deg);
 }

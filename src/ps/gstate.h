@@ -15,3 +15,9 @@ void write_line_width(float w);
 // "/rd {deg} def".
 void write_rotation(int16_t deg);
 void define_grid_macro();
+
+// Pages that stand alone (-tp): the prologue notes the sizes and rotation
+// its /g and /rd were made for; a page's set-up writes them again where
+// the codes have changed them since, as its own save will undo them.
+void note_prologue_state();
+void write_definitions_since_prologue();

@@ -32,6 +32,7 @@ OutStream out;
 }  // namespace
 
 bool out_detail::failed = false;
+bool out_detail::muted = false;
 
 namespace {
 
@@ -72,8 +73,14 @@ void out_set_sink(std::string* sink) {
   out.sink = sink;
 }
 
+void out_set_muted(bool muted) {
+  out_flush();
+  out_detail::muted = muted;
+}
+
 void out_discard() {
   out_used = 0;
+  out_detail::muted = false;
   out_detail::failed = false;
   out.failure.clear();
 }
@@ -81,6 +88,7 @@ void out_discard() {
 const std::string& out_failure() { return out.failure; }
 
 void out_bytes(const char* data, size_t len) {
+  if (out_detail::muted) return;
   if (len >= kOutCapacity) {
     out_flush();
     out_write_all(data, len);
@@ -92,6 +100,7 @@ void out_bytes(const char* data, size_t len) {
 }
 
 void out_str(std::string_view text) {
+  if (out_detail::muted) return;
   const size_t len = text.size();
   if (len <= 32 && out_used + len <= kOutCapacity) {
     // Short pieces, the most common by far, without a call to memcpy.
@@ -104,6 +113,7 @@ void out_str(std::string_view text) {
 }
 
 void out_char(char c) {
+  if (out_detail::muted) return;
   out_reserve(1);
   out_buffer[out_used++] = c;
 }
@@ -158,6 +168,7 @@ std::array<F2Entry, 1024> f2_cache;
 }  // namespace
 
 void out_f2(double v) {
+  if (out_detail::muted) return;
   const float f = static_cast<float>(v);
   if (static_cast<double>(f) == v && f < 1e7f && f > -1e7f) {
     uint32_t bits;
@@ -180,6 +191,7 @@ void out_f2(double v) {
 }
 
 void out_f3(double v) {
+  if (out_detail::muted) return;
   char buf[kFixedBufferSize];
   out_bytes(buf, format_fixed(buf, v, 3));
 }
@@ -190,17 +202,20 @@ size_t format_g6(char* buf, double v) {
 }
 
 void out_g6(double v) {
+  if (out_detail::muted) return;
   char buf[32];
   out_bytes(buf, format_g6(buf, v));
 }
 
 void out_int(long v) {
+  if (out_detail::muted) return;
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   out_bytes(buf, static_cast<size_t>(res.ptr - buf));
 }
 
 void out_hex2(unsigned v) {
+  if (out_detail::muted) return;
   static const char digits[] = "0123456789ABCDEF";
   if (v > 0xFF) {
     char buf[16];
@@ -216,6 +231,7 @@ void out_hex2(unsigned v) {
 }
 
 void out_hex4(uint16_t v) {
+  if (out_detail::muted) return;
   static const char digits[] = "0123456789ABCDEF";
   out_reserve(4);
   out_buffer[out_used++] = digits[(v >> 12) & 15];

@@ -47,6 +47,7 @@ void out_flush();
 // character, so read inline); the message says why.
 namespace out_detail {
 extern bool failed;
+extern bool muted;
 }  // namespace out_detail
 inline bool out_failed() { return out_detail::failed; }
 const std::string& out_failure();
@@ -54,5 +55,11 @@ const std::string& out_failure();
 // Test support: while a sink is set, flushed bytes are appended to it
 // instead of being written to standard output.
 void out_set_sink(std::string* sink);
-// Drops whatever is buffered and not yet flushed, and forgets a failure.
+// Drops whatever is buffered and not yet flushed, and forgets a failure
+// (and muting).
 void out_discard();
+
+// While muted, every writer returns at once, formatting nothing: a pass
+// that only lays the document out (what it draws, not how) costs no
+// output.
+void out_set_muted(bool muted);

@@ -1,8 +1,12 @@
 #include "ps/prologue.h"
 
+#include <cmath>
+#include <ctime>
+
 #include "driver/settings.h"
 #include "ps/gstate.h"
 #include "ps/out.h"
+#include "ps/runs.h"
 #include "ps/type3.h"
 
 namespace {
@@ -41,17 +45,13 @@ const char* const kLatin1Macros =
 
 }  // namespace
 
-void write_prologue(const std::string& title, const std::vector<std::string>& command) {
+namespace {
+
+void out_int_ceil(double v) { out_int(static_cast<long>(std::ceil(v))); }
+
+// The macros every document defines, after its header comments.
+void write_macros() {
   const Settings& s = settings;
-  out_str("%!PS-Adobe-3.0 EPSF-2.0\n");
-  out_str("%%Title: ");
-  out_comment_text(title);
-  out_str("\n%% generating command:");
-  for (const std::string& arg : command) {
-    out_char(' ');
-    out_comment_text(arg);
-  }
-  out_str("\n%% by KIVO 1.30 8/1 '95 \n");
   out_str(kFixedMacros);
   if (s.unicode_text) out_str(kLatin1Macros);
   write_rotation(s.rotate_deg);
@@ -110,7 +110,151 @@ void write_prologue(const std::string& title, const std::vector<std::string>& co
   out_str(" tr} def\n");
   out_str("/hdp {r s 0 0 moveto} def\n");
   out_str("/ft {showpage} def\n");
-  if (s.pdf_fonts) write_pdf_font_prologue();
+  note_prologue_state();
+}
+
+void write_command_comment(const std::vector<std::string>& command) {
+  out_str("%% generating command:");
+  for (const std::string& arg : command) {
+    out_char(' ');
+    out_comment_text(arg);
+  }
+  out_str("\n%% by KIVO 1.30 8/1 '95 \n");
+}
+
+// A PostScript string for pdfmark: printable ASCII as a literal string
+// ((, ) and \ escaped), valid UTF-8 that is not all ASCII as UTF-16BE with
+// its byte-order mark, as PDF text strings are; other bytes as \ooo.
+void out_text_string(const std::string& text) {
+  bool ascii = true;
+  for (unsigned char c : text) ascii &= c >= 0x20 && c < 0x7F;
+  std::vector<uint32_t> code_points;
+  if (!ascii) {
+    for (size_t i = 0; i < text.size();) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const int len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                                : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+      if (len == 0 || i + static_cast<size_t>(len) > text.size()) {
+        code_points.clear();
+        break;
+      }
+      uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+      bool ok = true;
+      for (int k = 1; k < len; ++k) {
+        const unsigned char t = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+        ok &= (t & 0xC0) == 0x80;
+        cp = cp << 6 | (t & 0x3F);
+      }
+      const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (!ok || cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        code_points.clear();
+        break;
+      }
+      code_points.push_back(cp);
+      i += static_cast<size_t>(len);
+    }
+  }
+  if (!code_points.empty()) {
+    out_str("<FEFF");
+    for (uint32_t cp : code_points) {
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out_hex4(static_cast<uint16_t>(0xD800 + (cp >> 10)));
+        out_hex4(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+      } else {
+        out_hex4(static_cast<uint16_t>(cp));
+      }
+    }
+    out_char('>');
+    return;
+  }
+  out_char('(');
+  for (unsigned char c : text) {
+    if (c == '(' || c == ')' || c == '\\') {
+      out_char('\\');
+      out_char(static_cast<char>(c));
+    } else if (c >= 0x20 && c < 0x7F) {
+      out_char(static_cast<char>(c));
+    } else {
+      const char escape[4] = {'\\', static_cast<char>('0' + (c >> 6)),
+                              static_cast<char>('0' + (c >> 3 & 7)),
+                              static_cast<char>('0' + (c & 7))};
+      out_bytes(escape, sizeof escape);
+    }
+  }
+  out_char(')');
+}
+
+// The header, prolog and setup of a document whose pages stand alone
+// (-tp): every comment before any code, every definition and glyph in the
+// prolog, the paper and the document's information in the setup.
+void write_standalone_prologue(const std::string& title, const std::vector<std::string>& command) {
+  const Settings& s = settings;
+  out_str("%!PS-Adobe-3.0\n%%Title: ");
+  out_comment_text(title);
+  out_str("\n%%Creator: KIVO 1.30\n%%CreationDate: ");
+  char date[32] = "";
+  const time_t when = static_cast<time_t>(s.creation_time);
+  struct tm utc;
+  if (::gmtime_r(&when, &utc) != nullptr) std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  out_str(date);
+  out_char('\n');
+  write_command_comment(command);
+  out_str("%%BoundingBox: 0 0 ");
+  out_int_ceil(s.paper_width);
+  out_char(' ');
+  out_int_ceil(s.paper_length);
+  out_str("\n%%HiResBoundingBox: 0 0 ");
+  out_f2(s.paper_width);
+  out_char(' ');
+  out_f2(s.paper_length);
+  out_str("\n%%DocumentMedia: Plain ");
+  out_int_ceil(s.paper_width);
+  out_char(' ');
+  out_int_ceil(s.paper_length);
+  out_str(" 0 () ()\n");
+  const std::vector<std::string>& fonts = english_fonts_used();
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    out_str(i == 0 ? "%%DocumentNeededResources: font " : "%%+ font ");
+    out_comment_text(fonts[i]);
+    out_char('\n');
+  }
+  out_str("%%LanguageLevel: 2\n%%Pages: (atend)\n%%PageOrder: Ascend\n%%Orientation: ");
+  out_str(s.landscape ? "Landscape" : "Portrait");
+  out_str("\n%%EndComments\n%%BeginProlog\n");
+  write_macros();
+  write_pdf_font_prologue();
+  pdf_write_document_glyphs();
+  out_str("%%EndProlog\n%%BeginSetup\n");
+  // The paper asked for where the interpreter can be asked (ps2pdf makes
+  // the PDF's page of it); an interpreter that cannot, or a printer that
+  // has no such paper, goes on.
+  out_str("/setpagedevice where {pop mark {<< /PageSize [");
+  out_f2(s.paper_width);
+  out_char(' ');
+  out_f2(s.paper_length);
+  out_str("] >> setpagedevice} stopped cleartomark} if\n");
+  out_str("/pdfmark where {pop [ /Title ");
+  out_text_string(title);
+  out_str(" /Creator (KIVO 1.30) /DOCINFO pdfmark} if\n");
+  write_rgb(s.red, s.green, s.blue);
+  out_str("s\n%%EndSetup\n");
+}
+
+}  // namespace
+
+void write_prologue(const std::string& title, const std::vector<std::string>& command) {
+  const Settings& s = settings;
+  if (s.pdf_fonts) {
+    write_standalone_prologue(title, command);
+    return;
+  }
+  out_str("%!PS-Adobe-3.0 EPSF-2.0\n");
+  out_str("%%Title: ");
+  out_comment_text(title);
+  out_char('\n');
+  write_command_comment(command);
+  write_macros();
 
   out_str("%%BoundingBox: 0 0 ");
   out_f2(s.paper_width);

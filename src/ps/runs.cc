@@ -1,5 +1,9 @@
 #include "ps/runs.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "driver/settings.h"
 #include "ps/out.h"
 #include "ps/type3.h"
@@ -10,6 +14,9 @@ namespace {
 
 // Bytes written into the open run's string, escapes included.
 size_t string_bytes = 0;
+
+// The English fonts selected so far, each once, in the order met.
+std::vector<std::string> fonts_used;
 
 }  // namespace
 
@@ -100,9 +107,16 @@ void draw_polyline(float x1, float y1, float x2, float y2, float x3, float y3) {
 }
 
 void select_english_font() {
+  const std::string name = english_font_name();
+  if (std::find(fonts_used.begin(), fonts_used.end(), name) == fonts_used.end())
+    fonts_used.push_back(name);
   out_char('/');
-  out_str(english_font_name());
+  out_str(name);
   out_str(settings.unicode_text ? " kl " : " findfont ");
   out_int(settings.font_size_y);
   out_str(" scalefont setfont\n");
 }
+
+const std::vector<std::string>& english_fonts_used() { return fonts_used; }
+
+void english_fonts_used_reset() { fonts_used.clear(); }

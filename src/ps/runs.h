@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 enum class RunKind : unsigned char { none, english, chinese };
 
@@ -46,6 +48,11 @@ void draw_grid_cell(float x, float y);
 void draw_segment(float x1, float y1, float x2, float y2);
 void draw_polyline(float x1, float y1, float x2, float y2, float x3, float y3);
 void select_english_font();
+
+// The English fonts selected since english_fonts_used_reset, each once, in
+// the order met (the fonts a document needs).
+const std::vector<std::string>& english_fonts_used();
+void english_fonts_used_reset();
 
 // Back to the start of a run: no run open.
 void runs_reset();

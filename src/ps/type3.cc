@@ -203,6 +203,38 @@ void write_matrix_if_changed(int16_t font) {
   out_str(" kfm def\n");
 }
 
+// The font of a glyph: its lead byte's, or its 256-block's.
+uint32_t block_of(CharCode c) {
+  return is_big5_char(c) ? c >> 8 : kUnicodeBlocks + ((c - kUnicodeChar) >> 8);
+}
+
+// Reads the glyph and writes its procedure and its entry in the Type 3
+// fonts of its block (defined first if they are not yet); false when the
+// font has no drawable glyph for it, nothing written.
+bool define_glyph(int16_t font, CharCode c) {
+  const uint32_t block = block_of(c);
+  if (!glyph_load(font, c)) return false;
+  FontState& state = font_states[static_cast<size_t>(font)];
+  if (!state.blocks.test(block)) define_lead_font(font, block);
+  const int16_t box[4] = {glyph_path.numbers[0], glyph_path.numbers[1], glyph_path.numbers[2],
+                          glyph_path.numbers[3]};
+  glyph_define(font, c);
+  glyph_release();
+  const std::string name = is_big5_char(c)
+                               ? pdf_glyph_name(static_cast<uint8_t>(block), static_cast<uint8_t>(c))
+                               : pdf_unicode_glyph_name(c - kUnicodeChar);
+  out_str("kc" + lead_suffix(font, block) + " /" + name + " {");
+  out_int(font_metrics(font).cell_width);
+  out_char(' ');
+  for (int16_t v : box) {
+    out_int(v);
+    out_char(' ');
+  }
+  out_str(glyph_name(font, c));
+  out_str("} put\n");
+  return true;
+}
+
 void start_run(int16_t font, uint32_t block, float x, float y, float pitch) {
   run.font = font;
   run.block = block;
@@ -241,31 +273,12 @@ std::string pdf_glyph_name(uint8_t lead, uint8_t trail) {
 }
 
 bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
-  // The font of the glyph: its lead byte's, or its 256-block's.
-  const uint32_t block = is_big5_char(c) ? c >> 8 : kUnicodeBlocks + ((c - kUnicodeChar) >> 8);
+  const uint32_t block = block_of(c);
   const uint8_t trail = static_cast<uint8_t>(c);
   if (!glyph_scale_writable(font)) return false;
-  if (!glyph_defined(font, c)) {
-    if (!glyph_load(font, c)) {
-      glyph_forget(font, c);
-      return false;
-    }
-    FontState& state = font_states[static_cast<size_t>(font)];
-    if (!state.blocks.test(block)) define_lead_font(font, block);
-    const int16_t box[4] = {glyph_path.numbers[0], glyph_path.numbers[1], glyph_path.numbers[2], glyph_path.numbers[3]};
-    glyph_define(font, c);
-    glyph_release();
-    const std::string name = is_big5_char(c) ? pdf_glyph_name(static_cast<uint8_t>(block), trail)
-                                              : pdf_unicode_glyph_name(c - kUnicodeChar);
-    out_str("kc" + lead_suffix(font, block) + " /" + name + " {");
-    out_int(font_metrics(font).cell_width);
-    out_char(' ');
-    for (int16_t v : box) {
-      out_int(v);
-      out_char(' ');
-    }
-    out_str(glyph_name(font, c));
-    out_str("} put\n");
+  if (!glyph_defined(font, c) && !define_glyph(font, c)) {
+    glyph_forget(font, c);
+    return false;
   }
   // A run is shown with one Type 3 font: it ends where the block changes.
   if (run.open && (run.font != font || run.block != block || run.codes.size() >= kRunMax))
@@ -292,6 +305,13 @@ void pdf_close_run() {
   for (char c : run.codes) out_hex2(static_cast<unsigned char>(c));
   out_str("> kS r\n");
 }
+
+void pdf_write_document_glyphs() {
+  for (const DefinedGlyph& g : glyphs_defined_list())
+    if (!define_glyph(g.font, g.code)) glyph_forget(g.font, g.code);
+}
+
+void pdf_page_start() { matrix_written.reset(); }
 
 void pdf_fonts_reset() {
   font_states = {};

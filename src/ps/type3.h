@@ -33,3 +33,10 @@ std::string pdf_unicode_glyph_name(uint32_t code_point);
 
 // Back to the start of a run (no font defined yet).
 void pdf_fonts_reset();
+
+// Documents whose pages stand alone: every glyph recorded as defined (by a
+// first pass over the text) written into the prologue with its Type 3
+// fonts, so that no page defines one; and the start of a page, which
+// defines the cell matrix again before its first Chinese run.
+void pdf_write_document_glyphs();
+void pdf_page_start();

@@ -9,6 +9,7 @@
 #include "ps/gstate.h"
 #include "ps/out.h"
 #include "ps/runs.h"
+#include "ps/type3.h"
 
 Layout layout;
 
@@ -65,11 +66,19 @@ void page_start(int16_t restart) {
     return;
   }
   layout.page_no = layout.page_no + 1;
-  out_str("%%Page: ");
-  out_int(layout.page_no);
-  out_char(' ');
-  out_int(layout.page_no);
-  out_char('\n');
+  // Pages that stand alone (-tp): a restart of the page (@tl, @tt) is no
+  // new sheet and writes no page comment; a sheet is a save of its own,
+  // whose set-up writes all it relies on that the prolog does not hold.
+  const bool standalone = s.pdf_fonts != 0;
+  const bool sheet = !(standalone && restart);
+  if (sheet) {
+    out_str("%%Page: ");
+    out_int(layout.page_no);
+    out_char(' ');
+    out_int(layout.page_no);
+    out_char('\n');
+  }
+  if (standalone && sheet) out_str("%%BeginPageSetup\n/kps save def\n");
   progress_mark();
   if (!restart) out_str("pb\n");
   if (layout.upside_down == 1 && s.landscape == 1) out_str("hdlu\n");
@@ -79,15 +88,21 @@ void page_start(int16_t restart) {
   if (s.flip == 1) layout.upside_down = layout.upside_down ? 0 : 1;
   write_colour();
   select_english_font();
+  if (standalone) {
+    if (sheet) write_definitions_since_prologue();
+    pdf_page_start();
+    if (sheet) out_str("%%EndPageSetup\n");
+  }
 }
 
 void page_end(int16_t final) {
   end_text_run();
+  const char* const sheet_end = settings.pdf_fonts ? "ft\nkps restore\n" : "ft\n";
   if (final) {
-    out_str("ft\n");
+    out_str(sheet_end);
     return;
   }
-  if (!(settings.two_column && layout.column == 1)) out_str("ft\n");
+  if (!(settings.two_column && layout.column == 1)) out_str(sheet_end);
   if (settings.two_column) layout.column = static_cast<int16_t>(layout.column % 2 + 1);
 }
 
