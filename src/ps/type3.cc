@@ -1,6 +1,8 @@
 #include "ps/type3.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <bitset>
 #include <optional>
 #include <string>
@@ -18,8 +20,14 @@ namespace {
 //   kenc  hexstring -> Encoding: two bytes a trail byte from 40 hex, the
 //         Unicode value of the glyph name uniXXXX, or 0 for the name gXX.
 //   kbf   BuildGlyph that fills, caching the glyph; kbs one that strokes.
-//         A CharProcs entry pushes the glyph's width (the font box's), its
-//         box and its user path.
+//         A CharProcs entry pushes the glyph's advance (the pitch of the
+//         prologue's cells, so that a text extractor sees no gap between
+//         the characters of a run), its box and its user path.
+//         The fonts' matrix halves heights and the glyphs are drawn twice
+//         as tall: the same pixels, but PDF viewers (which size a Type 3
+//         font's text from its advance and the matrix's height to width)
+//         see lines of text of about the cell's height, in reading order
+//         with the English text beside them, not three lines tall.
 //   kT    /name charprocs encoding bbox buildglyph kT: a Type 3 font.
 //   kfm   the font matrix of a cell, made by the same operators, in the
 //         same order, as a cell of the default mode: half sizes, their
@@ -36,11 +44,12 @@ const char* const kPdfPrologue =
     "{pop /kvu kvi 64 add def kvg 1 kvu -4 bitshift kvx kvg 2 kvu 15 and kvx\n"
     "dup kvi 64 add kvg cvn put} ifelse} for} bind def\n"
     "/kbf {exch /CharProcs get exch 2 copy known {get exec 6 1 roll\n"
-    "0 4 1 roll setcachedevice ufill} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
+    "2 mul 4 1 roll exch 2 mul exch 4 -1 roll\n"
+    "0 4 1 roll setcachedevice 1 2 scale ufill} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
     "/kbs {exch /CharProcs get exch 2 copy known {get exec 6 1 roll 4 {pop} repeat\n"
-    "0 setcharwidth ustroke} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
+    "0 setcharwidth 1 2 scale [1 0 0 0.5 0 0] ustroke} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
     "/kT {8 dict begin /BuildGlyph exch def /FontBBox exch def /Encoding exch def\n"
-    "/CharProcs exch def /FontType 3 def /FontMatrix [1 0 0 1 0 0] def\n"
+    "/CharProcs exch def /FontType 3 def /FontMatrix [1 0 0 0.5 0 0] def\n"
     "currentdict end definefont pop} bind def\n"
     "/kfm {gsave matrix setmatrix 7 1 roll 6 -2 roll tr rd rt 4 -2 roll tr scale\n"
     "dup length 0 ne {concat} {pop} ifelse matrix currentmatrix grestore} bind def\n"
@@ -94,6 +103,9 @@ struct MatrixKey {
 };
 std::optional<MatrixKey> matrix_written;
 
+// The advance of a glyph, in cells: the pitch of the prologue's sizes.
+double advance_scale = 1;
+
 std::string hex2(unsigned v) {
   static const char digits[] = "0123456789abcdef";
   return std::string{digits[(v >> 4) & 15], digits[v & 15]};
@@ -135,11 +147,13 @@ std::array<uint32_t, 256> lead_names(uint8_t lead) {
   return names;
 }
 
+// The font box in glyph space, whose heights are twice the cell's (see
+// kbf).
 void out_box(const FontMetrics& m) {
-  out_str("[-20 -20 ");
+  out_str("[-20 -40 ");
   out_int(static_cast<long>(m.cell_width) + 20);
   out_char(' ');
-  out_int(static_cast<long>(m.cell_height) + 20);
+  out_int(2 * (static_cast<long>(m.cell_height) + 20));
   out_str("] ");
 }
 
@@ -224,7 +238,7 @@ bool define_glyph(int16_t font, CharCode c) {
                                ? pdf_glyph_name(static_cast<uint8_t>(block), static_cast<uint8_t>(c))
                                : pdf_unicode_glyph_name(c - kUnicodeChar);
   out_str("kc" + lead_suffix(font, block) + " /" + name + " {");
-  out_int(font_metrics(font).cell_width);
+  out_int(std::lround(font_metrics(font).cell_width * advance_scale));
   out_char(' ');
   for (int16_t v : box) {
     out_int(v);
@@ -250,6 +264,8 @@ void start_run(int16_t font, uint32_t block, float x, float y, float pitch) {
 }  // namespace
 
 void write_pdf_font_prologue() {
+  const Settings& s = settings;
+  advance_scale = std::clamp((s.font_size_x + static_cast<double>(s.dist_x)) / s.font_size_x, 0.5, 4.0);
   out_str(kPdfPrologue);
   if (settings.unicode_text) out_str(kPdfUnicodePrologue);
 }
