@@ -50,6 +50,8 @@ extern bool failed;
 extern bool muted;
 }  // namespace out_detail
 inline bool out_failed() { return out_detail::failed; }
+// True while muted (out_set_muted): a writer may skip its work.
+inline bool out_muted() { return out_detail::muted; }
 const std::string& out_failure();
 
 // Test support: while a sink is set, flushed bytes are appended to it

@@ -132,7 +132,7 @@ std::string lead_suffix(int16_t font, uint32_t block) {
 // The Unicode value that names each trail byte's glyph, 0 where the name
 // is gXX: no Unicode character, or one an earlier trail byte of the same
 // lead already named.
-std::array<uint32_t, 256> lead_names(uint8_t lead) {
+std::array<uint32_t, 256> make_lead_names(uint8_t lead) {
   std::array<uint32_t, 256> names{};
   std::vector<uint32_t> seen;
   for (int trail = 0x40; trail <= 0xFE; ++trail) {
@@ -149,6 +149,14 @@ std::array<uint32_t, 256> lead_names(uint8_t lead) {
 
 // The font box in glyph space, whose heights are twice the cell's (see
 // kbf).
+// make_lead_names, once a lead.
+const std::array<uint32_t, 256>& lead_names(uint8_t lead) {
+  static std::array<std::optional<std::array<uint32_t, 256>>, 256> made;
+  std::optional<std::array<uint32_t, 256>>& names = made[lead];
+  if (!names) names = make_lead_names(lead);
+  return *names;
+}
+
 void out_box(const FontMetrics& m) {
   out_str("[-20 -40 ");
   out_int(static_cast<long>(m.cell_width) + 20);
@@ -166,7 +174,7 @@ void define_lead_font(int16_t font, uint32_t block) {
   out_str("/kc" + s + " 256 dict def\n/kf" + s + " kc" + s + " ");
   if (block < kUnicodeBlocks) {
     out_char('<');
-    const std::array<uint32_t, 256> names = lead_names(static_cast<uint8_t>(block));
+    const std::array<uint32_t, 256>& names = lead_names(static_cast<uint8_t>(block));
     for (int trail = 0x40; trail <= 0xFE; ++trail)
       out_hex4(static_cast<uint16_t>(names[static_cast<size_t>(trail)]));
     out_str("> kenc ");
@@ -228,6 +236,11 @@ uint32_t block_of(CharCode c) {
 bool define_glyph(int16_t font, CharCode c) {
   const uint32_t block = block_of(c);
   if (!glyph_load(font, c)) return false;
+  if (out_muted()) {
+    // A pass that only lays out: whether the glyph can be drawn is all.
+    glyph_release();
+    return true;
+  }
   FontState& state = font_states[static_cast<size_t>(font)];
   if (!state.blocks.test(block)) define_lead_font(font, block);
   const int16_t box[4] = {glyph_path.numbers[0], glyph_path.numbers[1], glyph_path.numbers[2],
@@ -279,7 +292,7 @@ std::string pdf_unicode_glyph_name(uint32_t code_point) {
 }
 
 std::string pdf_glyph_name(uint8_t lead, uint8_t trail) {
-  const std::array<uint32_t, 256> names = lead_names(lead);
+  const std::array<uint32_t, 256>& names = lead_names(lead);
   static const char digits[] = "0123456789ABCDEF";
   const uint32_t u = names[trail];
   if (u == 0) return std::string("g") + digits[trail >> 4] + digits[trail & 15];
@@ -308,6 +321,7 @@ void pdf_close_run() {
   if (!run.open) return;
   run.open = false;
   run_detail::open_kind = RunKind::none;
+  if (out_muted()) return;
   write_matrix_if_changed(run.font);
   out_str(run.outlined ? "s kM /kg" : "s kM /kf");
   out_str(lead_suffix(run.font, run.block));
