@@ -19,6 +19,7 @@
 #include "ps/out.h"
 #include "ps/prologue.h"
 #include "ps/runs.h"
+#include "ps/type3.h"
 #include "typeset/layout.h"
 
 namespace {
@@ -86,6 +87,7 @@ int write_document() {
   std::vector<std::string> command = arg_table;
   if (!command.empty()) command[0] = "kivo";
   english_fonts_used_reset();
+  pdf_document_reset();
   if (settings.pdf_fonts) {
     settings.creation_time = creation_time();
     const RunStop first = first_pass(title, command);
@@ -213,6 +215,7 @@ void run_reset() {
   boxes_reset();
   number_sign_reset();
   glyphs_finish();
+  pdf_document_reset();
 }
 
 int run_main(int argc, char** argv) {

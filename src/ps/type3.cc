@@ -5,6 +5,7 @@
 #include <cmath>
 #include <bitset>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,35 @@ const char* const kPdfUnicodePrologue =
     " for} bind def\n";
 
 // The fonts of a font id are keyed by their block: a Big5 lead byte
-// (below 256), or kUnicodeBlocks + the code points' block.
+// (below 256), kUnicodeBlocks + the code points' block, or kPackBlocks +
+// the number of a font the glyphs of a whole document are packed into.
 constexpr uint32_t kUnicodeBlocks = 0x100;
-constexpr uint32_t kBlockCount = kUnicodeBlocks + 0x1100;
+constexpr uint32_t kPackBlocks = kUnicodeBlocks + 0x1100;
+constexpr uint32_t kPackMax = 0x800;
+constexpr uint32_t kBlockCount = kPackBlocks + kPackMax;
+
+// Codes 40..FE of a packed font, as of a lead byte's.
+constexpr unsigned kPackFirst = 0x40;
+constexpr unsigned kPackSize = 0xFF - kPackFirst;
+
+// A document whose glyphs are all known before it is written (a first
+// pass counted their uses) has them packed, the most used first, into
+// fonts of kPackSize glyphs each: a page then needs a few fonts, not one
+// for every lead byte it has, and runs change font far less often. A
+// packed glyph's place: its font's number and its code there.
+struct PackPlace {
+  uint16_t pack;
+  uint8_t code;
+};
+std::unordered_map<uint64_t, uint32_t> glyph_uses;      // by key_of
+std::unordered_map<uint64_t, PackPlace> pack_places;    // by key_of
+// The Unicode value naming each code of each packed font, per font id (0:
+// the name gXX).
+std::vector<std::vector<std::array<uint32_t, 256>>> pack_names;
+
+uint64_t key_of(int16_t font, CharCode c) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(font)) << 32 | c;
+}
 
 // The most characters one show takes; a longer run is shown in parts.
 constexpr size_t kRunMax = 256;
@@ -125,6 +152,7 @@ std::string hex_of(unsigned v) {
 std::string lead_suffix(int16_t font, uint32_t block) {
   const std::string id = hex_of(static_cast<uint16_t>(font));
   if (block < kUnicodeBlocks) return id + hex2(block);
+  if (block >= kPackBlocks) return id + "p" + hex_of(block - kPackBlocks);
   const uint32_t unicode = block - kUnicodeBlocks;
   return id + "u" + (unicode < 16 ? "0" : "") + hex_of(unicode);
 }
@@ -172,9 +200,11 @@ void define_lead_font(int16_t font, uint32_t block) {
   const FontMetrics m = font_metrics(font);
   const std::string s = lead_suffix(font, block);
   out_str("/kc" + s + " 256 dict def\n/kf" + s + " kc" + s + " ");
-  if (block < kUnicodeBlocks) {
+  if (block < kUnicodeBlocks || block >= kPackBlocks) {
     out_char('<');
-    const std::array<uint32_t, 256>& names = lead_names(static_cast<uint8_t>(block));
+    const std::array<uint32_t, 256>& names =
+        block < kUnicodeBlocks ? lead_names(static_cast<uint8_t>(block))
+                               : pack_names[static_cast<size_t>(font)][block - kPackBlocks];
     for (int trail = 0x40; trail <= 0xFE; ++trail)
       out_hex4(static_cast<uint16_t>(names[static_cast<size_t>(trail)]));
     out_str("> kenc ");
@@ -225,16 +255,79 @@ void write_matrix_if_changed(int16_t font) {
   out_str(" kfm def\n");
 }
 
-// The font of a glyph: its lead byte's, or its 256-block's.
-uint32_t block_of(CharCode c) {
-  return is_big5_char(c) ? c >> 8 : kUnicodeBlocks + ((c - kUnicodeChar) >> 8);
+// The font of a glyph and its code there: its packed font's, its lead
+// byte's, or its 256-block's.
+struct GlyphPlace {
+  uint32_t block;
+  uint8_t code;
+};
+GlyphPlace place_of(int16_t font, CharCode c) {
+  if (!pack_places.empty()) {
+    const auto it = pack_places.find(key_of(font, c));
+    if (it != pack_places.end()) return GlyphPlace{kPackBlocks + it->second.pack, it->second.code};
+  }
+  const uint32_t block = is_big5_char(c) ? c >> 8 : kUnicodeBlocks + ((c - kUnicodeChar) >> 8);
+  return GlyphPlace{block, static_cast<uint8_t>(c)};
+}
+
+// The name of a glyph in its font.
+std::string glyph_name_in(int16_t font, CharCode c, const GlyphPlace& at) {
+  if (at.block >= kPackBlocks) {
+    const uint32_t u = pack_names[static_cast<size_t>(font)][at.block - kPackBlocks][at.code];
+    if (u != 0) return pdf_unicode_glyph_name(u);
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("g") + digits[at.code >> 4] + digits[at.code & 15];
+  }
+  return is_big5_char(c) ? pdf_glyph_name(static_cast<uint8_t>(at.block), at.code)
+                         : pdf_unicode_glyph_name(c - kUnicodeChar);
+}
+
+// Packs the glyphs recorded as defined, each font id's the most used first
+// (then by code), into fonts of kPackSize codes, named by their Unicode
+// characters where the name is one of the BMP's and not yet taken in the
+// font; glyphs named past the BMP keep the fonts of their blocks.
+void pack_glyphs(const std::vector<DefinedGlyph>& glyphs) {
+  pack_places.clear();
+  pack_names.clear();
+  std::vector<std::vector<std::pair<uint32_t, CharCode>>> by_font;
+  for (const DefinedGlyph& g : glyphs) {
+    const uint32_t u = char_unicode(g.code);
+    if (!is_big5_char(g.code) && u > 0xFFFF) continue;
+    const size_t f = static_cast<size_t>(g.font);
+    if (f >= by_font.size()) by_font.resize(f + 1);
+    const auto it = glyph_uses.find(key_of(g.font, g.code));
+    by_font[f].push_back({it == glyph_uses.end() ? 0 : it->second, g.code});
+  }
+  pack_names.resize(by_font.size());
+  for (size_t f = 0; f < by_font.size(); ++f) {
+    std::vector<std::pair<uint32_t, CharCode>>& list = by_font[f];
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (list.size() > static_cast<size_t>(kPackMax) * kPackSize) list.resize(kPackMax * kPackSize);
+    std::vector<uint32_t> taken;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const uint16_t pack = static_cast<uint16_t>(i / kPackSize);
+      const uint8_t code = static_cast<uint8_t>(kPackFirst + i % kPackSize);
+      if (pack >= pack_names[f].size()) {
+        pack_names[f].push_back({});
+        taken.clear();
+      }
+      const CharCode c = list[i].second;
+      uint32_t u = char_unicode(c);
+      if (u != 0 && std::find(taken.begin(), taken.end(), u) != taken.end()) u = 0;
+      if (u != 0) taken.push_back(u);
+      pack_names[f][pack][code] = u;
+      pack_places[key_of(static_cast<int16_t>(f), c)] = PackPlace{pack, code};
+    }
+  }
 }
 
 // Reads the glyph and writes its procedure and its entry in the Type 3
 // fonts of its block (defined first if they are not yet); false when the
 // font has no drawable glyph for it, nothing written.
 bool define_glyph(int16_t font, CharCode c) {
-  const uint32_t block = block_of(c);
+  const GlyphPlace at = place_of(font, c);
+  const uint32_t block = at.block;
   if (!glyph_load(font, c)) return false;
   if (out_muted()) {
     // A pass that only lays out: whether the glyph can be drawn is all.
@@ -247,10 +340,7 @@ bool define_glyph(int16_t font, CharCode c) {
                           glyph_path.numbers[3]};
   glyph_define(font, c);
   glyph_release();
-  const std::string name = is_big5_char(c)
-                               ? pdf_glyph_name(static_cast<uint8_t>(block), static_cast<uint8_t>(c))
-                               : pdf_unicode_glyph_name(c - kUnicodeChar);
-  out_str("kc" + lead_suffix(font, block) + " /" + name + " {");
+  out_str("kc" + lead_suffix(font, block) + " /" + glyph_name_in(font, c, at) + " {");
   out_int(std::lround(font_metrics(font).cell_width * advance_scale));
   out_char(' ');
   for (int16_t v : box) {
@@ -302,13 +392,15 @@ std::string pdf_glyph_name(uint8_t lead, uint8_t trail) {
 }
 
 bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
-  const uint32_t block = block_of(c);
-  const uint8_t trail = static_cast<uint8_t>(c);
+  const GlyphPlace at = place_of(font, c);
+  const uint32_t block = at.block;
+  const uint8_t trail = at.code;
   if (!glyph_scale_writable(font)) return false;
   if (!glyph_defined(font, c) && !define_glyph(font, c)) {
     glyph_forget(font, c);
     return false;
   }
+  if (out_muted()) ++glyph_uses[key_of(font, c)];  // the first pass counts
   // A run is shown with one Type 3 font: it ends where the block changes.
   if (run.open && (run.font != font || run.block != block || run.codes.size() >= kRunMax))
     pdf_close_run();
@@ -337,8 +429,16 @@ void pdf_close_run() {
 }
 
 void pdf_write_document_glyphs() {
-  for (const DefinedGlyph& g : glyphs_defined_list())
+  const std::vector<DefinedGlyph> glyphs = glyphs_defined_list();
+  pack_glyphs(glyphs);
+  for (const DefinedGlyph& g : glyphs)
     if (!define_glyph(g.font, g.code)) glyph_forget(g.font, g.code);
+}
+
+void pdf_document_reset() {
+  glyph_uses.clear();
+  pack_places.clear();
+  pack_names.clear();
 }
 
 void pdf_page_start() { matrix_written.reset(); }

@@ -1,8 +1,10 @@
 // Chinese glyphs drawn through fonts (the -tp mode): each glyph procedure
-// also becomes a glyph of a Type 3 font per Chinese font and lead byte,
-// whose codes are the trail bytes (or, for characters Big5 lacks, per
-// 256-block of code points, whose codes are their low bytes); a run of
-// Chinese characters of one font on a line is one show.
+// also becomes a glyph of a Type 3 font. A document's glyphs, known from
+// its first pass, are packed into fonts of 191, the most used first (a
+// character named past the BMP keeps a font of its 256-block of code
+// points); without that count, a font per Chinese font and lead byte
+// holds the trail bytes. A run of Chinese characters of one font on a
+// line is one show.
 // Converters to PDF then keep one copy of each glyph and, from the glyph
 // names (uniXXXX), the Unicode text.
 #pragma once
@@ -40,3 +42,5 @@ void pdf_fonts_reset();
 // defines the cell matrix again before its first Chinese run.
 void pdf_write_document_glyphs();
 void pdf_page_start();
+// Forgets the uses counted and the packing of a document.
+void pdf_document_reset();

@@ -192,7 +192,7 @@ TEST(CffE2E, PdfModeGivesTheTextBack) {
     // characters.
     EXPECT_EQ(procedure_path_text(r.out, "d3a441"),
               procedure_path_text(typeset("f.otf", font, {}).out, "d3a441"));
-    EXPECT_NE(r.out.find("kc3a4 /uni4E59 {"), std::string::npos);
+    EXPECT_NE(r.out.find("kc3p0 /uni4E59 {"), std::string::npos);
     EXPECT_EQ(gs_check(r.out), "");
     TempDir dir;
     dir.write({"doc.ps", r.out});

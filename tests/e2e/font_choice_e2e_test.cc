@@ -246,8 +246,8 @@ TEST(FontMissingE2E, FallbackGlyphsInTheirOwnType3Font) {
                           {"a.ttf", mark_font(1, 0xA440)},
                           {"b.ttf", mark_font(2, 0xA441)}});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(holds(r.out, "/kf3a4 kc3a4 <")) << r.out;
-  EXPECT_TRUE(holds(r.out, "/kf28a4 kc28a4 <")) << r.out;
+  EXPECT_TRUE(holds(r.out, "/kf3p0 kc3p0 <")) << r.out;
+  EXPECT_TRUE(holds(r.out, "/kf28p0 kc28p0 <")) << r.out;
   EXPECT_EQ(gs_check(r.out), "");
 }
 

@@ -320,6 +320,34 @@ TEST(StandaloneE2E, TwoPassesLookLikeOne) {
   EXPECT_EQ(stopped.out.find("%%Trailer"), std::string::npos);
 }
 
+// The glyphs of a document are packed into fonts of 191, the most used
+// first: a page needs a few fonts, not one for every lead byte it has.
+TEST(StandaloneE2E, GlyphsPackedMostUsedFirst) {
+  if (!font_installed(kBkai00mp)) GTEST_SKIP() << font_absent(kBkai00mp);
+  std::string text;
+  int distinct = 0;
+  for (int lead = 0xA4; lead <= 0xA5; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE && distinct < 200; ++trail) {
+      if (trail > 0x7E && trail < 0xA1) continue;
+      text += static_cast<char>(lead);
+      text += static_cast<char>(trail);
+      ++distinct;
+    }
+  }
+  std::string most;  // 15 times 空 (AA C5), the most used character
+  for (int i = 0; i < 15; ++i) most += "\xAA\xC5";
+  text += "\n" + most + "\n";
+  const RunResult r = run_kivo({"-tp", "-fc3", "bkai00mp", "doc.txt"}, {{"doc.txt", text}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(gs_check(r.out), "");
+  // 201 characters: two fonts, the first code of the first one U+7A7A.
+  EXPECT_NE(r.out.find("/kf3p0 kc3p0 <7A7A"), std::string::npos);
+  EXPECT_NE(r.out.find("kc3p0 /uni7A7A {"), std::string::npos);
+  EXPECT_NE(r.out.find("/kf3p1 kc3p1 <"), std::string::npos);
+  EXPECT_EQ(r.out.find("/kf3p2 "), std::string::npos);
+  EXPECT_EQ(r.out.find("/kf3a4 "), std::string::npos);
+}
+
 // In the PDF, Chinese and English of one line are one line of text, in
 // order, without spaces between the Chinese characters; a character's box
 // is about its cell's height, not three lines.

@@ -223,7 +223,9 @@ TEST(TextInputE2E, Big5FontDrawsUtf8Text) {
 TEST(TextInputE2E, TypeThreeFontsOfUnicodeBlocks) {
   const RunResult r = set("\xE4\xB8\x80\xE4\xBB\xAC\xF0\xA0\x80\x80\n", {"-tp"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(in_order(r.out, {"/kf3a4 kc3a4 <", "/kf3u4e kc3u4e 78 kencu ", "kc3u4e /uni4EEC {",
+  // The characters the BMP names are packed into the document's fonts;
+  // one past it keeps the font of its block.
+  EXPECT_EQ(in_order(r.out, {"/kf3p0 kc3p0 <", "kc3p0 /uni4E00 {", "kc3p0 /uni4EEC {",
                              "/kf3u200 kc3u200 512 kencu ", "kc3u200 /u20000 {"}),
             "");
   EXPECT_EQ(gs_check(r.out), "");
