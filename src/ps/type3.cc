@@ -18,7 +18,7 @@
 namespace {
 
 // PostScript of this mode:
-//   kenc  hexstring -> Encoding: two bytes a trail byte from 40 hex, the
+//   kenc  hexstring first -> Encoding: two bytes a code from first on, the
 //         Unicode value of the glyph name uniXXXX, or 0 for the name gXX.
 //   kbf   BuildGlyph that fills, caching the glyph; kbs one that strokes.
 //         A CharProcs entry pushes the glyph's advance (the pitch of the
@@ -37,13 +37,13 @@ namespace {
 const char* const kPdfPrologue =
     "/kvh (0123456789ABCDEF) def /kvb (uni0000) def /kvg (g00) def\n"
     "/kvx {kvh exch get put} bind def\n"
-    "/kenc {/kvs exch def 256 array 0 1 255 {1 index exch /.notdef put} for\n"
+    "/kenc {/kvo exch def /kvs exch def 256 array 0 1 255 {1 index exch /.notdef put} for\n"
     "0 1 kvs length 2 idiv 1 sub {/kvi exch def\n"
     "kvs kvi 2 mul get 256 mul kvs kvi 2 mul 1 add get add dup 0 ne {/kvu exch def\n"
     "kvb 3 kvu -12 bitshift 15 and kvx kvb 4 kvu -8 bitshift 15 and kvx\n"
-    "kvb 5 kvu -4 bitshift 15 and kvx kvb 6 kvu 15 and kvx dup kvi 64 add kvb cvn put}\n"
-    "{pop /kvu kvi 64 add def kvg 1 kvu -4 bitshift kvx kvg 2 kvu 15 and kvx\n"
-    "dup kvi 64 add kvg cvn put} ifelse} for} bind def\n"
+    "kvb 5 kvu -4 bitshift 15 and kvx kvb 6 kvu 15 and kvx dup kvi kvo add kvb cvn put}\n"
+    "{pop /kvu kvi kvo add def kvg 1 kvu -4 bitshift kvx kvg 2 kvu 15 and kvx\n"
+    "dup kvi kvo add kvg cvn put} ifelse} for} bind def\n"
     "/kbf {exch /CharProcs get exch 2 copy known {get exec 6 1 roll\n"
     "2 mul 4 1 roll exch 2 mul exch 4 -1 roll\n"
     "0 4 1 roll setcachedevice 1 2 scale ufill} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
@@ -78,9 +78,9 @@ constexpr uint32_t kPackBlocks = kUnicodeBlocks + 0x1100;
 constexpr uint32_t kPackMax = 0x800;
 constexpr uint32_t kBlockCount = kPackBlocks + kPackMax;
 
-// Codes 40..FE of a packed font, as of a lead byte's.
-constexpr unsigned kPackFirst = 0x40;
-constexpr unsigned kPackSize = 0xFF - kPackFirst;
+// Every code of a packed font.
+constexpr unsigned kPackFirst = 0;
+constexpr unsigned kPackSize = 256;
 
 // A document whose glyphs are all known before it is written (a first
 // pass counted their uses) has them packed, the most used first, into
@@ -205,9 +205,13 @@ void define_lead_font(int16_t font, uint32_t block) {
     const std::array<uint32_t, 256>& names =
         block < kUnicodeBlocks ? lead_names(static_cast<uint8_t>(block))
                                : pack_names[static_cast<size_t>(font)][block - kPackBlocks];
-    for (int trail = 0x40; trail <= 0xFE; ++trail)
-      out_hex4(static_cast<uint16_t>(names[static_cast<size_t>(trail)]));
-    out_str("> kenc ");
+    // A lead byte's codes are its trail bytes 40..FE; a packed font's all.
+    const int first = block < kUnicodeBlocks ? 0x40 : 0, last = block < kUnicodeBlocks ? 0xFE : 0xFF;
+    for (int code = first; code <= last; ++code)
+      out_hex4(static_cast<uint16_t>(names[static_cast<size_t>(code)]));
+    out_str("> ");
+    out_int(first);
+    out_str(" kenc ");
   } else {
     out_int(static_cast<long>(block - kUnicodeBlocks));
     out_str(" kencu ");

@@ -1,6 +1,6 @@
 // Chinese glyphs drawn through fonts (the -tp mode): each glyph procedure
 // also becomes a glyph of a Type 3 font. A document's glyphs, known from
-// its first pass, are packed into fonts of 191, the most used first (a
+// its first pass, are packed into fonts of 256, the most used first (a
 // character named past the BMP keeps a font of its 256-block of code
 // points); without that count, a font per Chinese font and lead byte
 // holds the trail bytes. A run of Chinese characters of one font on a

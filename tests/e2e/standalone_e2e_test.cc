@@ -320,14 +320,14 @@ TEST(StandaloneE2E, TwoPassesLookLikeOne) {
   EXPECT_EQ(stopped.out.find("%%Trailer"), std::string::npos);
 }
 
-// The glyphs of a document are packed into fonts of 191, the most used
+// The glyphs of a document are packed into fonts of 256, the most used
 // first: a page needs a few fonts, not one for every lead byte it has.
 TEST(StandaloneE2E, GlyphsPackedMostUsedFirst) {
   if (!font_installed(kBkai00mp)) GTEST_SKIP() << font_absent(kBkai00mp);
   std::string text;
   int distinct = 0;
   for (int lead = 0xA4; lead <= 0xA5; ++lead) {
-    for (int trail = 0x40; trail <= 0xFE && distinct < 200; ++trail) {
+    for (int trail = 0x40; trail <= 0xFE && distinct < 300; ++trail) {
       if (trail > 0x7E && trail < 0xA1) continue;
       text += static_cast<char>(lead);
       text += static_cast<char>(trail);
@@ -340,7 +340,7 @@ TEST(StandaloneE2E, GlyphsPackedMostUsedFirst) {
   const RunResult r = run_kivo({"-tp", "-fc3", "bkai00mp", "doc.txt"}, {{"doc.txt", text}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(gs_check(r.out), "");
-  // 201 characters: two fonts, the first code of the first one U+7A7A.
+  // 301 characters: two fonts, the first code of the first one U+7A7A.
   EXPECT_NE(r.out.find("/kf3p0 kc3p0 <7A7A"), std::string::npos);
   EXPECT_NE(r.out.find("kc3p0 /uni7A7A {"), std::string::npos);
   EXPECT_NE(r.out.find("/kf3p1 kc3p1 <"), std::string::npos);
