@@ -46,7 +46,7 @@ const char* const kPdfPrologue =
     "dup kvi kvo add kvg cvn put} ifelse} for} bind def\n"
     "/kbf {exch /CharProcs get exch 2 copy known {get exec 6 1 roll\n"
     "2 mul 4 1 roll exch 2 mul exch 4 -1 roll\n"
-    "0 4 1 roll setcachedevice 1 2 scale ufill} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
+    "0 5 1 roll setcachedevice 1 2 scale ufill} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
     "/kbs {exch /CharProcs get exch 2 copy known {get exec 6 1 roll 4 {pop} repeat\n"
     "0 setcharwidth 1 2 scale [1 0 0 0.5 0 0] ustroke} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
     "/kT {8 dict begin /BuildGlyph exch def /FontBBox exch def /Encoding exch def\n"
