@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <bitset>
 #include <optional>
 #include <unordered_map>
@@ -33,7 +34,8 @@ namespace {
 //   kfm   the font matrix of a cell, made by the same operators, in the
 //         same order, as a cell of the default mode: half sizes, their
 //         negations, the scale and the slant ([] for none), about rd.
-//   kS    x y pitch string kS: shows the codes at pitch spacing.
+//   kS    x y pitch string kS: shows the codes at pitch spacing; kR x y
+//         string kR shows them at their advance, where that is the pitch.
 const char* const kPdfPrologue =
     "/kvh (0123456789ABCDEF) def /kvb (uni0000) def /kvg (g00) def\n"
     "/kvx {kvh exch get put} bind def\n"
@@ -54,6 +56,7 @@ const char* const kPdfPrologue =
     "currentdict end definefont pop} bind def\n"
     "/kfm {gsave matrix setmatrix 7 1 roll 6 -2 roll tr rd rt 4 -2 roll tr scale\n"
     "dup length 0 ne {concat} {pop} ifelse matrix currentmatrix grestore} bind def\n"
+    "/kR {3 1 roll moveto show} bind def\n"
     "/kS {4 -2 roll moveto exch /kp exch def [1 index length {kp} repeat] xshow}"
     " bind def\n";
 
@@ -130,8 +133,11 @@ struct MatrixKey {
 };
 std::optional<MatrixKey> matrix_written;
 
-// The advance of a glyph, in cells: the pitch of the prologue's sizes.
-double advance_scale = 1;
+// The size and pitch of the cells the prologue was written for, which
+// make the glyphs' advance (a PDF reader then sees no gap between the
+// glyphs of a run).
+int16_t prologue_size_x = 12;
+double prologue_pitch = 14;
 
 std::string hex2(unsigned v) {
   static const char digits[] = "0123456789abcdef";
@@ -274,6 +280,40 @@ GlyphPlace place_of(int16_t font, CharCode c) {
   return GlyphPlace{block, static_cast<uint8_t>(c)};
 }
 
+// A number as the document has it, written with `write` (the interpreter
+// computes with what was written).
+double as_written(double v, size_t (*format)(char*, double)) {
+  char buf[kFixedBufferSize];
+  const size_t len = format(buf, v);
+  buf[len] = '\0';
+  return std::strtod(buf, nullptr);
+}
+
+size_t format_3(char* buf, double v) { return format_fixed(buf, v, 3); }
+
+// A glyph's advance in its font's units: the pitch of the prologue's
+// sizes, at the cell scale as the document writes it for them.
+double glyph_advance(int16_t font) {
+  const FontMetrics m = font_metrics(font);
+  const double scale = as_written(static_cast<double>(prologue_size_x) / m.cell_width,
+                                  m.em_cell ? format_g6 : format_3);
+  return scale > 0 ? prologue_pitch / scale : m.cell_width;
+}
+
+// Whether a run of the font at the current size may be shown with its
+// glyphs' own advances: they make the run's pitch to within a hair (so
+// that 256 glyphs drift by less than a hundredth of a point), and neither
+// a rotation nor a slant turns them off the line.
+bool advance_is_pitch(int16_t font, float pitch) {
+  const Settings& s = settings;
+  if (s.rotate_deg != 0 || (s.italic && s.italic_y != 0)) return false;
+  const FontMetrics m = font_metrics(font);
+  const double scale =
+      as_written(static_cast<double>(s.font_size_x) / m.cell_width, m.em_cell ? format_g6 : format_3);
+  const double advance = as_written(glyph_advance(font), format_g6) * scale;
+  return std::fabs(advance - pitch) <= 4e-5;
+}
+
 // The name of a glyph in its font.
 std::string glyph_name_in(int16_t font, CharCode c, const GlyphPlace& at) {
   if (at.block >= kPackBlocks) {
@@ -345,7 +385,7 @@ bool define_glyph(int16_t font, CharCode c) {
   glyph_define(font, c);
   glyph_release();
   out_str("kc" + lead_suffix(font, block) + " /" + glyph_name_in(font, c, at) + " {");
-  out_int(std::lround(font_metrics(font).cell_width * advance_scale));
+  out_g6(glyph_advance(font));
   out_char(' ');
   for (int16_t v : box) {
     out_int(v);
@@ -372,7 +412,9 @@ void start_run(int16_t font, uint32_t block, float x, float y, float pitch) {
 
 void write_pdf_font_prologue() {
   const Settings& s = settings;
-  advance_scale = std::clamp((s.font_size_x + static_cast<double>(s.dist_x)) / s.font_size_x, 0.5, 4.0);
+  prologue_size_x = s.font_size_x;
+  prologue_pitch = std::clamp(static_cast<double>(s.font_size_x + s.dist_x), 0.5 * s.font_size_x,
+                              4.0 * s.font_size_x);
   out_str(kPdfPrologue);
   if (settings.unicode_text) out_str(kPdfUnicodePrologue);
 }
@@ -425,11 +467,15 @@ void pdf_close_run() {
   out_f2(run.x);
   out_char(' ');
   out_f2(run.y);
-  out_char(' ');
-  out_f2(run.pitch);
+  // A run at its glyphs' advances is one string for a PDF converter too.
+  const bool by_advance = run.codes.size() == 1 || advance_is_pitch(run.font, run.pitch);
+  if (!by_advance) {
+    out_char(' ');
+    out_f2(run.pitch);
+  }
   out_str(" <");
   for (char c : run.codes) out_hex2(static_cast<unsigned char>(c));
-  out_str("> kS r\n");
+  out_str(by_advance ? "> kR r\n" : "> kS r\n");
 }
 
 void pdf_write_document_glyphs() {

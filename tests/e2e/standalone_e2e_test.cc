@@ -348,6 +348,31 @@ TEST(StandaloneE2E, GlyphsPackedMostUsedFirst) {
   EXPECT_EQ(r.out.find("/kf3a4 "), std::string::npos);
 }
 
+// A run of Chinese glyphs at the prolog's sizes is shown at the glyphs'
+// advance (one string for a PDF converter); at another size, rotated or
+// slanted upwards, at the pitch of its cells.
+TEST(StandaloneE2E, RunsAtTheirAdvanceWhereThatIsThePitch) {
+  if (!font_installed(kBkai00mp)) GTEST_SKIP() << font_absent(kBkai00mp);
+  const std::string three = "\xA4\xA4\xA4\xE5\xA6\x72";  // 中文字
+  const struct {
+    const char* codes;
+    const char* shown;
+  } cases[] = {{"", " kR r\n"},
+               {"@fs20@", " kS r\n"},
+               {"@dx5@", " kS r\n"},
+               {"@fr30@", " kS r\n"},
+               {"@fi1@", " kR r\n"},
+               {"@fiy10@@fi1@", " kS r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codes);
+    const RunResult r = run_kivo({"-tp", "-fc3", "bkai00mp", "doc.txt"},
+                                 {{"doc.txt", std::string(c.codes) + three + "\n"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(gs_check(r.out), "");
+    EXPECT_NE(r.out.find(c.shown), std::string::npos);
+  }
+}
+
 // In the PDF, Chinese and English of one line are one line of text, in
 // order, without spaces between the Chinese characters; a character's box
 // is about its cell's height, not three lines.
