@@ -19,13 +19,6 @@
 
 namespace {
 
-std::string read_source(const std::string& name) {
-  std::ifstream in(std::string(KIVO_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // The document past its header, which names the command line.
 std::string body_of(const std::string& document) {
   const size_t at = document.find("%%EndComments");

@@ -1,6 +1,7 @@
 #include "e2e/harness.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 TempDir::TempDir() {
   char tmpl[] = "/tmp/kivo-test-XXXXXX";
@@ -149,4 +151,38 @@ std::string lines_in_order(const std::string& text, const std::vector<std::strin
     ++at;
   }
   return "";
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string read_source(const std::string& name) {
+  return read_file(std::string(KIVO_SOURCE_DIR) + "/" + name);
+}
+
+std::string convert(const std::string& text, const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+  std::string in = text;
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in_ptr = in.data();
+  char* out_ptr = out.data();
+  size_t in_left = in.size(), out_left = out.size();
+  const size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1) || in_left != 0) return "";
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::string real_text_utf8() {
+  const char* const guide = "/usr/share/doc/maint-guide-zh-tw/maint-guide.zh-tw.txt.gz";
+  if (::access(guide, R_OK) != 0) return "";
+  TempDir dir;
+  const RunResult text = run_program({"gzip", "-dc", guide}, dir.path);
+  return text.status == 0 ? text.out : "";
 }

@@ -33,6 +33,21 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
 // error, else what Ghostscript said.
 std::string gs_check(const std::string& document);
 
+// The bytes of a file ("" when it cannot be read), and of a file of the
+// source tree (a path relative to its top).
+std::string read_file(const std::string& path);
+std::string read_source(const std::string& name);
+
+// The text converted with the C library's iconv; "" when a character does
+// not convert.
+std::string convert(const std::string& text, const char* from, const char* to);
+
+// A real Traditional Chinese text: the Debian New Maintainers' Guide
+// (package maint-guide-zh-tw, which the test set-up installs), in UTF-8;
+// "" when it is not installed (say kRealTextAbsent and skip).
+std::string real_text_utf8();
+constexpr const char* kRealTextAbsent = "maint-guide-zh-tw is not installed";
+
 // The lines of a text, without their line ends.
 std::vector<std::string> split_lines(const std::string& text);
 

@@ -2,20 +2,10 @@
 // a document that the interpreter reads to its end.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
 
 namespace {
-
-std::string read_source(const std::string& name) {
-  std::ifstream in(std::string(KIVO_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 TEST(SampleE2E, SampleConvertsWithEveryCode) {
   const std::string sample = read_source("samples/sample.txt");

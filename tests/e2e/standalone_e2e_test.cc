@@ -3,10 +3,8 @@
 // as in the whole document; the PDF made of them has the paper, the title
 // and the creator KIVO gave it, and its text reads in order.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,17 +14,6 @@
 #include "fonts/debian_fonts.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-std::string read_source(const std::string& name) {
-  return read_file(std::string(KIVO_SOURCE_DIR) + "/" + name);
-}
 
 // Each page of a PostScript or PDF file as Ghostscript draws it at 100 dpi
 // on US Letter, pages first..last (0: all).
@@ -87,21 +74,6 @@ Cut cut(const std::string& document) {
   }
   c.trailer = document.substr(trailer + 1);
   return c;
-}
-
-std::string convert(const std::string& text, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-  std::string in = text;
-  std::string out(text.size() * 4 + 16, '\0');
-  char* in_ptr = in.data();
-  char* out_ptr = out.data();
-  size_t in_left = in.size(), out_left = out.size();
-  const size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (done == static_cast<size_t>(-1) || in_left != 0) return "";
-  out.resize(out.size() - out_left);
-  return out;
 }
 
 // Every page alone, and the pages in reverse order (cut by hand and by
@@ -166,13 +138,10 @@ TEST(StandaloneE2E, SamplePagesStandAlone) {
 // changing from page to page.
 TEST(StandaloneE2E, RealTextPagesStandAlone) {
   if (!font_installed(kBkai00mp)) GTEST_SKIP() << font_absent(kBkai00mp);
-  const char* const guide = "/usr/share/doc/maint-guide-zh-tw/maint-guide.zh-tw.txt.gz";
-  if (::access(guide, R_OK) != 0) GTEST_SKIP() << guide << " absent: install maint-guide-zh-tw";
-  TempDir dir;
-  const RunResult text = run_program({"gzip", "-dc", guide}, dir.path);
-  ASSERT_EQ(text.status, 0) << text.err;
+  const std::string guide = real_text_utf8();
+  if (guide.empty()) GTEST_SKIP() << kRealTextAbsent;
   std::string big5;
-  std::istringstream lines(text.out);
+  std::istringstream lines(guide);
   int n = 0;
   for (std::string line; big5.size() < 50000 && std::getline(lines, line);) {
     std::string converted = convert(line + "\n", "UTF-8", "BIG5");

@@ -1,10 +1,8 @@
 // Text as users have it: UTF-8 and Big5 variants, found or asked for;
 // invalid bytes counted; standard input; several files; --help, --version.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,29 +14,6 @@
 #include "support/ttf_builder.h"
 
 namespace {
-
-std::string read_source(const std::string& name) {
-  std::ifstream in(std::string(KIVO_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// Converts with the C library; "" when a character does not convert.
-std::string convert(const std::string& text, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-  std::string in = text;
-  std::string out(text.size() * 4 + 16, '\0');
-  char* in_ptr = in.data();
-  char* out_ptr = out.data();
-  size_t in_left = in.size(), out_left = out.size();
-  const size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (done == static_cast<size_t>(-1) || in_left != 0) return "";
-  out.resize(out.size() - out_left);
-  return out;
-}
 
 // Every page of a document as Ghostscript draws it at 100 dpi on US Letter.
 std::string pages_of(const std::string& document) {
@@ -115,13 +90,10 @@ TEST(TextInputE2E, Utf8PagesAreTheBig5Pages) {
 TEST(TextInputE2E, RealTextUtf8PagesAreTheBig5Pages) {
   const DebianFont& font = kBkai00mp;
   if (!font_installed(font)) GTEST_SKIP() << font_absent(font);
-  const char* const guide = "/usr/share/doc/maint-guide-zh-tw/maint-guide.zh-tw.txt.gz";
-  if (::access(guide, R_OK) != 0) GTEST_SKIP() << guide << " absent: install maint-guide-zh-tw";
-  TempDir dir;
-  const RunResult text = run_program({"gzip", "-dc", guide}, dir.path);
-  ASSERT_EQ(text.status, 0) << text.err;
+  const std::string guide = real_text_utf8();
+  if (guide.empty()) GTEST_SKIP() << kRealTextAbsent;
   std::string big5;
-  std::istringstream lines(text.out);
+  std::istringstream lines(guide);
   for (std::string line; big5.size() < 60000 && std::getline(lines, line);) {
     const std::string converted = convert(line + "\n", "UTF-8", "BIG5");
     if (!converted.empty()) big5 += converted;
