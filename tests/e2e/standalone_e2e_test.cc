@@ -326,12 +326,8 @@ TEST(StandaloneE2E, RunsAtTheirAdvanceWhereThatIsThePitch) {
   const struct {
     const char* codes;
     const char* shown;
-  } cases[] = {{"", " kR r\n"},
-               {"@fs20@", " kS r\n"},
-               {"@dx5@", " kS r\n"},
-               {"@fr30@", " kS r\n"},
-               {"@fi1@", " kR r\n"},
-               {"@fiy10@@fi1@", " kS r\n"}};
+  } cases[] = {{"", " kR r\n"},       {"@fs20@", " kS r\n"}, {"@dx5@", " kS r\n"},
+               {"@fr30@", " kS r\n"}, {"@fi1@", " kR r\n"},  {"@fiy10@@fi1@", " kS r\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codes);
     const RunResult r = run_kivo({"-tp", "-fc3", "bkai00mp", "doc.txt"},

@@ -315,16 +315,16 @@ TEST(TextInputE2E, StandardInput) {
   {
     TempDir dir;
     dir.write({"f.ttf", squares(true)});
-    const RunResult r = run_program(
-        {"bash", "-c",
-         std::string(KIVO_BINARY) +
-             " -fp . -fc3 f <(printf 'ab\\n') - <(printf '\\xe4\\xb8\\x80cd\\n')"},
-        dir.path, "ef\n");
+    const RunResult r =
+        run_program({"bash", "-c",
+                     std::string(KIVO_BINARY) +
+                         " -fp . -fc3 f <(printf 'ab\\n') - <(printf '\\xe4\\xb8\\x80cd\\n')"},
+                    dir.path, "ef\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(in_order(r.out, {"%%Page: 1 1", "b (a) c r", "b (b) c r", "%%Page: 2 2",
-                               "b (e) c r", "b (f) c r", "%%Page: 3 3", "/d3a440 {{<",
-                               "b (c) c r", "b (d) c r"}),
-              "");
+    EXPECT_EQ(
+        in_order(r.out, {"%%Page: 1 1", "b (a) c r", "b (b) c r", "%%Page: 2 2", "b (e) c r",
+                         "b (f) c r", "%%Page: 3 3", "/d3a440 {{<", "b (c) c r", "b (d) c r"}),
+        "");
     EXPECT_EQ(gs_check(r.out), "");
   }
   // A device (as at a terminal) is no text.
