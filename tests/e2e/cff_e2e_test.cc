@@ -20,7 +20,7 @@ namespace {
 // The test glyphs' characters: A4 40, A4 41, A4 42.
 const char* const kText = "\xA4\x40\xA4\x41\xA4\x42\n";
 
-// The face's members and the test glyphs, as a spec.
+// The face's members and the test glyphs, as a recipe.
 std::string with_test_glyphs(const std::string& members) {
   return "{" + members + (members.empty() ? "" : ", ") + cff_test_glyphs_json() + "}";
 }
@@ -49,7 +49,7 @@ std::string name_of(uint16_t big5) {
 
 struct DocumentCase {
   const char* name;
-  const char* face;  // the spec's members besides the glyphs
+  const char* face;  // the recipe's members besides the glyphs
   std::vector<std::string> args;
   // The cell's lower-left corner and size, and the scale line of each
   // character.
@@ -270,7 +270,7 @@ const char* const kBrokenFile = "FreeType cannot load it (broken file)";
 
 struct DamageCase {
   std::string name;
-  std::string spec;
+  std::string recipe;
   int status;
   std::string err;
   std::vector<std::string> drawn;  // the procedures of a finished document
@@ -367,7 +367,7 @@ class CffDamage : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(CffDamage, RefusedOrDrawnWithoutTheDamagedGlyphs) {
   SKIP_WITHOUT_CFF_BUILDER();
   const DamageCase& c = GetParam();
-  const std::string font = cff_font(c.spec);
+  const std::string font = cff_font(c.recipe);
   ASSERT_FALSE(font.empty());
   RunResult r = typeset("f.otf", font, {}, "\xA4\x40\xA4\x41\xA4\x40\xA4\x41\n");
   EXPECT_EQ(r.status, c.status);

@@ -146,37 +146,6 @@ TEST_P(DebianFontsE2E, EveryCommonHanzi) {
 
 // ---- Glyphs fill their cells -----------------------------------------------------
 
-struct Gray {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;  // row 0 at the top; 0 black, 255 white
-};
-
-bool read_pgm(const std::string& path, Gray* image) {
-  std::ifstream in(path, std::ios::binary);
-  auto number = [&in]() {
-    in >> std::ws;
-    while (in.peek() == '#') {
-      std::string comment;
-      std::getline(in, comment);
-      in >> std::ws;
-    }
-    int v = 0;
-    in >> v;
-    return v;
-  };
-  std::string magic;
-  in >> magic;
-  image->width = number();
-  image->height = number();
-  const int max = number();
-  in.get();
-  if (magic != "P5" || max != 255 || image->width <= 0 || image->height <= 0) return false;
-  image->pixels.resize(static_cast<size_t>(image->width) * image->height);
-  in.read(reinterpret_cast<char*>(image->pixels.data()),
-          static_cast<std::streamsize>(image->pixels.size()));
-  return static_cast<bool>(in);
-}
-
 // A font 3 character as the document draws it: its Big5 code and the
 // lower-left corner of its cell, in points, from the translation that
 // opens its drawing.

@@ -60,38 +60,6 @@ constexpr size_t kSampleCount = 300;
 constexpr size_t kCompositesMost = 100;
 constexpr double kMedianLeast = 0.93;
 
-struct Gray {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;  // row 0 at the top; 0 black, 255 white
-};
-
-bool read_pgm(const std::string& path, Gray* image) {
-  std::ifstream in(path, std::ios::binary);
-  // The header's numbers, past the comments Ghostscript writes there.
-  auto number = [&in]() {
-    in >> std::ws;
-    while (in.peek() == '#') {
-      std::string comment;
-      std::getline(in, comment);
-      in >> std::ws;
-    }
-    int v = 0;
-    in >> v;
-    return v;
-  };
-  std::string magic;
-  in >> magic;
-  image->width = number();
-  image->height = number();
-  const int max = number();
-  in.get();
-  if (magic != "P5" || max != 255 || image->width <= 0 || image->height <= 0) return false;
-  image->pixels.resize(static_cast<size_t>(image->width) * image->height);
-  in.read(reinterpret_cast<char*>(image->pixels.data()),
-          static_cast<std::streamsize>(image->pixels.size()));
-  return static_cast<bool>(in);
-}
-
 void write_pgm(const std::string& path, int width, int height, const std::vector<uint8_t>& px) {
   std::ofstream out(path, std::ios::binary);
   out << "P5\n" << width << " " << height << "\n255\n";

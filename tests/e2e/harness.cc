@@ -1,11 +1,14 @@
 #include "e2e/harness.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,4 +188,64 @@ std::string real_text_utf8() {
   TempDir dir;
   const RunResult text = run_program({"gzip", "-dc", guide}, dir.path);
   return text.status == 0 ? text.out : "";
+}
+
+bool read_pgm(const std::string& path, Gray* image) {
+  std::ifstream in(path, std::ios::binary);
+  // The header's numbers, past the comments Ghostscript writes there.
+  auto number = [&in]() {
+    in >> std::ws;
+    while (in.peek() == '#') {
+      std::string comment;
+      std::getline(in, comment);
+      in >> std::ws;
+    }
+    int v = 0;
+    in >> v;
+    return v;
+  };
+  std::string magic;
+  in >> magic;
+  image->width = number();
+  image->height = number();
+  const int max = number();
+  in.get();
+  if (magic != "P5" || max != 255 || image->width <= 0 || image->height <= 0) return false;
+  image->pixels.resize(static_cast<size_t>(image->width) * image->height);
+  in.read(reinterpret_cast<char*>(image->pixels.data()),
+          static_cast<std::streamsize>(image->pixels.size()));
+  return static_cast<bool>(in);
+}
+
+std::vector<std::string> pages_of(const std::string& name, const std::string& bytes, int first,
+                                  int last) {
+  TempDir dir;
+  dir.write({name, bytes});
+  std::vector<std::string> argv = {"gs",
+                                   "-q",
+                                   "-dSAFER",
+                                   "-dBATCH",
+                                   "-dNOPAUSE",
+                                   "-sDEVICE=pgmraw",
+                                   "-r100",
+                                   "-dDEVICEWIDTHPOINTS=612",
+                                   "-dDEVICEHEIGHTPOINTS=792",
+                                   "-dFIXEDMEDIA",
+                                   "-sOutputFile=p%04d.pgm"};
+  if (first > 0) {
+    argv.push_back("-dFirstPage=" + std::to_string(first));
+    argv.push_back("-dLastPage=" + std::to_string(last));
+  }
+  argv.push_back(name);
+  const RunResult gs = run_program(argv, dir.path);
+  EXPECT_EQ(gs.status, 0) << gs.err;
+  EXPECT_EQ(gs.err, "");
+  std::vector<std::string> pages;
+  for (int i = 1;; ++i) {
+    char file[32];
+    std::snprintf(file, sizeof file, "/p%04d.pgm", i);
+    if (::access((dir.path + file).c_str(), R_OK) != 0) break;
+    pages.push_back(read_file(dir.path + file));
+  }
+  return pages;
 }

@@ -2,6 +2,7 @@
 // with Ghostscript.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,21 @@ std::string read_source(const std::string& name);
 // The text converted with the C library's iconv; "" when a character does
 // not convert.
 std::string convert(const std::string& text, const char* from, const char* to);
+
+// Each page of a PostScript or PDF file (named `name` in a scratch
+// directory) as Ghostscript draws it at 100 dpi on US Letter, pages
+// first..last (0: all), as pgmraw images.
+std::vector<std::string> pages_of(const std::string& name, const std::string& bytes, int first = 0,
+                                  int last = 0);
+
+// A gray image, as Ghostscript's pgmraw device writes one (P5, 255 levels,
+// comments in the header): row 0 at the top; 0 black, 255 white.
+struct Gray {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+// False when the file is no such image.
+bool read_pgm(const std::string& path, Gray* image);
 
 // A real Traditional Chinese text: the Debian New Maintainers' Guide
 // (package maint-guide-zh-tw, which the test set-up installs), in UTF-8;

@@ -3,7 +3,6 @@
 // as in the whole document; the PDF made of them has the paper, the title
 // and the creator KIVO gave it, and its text reads in order.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -14,41 +13,6 @@
 #include "fonts/debian_fonts.h"
 
 namespace {
-
-// Each page of a PostScript or PDF file as Ghostscript draws it at 100 dpi
-// on US Letter, pages first..last (0: all).
-std::vector<std::string> pages_of(const std::string& name, const std::string& bytes, int first = 0,
-                                  int last = 0) {
-  TempDir dir;
-  dir.write({name, bytes});
-  std::vector<std::string> argv = {"gs",
-                                   "-q",
-                                   "-dSAFER",
-                                   "-dBATCH",
-                                   "-dNOPAUSE",
-                                   "-sDEVICE=pgmraw",
-                                   "-r100",
-                                   "-dDEVICEWIDTHPOINTS=612",
-                                   "-dDEVICEHEIGHTPOINTS=792",
-                                   "-dFIXEDMEDIA",
-                                   "-sOutputFile=p%04d.pgm"};
-  if (first > 0) {
-    argv.push_back("-dFirstPage=" + std::to_string(first));
-    argv.push_back("-dLastPage=" + std::to_string(last));
-  }
-  argv.push_back(name);
-  const RunResult gs = run_program(argv, dir.path);
-  EXPECT_EQ(gs.status, 0) << gs.err;
-  EXPECT_EQ(gs.err, "");
-  std::vector<std::string> pages;
-  for (int i = 1;; ++i) {
-    char file[32];
-    std::snprintf(file, sizeof file, "/p%04d.pgm", i);
-    if (::access((dir.path + file).c_str(), R_OK) != 0) break;
-    pages.push_back(read_file(dir.path + file));
-  }
-  return pages;
-}
 
 // A document cut by its page comments: what comes before the first page,
 // each page, and the trailer.
@@ -282,7 +246,7 @@ TEST(StandaloneE2E, TwoPassesLookLikeOne) {
   EXPECT_EQ(stopped.status, 1);
   EXPECT_EQ(one_pass.status, 1);
   EXPECT_EQ(stopped.err, one_pass.err);
-  EXPECT_EQ(stopped.err, "[1][2]Illegal control code: <Z??>\n");
+  EXPECT_EQ(stopped.err, "[1][2]Illegal control code: <Z?" "?>\n");
   EXPECT_NE(stopped.out.find("%%Page: 2 2\n"), std::string::npos);
   EXPECT_NE(stopped.out.find("b (D) c r"), std::string::npos);
   EXPECT_EQ(stopped.out.find("b (E) c r"), std::string::npos);

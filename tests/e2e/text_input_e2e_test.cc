@@ -1,7 +1,6 @@
 // Text as users have it: UTF-8 and Big5 variants, found or asked for;
 // invalid bytes counted; standard input; several files; --help, --version.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -14,18 +13,6 @@
 #include "support/ttf_builder.h"
 
 namespace {
-
-// Every page of a document as Ghostscript draws it at 100 dpi on US Letter.
-std::string pages_of(const std::string& document) {
-  TempDir dir;
-  dir.write({"doc.ps", document});
-  RunResult gs = run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw",
-                              "-r100", "-dDEVICEWIDTHPOINTS=612", "-dDEVICEHEIGHTPOINTS=792",
-                              "-dFIXEDMEDIA", "-sOutputFile=-", "doc.ps"},
-                             dir.path);
-  EXPECT_EQ(gs.status, 0) << gs.err;
-  return gs.out;
-}
 
 // Every character Big5 has (that the C library converts), forty a line.
 // A few characters have two Big5 codes (A2CC and A451 are both U+5341);
@@ -70,9 +57,10 @@ void expect_utf8_pages_are_the_big5_pages(const std::string& name, const std::st
     ASSERT_EQ(unicode.status, 0) << unicode.err;
     EXPECT_EQ(unicode.err, big5.err);  // no count line: the text is good UTF-8
     EXPECT_EQ(gs_check(unicode.out), "");
-    const std::string big5_pages = pages_of(big5.out);
-    EXPECT_GT(big5_pages.size(), 100000u);
-    EXPECT_TRUE(pages_of(unicode.out) == big5_pages);
+    const std::vector<std::string> big5_pages = pages_of("doc.ps", big5.out);
+    ASSERT_FALSE(big5_pages.empty());
+    EXPECT_GT(big5_pages[0].size(), 100000u);
+    EXPECT_TRUE(pages_of("doc.ps", unicode.out) == big5_pages);
   }
 }
 

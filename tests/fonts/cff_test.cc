@@ -17,7 +17,7 @@ namespace {
 
 struct CellCase {
   const char* name;
-  const char* face;  // the spec's members besides the glyphs
+  const char* face;  // the recipe's members besides the glyphs
   bool blend;        // a fourth glyph, U+4E03 (A4 43), made with blend
   // The cell: lower-left corner and size.
   int32_t x, y;

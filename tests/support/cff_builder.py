@@ -3,13 +3,13 @@
 # them, for KIVO's tests of the outlines it reads through FreeType. It runs
 # under Debian's /usr/bin/python3 with fontTools (package python3-fonttools).
 #
-#   /usr/bin/python3 tests/support/cff_builder.py [--fuzz-seed] OUT < spec.json
+#   /usr/bin/python3 tests/support/cff_builder.py [--fuzz-seed] OUT < recipe.json
 #
-# writes the font the JSON spec on standard input describes to the file OUT
+# writes the font the JSON recipe on standard input describes to the file OUT
 # ("-": standard output). --fuzz-seed puts the two switch bytes of the font
 # fuzz target (0x00 0x00: no switches, no extra codes) before the font.
 #
-# The spec is one face, or {"faces": [FACE, ...]} for a collection (also of
+# The recipe is one face, or {"faces": [FACE, ...]} for a collection (also of
 # one face). A FACE is an object of these keys, all optional:
 #
 #   "outlines"     "CFF" (the default) or "CFF2"
@@ -54,7 +54,7 @@
 #   echo '{"glyphs": [{"unicode": 19968, "contours": [[[100,100],[900,100],[500,900]]]}]}' |
 #     /usr/bin/python3 tests/support/cff_builder.py triangle.otf
 #
-# The same spec makes the same bytes. The fuzz seeds fuzz/corpus/font/cff*,
+# The same recipe makes the same bytes. The fuzz seeds fuzz/corpus/font/cff*,
 # each the two switch bytes and a font, were made with these commands from
 # the repository's top:
 #
@@ -126,7 +126,7 @@ def draw(pen, glyph):
         pen.closePath()
 
 
-# The fonts' dates, so that the same spec makes the same bytes.
+# The fonts' dates, so that the same recipe makes the same bytes.
 FIXED_TIME = timestampFromString("Mon Jan  1 00:00:00 2024")
 
 # A local subroutine that calls itself: -107 (subroutine 0 once the bias of
@@ -223,7 +223,7 @@ def check_spec(face):
     for glyph in face.get("glyphs", []):
         unknown |= set(glyph) - GLYPH_KEYS
     if unknown:
-        raise SystemExit("cff_builder.py: unknown keys in the spec: " + ", ".join(sorted(unknown)))
+        raise SystemExit("cff_builder.py: unknown keys in the recipe: " + ", ".join(sorted(unknown)))
     if face.get("cid") and face.get("outlines") == "CFF2":
         raise SystemExit("cff_builder.py: CID-keyed fonts are CFF, not CFF2")
     if face.get("variable") and face.get("outlines") != "CFF2":
@@ -251,7 +251,7 @@ def build_face(face):
         box = [0, 0, em, em]
 
     fb = FontBuilder(em, isTTF=False)
-    # Damaged charstrings cannot be measured: the boxes are the spec's.
+    # Damaged charstrings cannot be measured: the boxes are the recipe's.
     fb.font.recalcBBoxes = False
     fb.setupGlyphOrder(names)
     mapping = {g["unicode"]: names[i + 1] for i, g in enumerate(glyphs) if "unicode" in g}
@@ -336,12 +336,12 @@ def damaged(data, changes):
     return out.getvalue()
 
 
-def build(spec):
-    if "faces" not in spec:
-        return build_face(spec)
+def build(recipe):
+    if "faces" not in recipe:
+        return build_face(recipe)
     collection = TTCollection()
     collection.fonts = [TTFont(io.BytesIO(build_face(f)), lazy=True, recalcBBoxes=False,
-                               recalcTimestamp=False) for f in spec["faces"]]
+                               recalcTimestamp=False) for f in recipe["faces"]]
     out = io.BytesIO()
     collection.save(out, shareTables=False)
     return out.getvalue()
@@ -352,7 +352,7 @@ def main(argv):
     seed = "--fuzz-seed" in args
     args = [a for a in args if a != "--fuzz-seed"]
     if len(args) != 1:
-        sys.stderr.write("usage: cff_builder.py [--fuzz-seed] OUT < spec.json\n")
+        sys.stderr.write("usage: cff_builder.py [--fuzz-seed] OUT < recipe.json\n")
         return 2
     data = build(json.load(sys.stdin))
     if seed:

@@ -32,14 +32,14 @@ const std::string& cff_builder_unavailable() {
   return why;
 }
 
-std::string cff_font(const std::string& spec) {
+std::string cff_font(const std::string& recipe) {
   TempDir dir;
-  RunResult r = run_program({kPython, builder_script(), "font"}, dir.path, spec);
+  RunResult r = run_program({kPython, builder_script(), "font"}, dir.path, recipe);
   std::ifstream in(dir.path + "/font", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (r.status != 0 || bytes.empty()) {
     ADD_FAILURE() << "cff_builder.py ended with status " << r.status << ": " << r.err
-                  << "\nspec: " << spec;
+                  << "\nspec: " << recipe;
     return "";
   }
   return bytes;

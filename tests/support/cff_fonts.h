@@ -1,6 +1,6 @@
 // OpenType fonts with CFF and CFF2 outlines for the tests, and collections
 // of them, written by tests/support/cff_builder.py (see its header for the
-// spec) under Debian's /usr/bin/python3 with fontTools (python3-fonttools);
+// recipe) under Debian's /usr/bin/python3 with fontTools (python3-fonttools);
 // and the paths KIVO should make of their glyphs.
 #pragma once
 
@@ -18,16 +18,16 @@ const std::string& cff_builder_unavailable();
     if (!cff_builder_unavailable().empty()) GTEST_SKIP() << cff_builder_unavailable(); \
   } while (0)
 
-// The bytes of the font (or collection) the JSON spec describes; "" with
+// The bytes of the font (or collection) the JSON recipe describes; "" with
 // a test failure, and what the script said, when it fails.
-std::string cff_font(const std::string& spec);
+std::string cff_font(const std::string& recipe);
 
-// A point of a glyph's contour as the spec writes it: {x, y} a line (the
+// A point of a glyph's contour as the recipe writes it: {x, y} a line (the
 // first point of a contour the move), {x1, y1, x2, y2, x3, y3} a cubic.
 using CffPoint = std::vector<int>;
 using CffContour = std::vector<CffPoint>;
 
-// The glyph as a JSON object of the spec, mapped from the code point.
+// The glyph as a JSON object of the recipe, mapped from the code point.
 std::string cff_glyph(uint32_t unicode, const std::vector<CffContour>& contours);
 
 // The glyphs most tests draw: a square at U+4E00 (Big5 A4 40), a circle of
@@ -41,7 +41,7 @@ struct CffTestGlyph {
 };
 const std::vector<CffTestGlyph>& cff_test_glyphs();
 
-// Those glyphs as the spec's "glyphs" member.
+// Those glyphs as the recipe's "glyphs" member.
 std::string cff_test_glyphs_json();
 
 // The path KIVO's writer makes of the contours in a cell of width by
