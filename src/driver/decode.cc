@@ -67,7 +67,8 @@ void build_hkscs() {
       const size_t got = (sizeof out - out_left) / 4;
       if (in_left != 0 || got == 0 || got > 2) continue;
       auto cp = [&](size_t i) {
-        return static_cast<uint32_t>(out[4 * i]) << 24 | static_cast<uint32_t>(out[4 * i + 1]) << 16 |
+        return static_cast<uint32_t>(out[4 * i]) << 24 |
+               static_cast<uint32_t>(out[4 * i + 1]) << 16 |
                static_cast<uint32_t>(out[4 * i + 2]) << 8 | out[4 * i + 3];
       };
       const uint16_t at = static_cast<uint16_t>(lead << 8 | trail);
@@ -115,7 +116,7 @@ EncodingChoice choose_encoding(std::string_view head, bool whole, TextEncoding a
   bool multibyte = false;
   choice.guessed = true;
   choice.encoding = valid_utf8_head(head, whole, &multibyte) && multibyte ? TextEncoding::utf8
-                                                                           : TextEncoding::big5;
+                                                                          : TextEncoding::big5;
   return choice;
 }
 

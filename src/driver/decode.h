@@ -26,7 +26,7 @@ EncodingChoice choose_encoding(std::string_view head, bool whole, TextEncoding a
 // A UTF-8 check fed one byte at a time: whether every byte so far makes
 // valid UTF-8, and whether any sequence of more than one byte was met.
 struct Utf8Scan {
-  uint8_t need = 0;  // continuation bytes still to come
+  uint8_t need = 0;                 // continuation bytes still to come
   uint8_t low = 0x80, high = 0xBF;  // the range of the next one
   bool valid = true;
   bool multibyte = false;
@@ -64,7 +64,9 @@ constexpr int32_t kInvalidSequence = -1;
 int32_t read_utf8_char(int first);
 
 // Whether a byte may follow a Big5 lead byte: 40..7E or A1..FE.
-inline bool is_big5_trail(int b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
+inline bool is_big5_trail(int b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+}
 
 // The code points of a Big5-HKSCS pair (a few pairs give a letter and a
 // combining mark): how many (0 when HKSCS has none), in cps[0..1]. Made

@@ -44,14 +44,16 @@ std::string report_of(const TextPlan& plan, const TextCount& count) {
                             ", column " + std::to_string(count.first_column);
   const std::string n = std::to_string(count.invalid);
   if (plan.choice.encoding == TextEncoding::utf8) {
-    const std::string what = n + (count.invalid == 1 ? " invalid UTF-8 sequence" : " invalid UTF-8 sequences");
+    const std::string what =
+        n + (count.invalid == 1 ? " invalid UTF-8 sequence" : " invalid UTF-8 sequences");
     if (!plan.choice.guessed) return name + ": " + what + where;
-    return name + ": read as UTF-8, as its first 64 KB are, but " + what + (count.invalid == 1 ? " follows" : " follow") + where +
-           "; give -eb if it is Big5";
+    return name + ": read as UTF-8, as its first 64 KB are, but " + what +
+           (count.invalid == 1 ? " follows" : " follow") + where + "; give -eb if it is Big5";
   }
-  std::string line = name + ": " + n +
-                     (count.invalid == 1 ? " byte pair that is not Big5" : " byte pairs that are not Big5") +
-                     where;
+  std::string line =
+      name + ": " + n +
+      (count.invalid == 1 ? " byte pair that is not Big5" : " byte pairs that are not Big5") +
+      where;
   if (count.utf8.valid_text() && count.utf8.multibyte) line += "; the text is UTF-8: give -eu";
   return line;
 }
@@ -188,9 +190,13 @@ bool typeset_text(const std::string& title, const std::vector<std::string>& comm
   return true;
 }
 
-std::vector<std::string> text_reports() { return reports; }
+std::vector<std::string> text_reports() {
+  return reports;
+}
 
-void text_reports_clear() { reports.clear(); }
+void text_reports_clear() {
+  reports.clear();
+}
 
 void input_reset() {
   text_plans.clear();

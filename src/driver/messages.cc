@@ -24,12 +24,7 @@ void print_raw(std::string_view text) {
   error_line_open = text.back() != '\n';
 }
 
-namespace {
-
-// The length of the valid UTF-8 sequence of two to four bytes at the
-// start of text (no overlong form, no surrogate, nothing past U+10FFFF,
-// no C1 control), or 0.
-size_t utf8_sequence(std::string_view text) {
+size_t utf8_sequence(std::string_view text, uint32_t* code_point) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
   size_t len = 0;
@@ -53,11 +48,9 @@ size_t utf8_sequence(std::string_view text) {
   }
   const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
   if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  if (cp < 0xA0) return 0;
+  *code_point = cp;
   return len;
 }
-
-}  // namespace
 
 std::string message_text(std::string_view text) {
   static const char hex[] = "0123456789ABCDEF";
@@ -70,7 +63,9 @@ std::string message_text(std::string_view text) {
       ++i;
       continue;
     }
-    if (const size_t len = utf8_sequence(text.substr(i)); len > 0) {
+    // Valid UTF-8 is shown as it is, but for the C1 controls.
+    uint32_t cp = 0;
+    if (const size_t len = utf8_sequence(text.substr(i), &cp); len > 0 && cp >= 0xA0) {
       shown.append(text.substr(i, len));
       i += len;
       continue;

@@ -2,6 +2,8 @@
 // the driver ends a run.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,11 @@ void print_message(std::string_view text);
 // bytes of a file name or of a broken text can neither break the line nor
 // reach the terminal.
 std::string message_text(std::string_view text);
+
+// The valid UTF-8 sequence of two to four bytes at the start of text (no
+// overlong form, surrogate or code point past U+10FFFF): its length, with
+// its code point in *code_point; 0 when there is none.
+size_t utf8_sequence(std::string_view text, uint32_t* code_point);
 
 // Writes the text without adding anything (progress marks, fixed-form
 // reports that carry their own line end).

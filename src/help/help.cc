@@ -8,10 +8,10 @@
 #include <array>
 #include <charconv>
 #include <clocale>
-#include <cstring>
-#include <string>
 #include <cstddef>
+#include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "ps/out.h"
@@ -51,7 +51,8 @@ std::string big5_to_utf8(std::string_view text) {
   char* in_ptr = in.data();
   char* out_ptr = out.data();
   size_t in_left = in.size(), out_left = out.size();
-  const bool converted = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1);
+  const bool converted =
+      iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1);
   iconv_close(cd);
   if (!converted || in_left != 0) return std::string(text);
   out.resize(out.size() - out_left);
@@ -63,8 +64,10 @@ std::string big5_to_utf8(std::string_view text) {
 // for the UTF-8 form too.
 void write_line(std::string_view text, size_t width) {
   const bool wide = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-  if (wide && utf8_terminal()) out_str(big5_to_utf8(text));
-  else out_str(text);
+  if (wide && utf8_terminal())
+    out_str(big5_to_utf8(text));
+  else
+    out_str(text);
   for (size_t n = text.size(); n < width; ++n) out_char(' ');
   out_char('\n');
 }
@@ -409,7 +412,9 @@ const char* const history_lines[] = {
 
 }  // namespace
 
-void show_version() { out_str("KIVO 1.30\n"); }
+void show_version() {
+  out_str("KIVO 1.30\n");
+}
 
 void show_banner() {
   write_lines(banner_lines, banner_width);

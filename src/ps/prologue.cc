@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "driver/messages.h"
 #include "driver/settings.h"
 #include "ps/gstate.h"
 #include "ps/out.h"
@@ -47,7 +48,9 @@ const char* const kLatin1Macros =
 
 namespace {
 
-void out_int_ceil(double v) { out_int(static_cast<long>(std::ceil(v))); }
+void out_int_ceil(double v) {
+  out_int(static_cast<long>(std::ceil(v)));
+}
 
 // The macros every document defines, after its header comments.
 void write_macros() {
@@ -129,30 +132,15 @@ void out_text_string(const std::string& text) {
   bool ascii = true;
   for (unsigned char c : text) ascii &= c >= 0x20 && c < 0x7F;
   std::vector<uint32_t> code_points;
-  if (!ascii) {
-    for (size_t i = 0; i < text.size();) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      const int len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                                : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-      if (len == 0 || i + static_cast<size_t>(len) > text.size()) {
-        code_points.clear();
-        break;
-      }
-      uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-      bool ok = true;
-      for (int k = 1; k < len; ++k) {
-        const unsigned char t = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-        ok &= (t & 0xC0) == 0x80;
-        cp = cp << 6 | (t & 0x3F);
-      }
-      const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (!ok || cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        code_points.clear();
-        break;
-      }
-      code_points.push_back(cp);
-      i += static_cast<size_t>(len);
+  for (size_t i = 0; !ascii && i < text.size();) {
+    uint32_t cp = static_cast<unsigned char>(text[i]);
+    const size_t len = cp < 0x80 ? 1 : utf8_sequence(std::string_view(text).substr(i), &cp);
+    if (len == 0) {
+      code_points.clear();  // no UTF-8: the bytes as they are
+      break;
     }
+    code_points.push_back(cp);
+    i += len;
   }
   if (!code_points.empty()) {
     out_str("<FEFF");
@@ -196,7 +184,8 @@ void write_standalone_prologue(const std::string& title, const std::vector<std::
   char date[32] = "";
   const time_t when = static_cast<time_t>(s.creation_time);
   struct tm utc;
-  if (::gmtime_r(&when, &utc) != nullptr) std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (::gmtime_r(&when, &utc) != nullptr)
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
   out_str(date);
   out_char('\n');
   write_command_comment(command);

@@ -81,8 +81,7 @@ constexpr uint32_t kPackBlocks = kUnicodeBlocks + 0x1100;
 constexpr uint32_t kPackMax = 0x800;
 constexpr uint32_t kBlockCount = kPackBlocks + kPackMax;
 
-// Every code of a packed font.
-constexpr unsigned kPackFirst = 0;
+// A packed font has every code.
 constexpr unsigned kPackSize = 256;
 
 // A document whose glyphs are all known before it is written (a first
@@ -139,6 +138,15 @@ std::optional<MatrixKey> matrix_written;
 int16_t prologue_size_x = 12;
 double prologue_pitch = 14;
 
+// advance_is_pitch's answer for the font, size and pitch asked about last
+// (runs keep to them); made again for every document.
+struct AdvanceCheck {
+  int16_t font = -1, size_x = 0;
+  float pitch = 0;
+  bool answer = false;
+};
+AdvanceCheck advance_check;
+
 std::string hex2(unsigned v) {
   static const char digits[] = "0123456789abcdef";
   return std::string{digits[(v >> 4) & 15], digits[v & 15]};
@@ -181,8 +189,6 @@ std::array<uint32_t, 256> make_lead_names(uint8_t lead) {
   return names;
 }
 
-// The font box in glyph space, whose heights are twice the cell's (see
-// kbf).
 // make_lead_names, once a lead.
 const std::array<uint32_t, 256>& lead_names(uint8_t lead) {
   static std::array<std::optional<std::array<uint32_t, 256>>, 256> made;
@@ -191,6 +197,8 @@ const std::array<uint32_t, 256>& lead_names(uint8_t lead) {
   return *names;
 }
 
+// The font box in glyph space, whose heights are twice the cell's (see
+// kbf).
 void out_box(const FontMetrics& m) {
   out_str("[-20 -40 ");
   out_int(static_cast<long>(m.cell_width) + 20);
@@ -307,21 +315,28 @@ double glyph_advance(int16_t font) {
 bool advance_is_pitch(int16_t font, float pitch) {
   const Settings& s = settings;
   if (s.rotate_deg != 0 || (s.italic && s.italic_y != 0)) return false;
+  AdvanceCheck& last = advance_check;
+  if (last.font == font && last.size_x == s.font_size_x && last.pitch == pitch) return last.answer;
   const FontMetrics m = font_metrics(font);
   const double scale =
       as_written(static_cast<double>(s.font_size_x) / m.cell_width, m.em_cell ? format_g6 : format_3);
   const double advance = as_written(glyph_advance(font), format_g6) * scale;
-  return std::fabs(advance - pitch) <= 4e-5;
+  last = AdvanceCheck{font, s.font_size_x, pitch, std::fabs(advance - pitch) <= 4e-5};
+  return last.answer;
+}
+
+// The name of the glyph of a code in a font whose codes' names are
+// `names` (kenc's): uniXXXX, or gXX where the code has no name of its own.
+std::string code_name(const std::array<uint32_t, 256>& names, uint8_t code) {
+  if (names[code] != 0) return pdf_unicode_glyph_name(names[code]);
+  static const char digits[] = "0123456789ABCDEF";
+  return std::string("g") + digits[code >> 4] + digits[code & 15];
 }
 
 // The name of a glyph in its font.
 std::string glyph_name_in(int16_t font, CharCode c, const GlyphPlace& at) {
-  if (at.block >= kPackBlocks) {
-    const uint32_t u = pack_names[static_cast<size_t>(font)][at.block - kPackBlocks][at.code];
-    if (u != 0) return pdf_unicode_glyph_name(u);
-    static const char digits[] = "0123456789ABCDEF";
-    return std::string("g") + digits[at.code >> 4] + digits[at.code & 15];
-  }
+  if (at.block >= kPackBlocks)
+    return code_name(pack_names[static_cast<size_t>(font)][at.block - kPackBlocks], at.code);
   return is_big5_char(c) ? pdf_glyph_name(static_cast<uint8_t>(at.block), at.code)
                          : pdf_unicode_glyph_name(c - kUnicodeChar);
 }
@@ -351,7 +366,7 @@ void pack_glyphs(const std::vector<DefinedGlyph>& glyphs) {
     std::vector<uint32_t> taken;
     for (size_t i = 0; i < list.size(); ++i) {
       const uint16_t pack = static_cast<uint16_t>(i / kPackSize);
-      const uint8_t code = static_cast<uint8_t>(kPackFirst + i % kPackSize);
+      const uint8_t code = static_cast<uint8_t>(i % kPackSize);
       if (pack >= pack_names[f].size()) {
         pack_names[f].push_back({});
         taken.clear();
@@ -413,6 +428,7 @@ void start_run(int16_t font, uint32_t block, float x, float y, float pitch) {
 void write_pdf_font_prologue() {
   const Settings& s = settings;
   prologue_size_x = s.font_size_x;
+  advance_check = AdvanceCheck{};
   prologue_pitch = std::clamp(static_cast<double>(s.font_size_x + s.dist_x), 0.5 * s.font_size_x,
                               4.0 * s.font_size_x);
   out_str(kPdfPrologue);
@@ -427,15 +443,7 @@ std::string pdf_unicode_glyph_name(uint32_t code_point) {
   return name;
 }
 
-std::string pdf_glyph_name(uint8_t lead, uint8_t trail) {
-  const std::array<uint32_t, 256>& names = lead_names(lead);
-  static const char digits[] = "0123456789ABCDEF";
-  const uint32_t u = names[trail];
-  if (u == 0) return std::string("g") + digits[trail >> 4] + digits[trail & 15];
-  std::string name = "uni";
-  for (int shift = 12; shift >= 0; shift -= 4) name += digits[(u >> shift) & 15];
-  return name;
-}
+std::string pdf_glyph_name(uint8_t lead, uint8_t trail) { return code_name(lead_names(lead), trail); }
 
 bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
   const GlyphPlace at = place_of(font, c);

@@ -22,9 +22,9 @@ constexpr CodeRange kZeroWidth[] = {
 
 bool is_zero_width(uint32_t code_point) {
   const CodeRange* end = std::end(kZeroWidth);
-  const CodeRange* r = std::upper_bound(
-      std::begin(kZeroWidth), end, code_point,
-      [](uint32_t cp, const CodeRange& range) { return cp < range.first; });
+  const CodeRange* r =
+      std::upper_bound(std::begin(kZeroWidth), end, code_point,
+                       [](uint32_t cp, const CodeRange& range) { return cp < range.first; });
   return r != std::begin(kZeroWidth) && code_point <= (r - 1)->last;
 }
 
