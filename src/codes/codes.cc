@@ -291,6 +291,7 @@ void code_blue(const CodeArg& a) { set_colour(-1, -1, relative(settings.blue, a.
 void code_flip(const CodeArg& a) { settings.flip = digit_flag(a.byte); }
 
 void code_kern(const CodeArg& a) { settings.kern = digit_flag(a.byte); }
+void code_wrap_layout(const CodeArg& a) { settings.wrap_layout = digit_flag(a.byte); }
 
 void code_landscape(const CodeArg& a) {
   settings.landscape = digit_flag(a.byte);
@@ -367,6 +368,7 @@ const Code kCodes[] = {
     {'K', 'B', Param::direct_integer, always<code_blue>},
     {'T', 'F', Param::digit, always<code_flip>},
     {'T', 'K', Param::digit, always<code_kern>},
+    {'T', 'W', Param::digit, always<code_wrap_layout>},
     {'T', 'L', Param::digit, always<code_landscape>},
     {'T', 'N', Param::own, code_no_align},
     {'T', 'R', Param::digit, always<code_relaxed>},

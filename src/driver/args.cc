@@ -215,6 +215,9 @@ const Switch kSwitches[] = {
     {'T', 'F', kAnyThird, false, [](const SwitchCall&) { s().flip = 1; return go_on(); }},
     {'T', 'K', kAnyThird, false, [](const SwitchCall&) { s().kern = 1; return go_on(); }},
     {'T', 'P', kAnyThird, false, [](const SwitchCall&) { s().pdf_fonts = 1; return go_on(); }},
+    {'T', 'W', kAnyThird, false, [](const SwitchCall&) { s().wrap_layout = 1; return go_on(); }},
+    {'T', 'H', kAnyThird, true, [](const SwitchCall& c) { s().header_template = c.param; return go_on(); }},
+    {'T', 'B', kAnyThird, true, [](const SwitchCall& c) { s().footer_template = c.param; return go_on(); }},
     {'T', 'N', 'A', false, [](const SwitchCall&) { s().no_align = 1; return go_on(); }},
     {'T', 'T', '\0', false, [](const SwitchCall&) { s().two_column = 1; return go_on(); }},
     {'T', 'T', 'S', false, [](const SwitchCall&) {

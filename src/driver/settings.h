@@ -70,6 +70,14 @@ struct Settings {
   int16_t no_align = 0;
   int16_t kern = 0;
   int16_t pdf_fonts = 0;  // -tp: Chinese glyphs drawn through fonts
+  // -tw: the layout for today's reading: English text wrapped at the
+  // column's right limit, the line-breaking rules of punctuation, tab stops
+  // and straight ASCII quotes.
+  int16_t wrap_layout = 0;
+  // -th and -tb: the running header's and footer's templates, LEFT|CENTRE|
+  // RIGHT with %f %d %p %P %% (empty: none).
+  std::string header_template;
+  std::string footer_template;
   // The time the document says it was made, in seconds since 1970 UTC
   // (SOURCE_DATE_EPOCH where it is set), for -tp's %%CreationDate.
   int64_t creation_time = 0;

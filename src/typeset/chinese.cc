@@ -10,6 +10,7 @@
 #include "ps/glyphs.h"
 #include "ps/runs.h"
 #include "ps/type3.h"
+#include "typeset/breaks.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 
@@ -208,6 +209,10 @@ void place_glyph_cell(CharCode c, bool counted) {
 }  // namespace
 
 void place_chinese(uint8_t lead, uint8_t trail) {
+  if (breaks_take()) {
+    breaks_big5(lead, trail);
+    return;
+  }
   const Settings& s = settings;
   // A run of Chinese glyphs (-tp) goes on through the next glyph.
   const bool glyph_run = open_run_kind() == RunKind::chinese && s.grid == 0 &&
@@ -223,6 +228,10 @@ void place_chinese(uint8_t lead, uint8_t trail) {
 }
 
 void place_unicode(uint32_t code_point, bool replacement) {
+  if (breaks_take()) {
+    breaks_unicode(code_point, replacement);
+    return;
+  }
   if (!(open_run_kind() == RunKind::chinese && settings.grid == 0)) end_text_run();
   place_glyph_cell(unicode_char(code_point), !replacement);
   advance_pen(true);

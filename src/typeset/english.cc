@@ -1,7 +1,11 @@
 #include "typeset/english.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "driver/settings.h"
 #include "ps/runs.h"
+#include "typeset/breaks.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 
@@ -31,6 +35,10 @@ void place_in_run(unsigned char ch) {
 }
 
 void place_english(unsigned char ch) {
+  if (breaks_take()) {
+    breaks_english(ch);
+    return;
+  }
   if (open_run_kind() == RunKind::chinese) end_text_run();
   if (settings.kern == 1) {
     place_in_run(ch);
@@ -47,6 +55,19 @@ void place_english(unsigned char ch) {
 void place_tab() {
   const Settings& s = settings;
   const long spaces = s.tab_spaces;
+  if (s.wrap_layout == 1) {
+    // To the next stop: a multiple of tab_spaces English cells from the
+    // line's left limit.
+    breaks_flush();
+    end_text_run();
+    if (spaces <= 0) return;
+    const float cell = s.dist_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
+    const long at = cell > 0 ? std::lround((layout.cur_x - layout.line_left) / cell) : 0;
+    const long stop = (std::max(at, 0L) / spaces + 1) * spaces;
+    layout.cur_x = pen_after_steps(layout.line_left, s.dist_x,
+                                   (static_cast<float>(s.font_size_x) - s.dist_x) / 2, stop);
+    return;
+  }
   if (s.kern == 1 && s.no_align == 1) {
     // Spaces are characters of the run: the first opens it (or goes on in
     // it), the others follow in it.

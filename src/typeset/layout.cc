@@ -8,6 +8,7 @@
 #include "driver/settings.h"
 #include "ps/gstate.h"
 #include "ps/out.h"
+#include "typeset/breaks.h"
 #include "ps/runs.h"
 #include "ps/type3.h"
 
@@ -15,11 +16,13 @@ Layout layout;
 
 void layout_start() {
   layout = Layout{};
+  breaks_reset();
   layout.page_bottom = settings.margin_bottom;
   layout.upside_down = settings.upside_down;
 }
 
 void end_text_run() {
+  breaks_flush();
   close_run();
   layout.space_pending = 0;
 }

@@ -6,6 +6,7 @@
 
 #include "driver/messages.h"
 #include "driver/settings.h"
+#include "typeset/breaks.h"
 #include "typeset/layout.h"
 
 void advance_pen(bool chinese) {
@@ -109,10 +110,11 @@ void line_feed() {
   layout.insert_drop = 0;
   if (layout.cur_y < layout.page_bottom) new_page();
   layout.line_fresh = 1;
+  breaks_new_line();
 }
 
 void check_right_margin() {
-  if (settings.relaxed == 1) return;
+  if (settings.relaxed == 1 || breaks_placing()) return;
   if (layout.cur_x + static_cast<float>(settings.font_size_x) > layout.line_right) {
     if (settings.warn_wrap == 1) print_message("Text exceeds the right margin");
     line_feed();

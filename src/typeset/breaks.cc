@@ -1,0 +1,228 @@
+#include "typeset/breaks.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "driver/messages.h"
+#include "driver/settings.h"
+#include "fonts/big5_unicode.h"
+#include "typeset/chinese.h"
+#include "typeset/english.h"
+#include "typeset/layout.h"
+#include "typeset/lines.h"
+
+namespace {
+
+// Code points no line may start with: closing brackets and quotes (CL,
+// CP), ! and ? (EX), the separators , . : ; (IS), and the marks that
+// never begin a line in Chinese and Japanese (NS): 、 。 … ‥ the small
+// kana, the prolonged sound and iteration marks; with their fullwidth,
+// halfwidth, small and vertical forms. Sorted.
+constexpr std::array<uint32_t, 84> kClosing = {
+    0x0021, 0x0029, 0x002C, 0x002E, 0x003A, 0x003B, 0x003F, 0x005D, 0x007D, 0x2019, 0x201D,
+    0x2025, 0x2026, 0x3001, 0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015,
+    0x3017, 0x3019, 0x301B, 0x301E, 0x301F, 0x303B, 0x3041, 0x3043, 0x3045, 0x3047, 0x3049,
+    0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x309D, 0x309E, 0x30A1, 0x30A3, 0x30A5, 0x30A7,
+    0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC, 0x30FD,
+    0x30FE, 0xFE30, 0xFE36, 0xFE38, 0xFE3A, 0xFE3C, 0xFE3E, 0xFE40, 0xFE42, 0xFE44, 0xFE50,
+    0xFE51, 0xFE52, 0xFE54, 0xFE55, 0xFE56, 0xFE57, 0xFE5A, 0xFE5C, 0xFE5E, 0xFF01, 0xFF09,
+    0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D,
+};
+
+// Code points no line may end with: opening brackets and quotes (OP),
+// with their fullwidth, small and vertical forms. Sorted.
+constexpr std::array<uint32_t, 30> kOpening = {
+    0x0028, 0x005B, 0x007B, 0x2018, 0x201C, 0x3008, 0x300A, 0x300C, 0x300E, 0x3010,
+    0x3014, 0x3016, 0x3018, 0x301A, 0x301D, 0xFE35, 0xFE37, 0xFE39, 0xFE3B, 0xFE3D,
+    0xFE3F, 0xFE41, 0xFE43, 0xFE59, 0xFE5B, 0xFE5D, 0xFF08, 0xFF3B, 0xFF5B, 0xFF62,
+};
+
+enum class ItemKind : unsigned char { english, big5, unicode };
+
+struct Item {
+  ItemKind kind;
+  BreakClass cls;
+  bool word;  // an English character other than a blank: words hold together
+  bool blank;
+  bool replacement;
+  uint32_t value;  // the byte, the Big5 code or the code point
+};
+
+// The unit held, and its advance so far.
+std::vector<Item> unit;
+float unit_advance = 0;
+// True while the held units are being placed: the characters go straight
+// to the pen, and the right margin is the breaking's to keep.
+bool placing = false;
+// Blanks after a wrap are dropped: a wrapped line starts at the left limit.
+bool after_wrap = false;
+// The unit held goes on with a word whose start is already placed (a word
+// longer than a line): it continues where that ended.
+bool continues = false;
+
+const float kEpsilon = 0.01f;
+
+float english_advance() {
+  const Settings& s = settings;
+  return s.dist_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
+}
+
+float advance_of(const Item& item) {
+  const Settings& s = settings;
+  if (item.kind == ItemKind::english) return english_advance();
+  return s.dist_x + static_cast<float>(s.font_size_x);
+}
+
+void place_item(const Item& item) {
+  if (item.blank && after_wrap) return;
+  after_wrap = item.blank && after_wrap;
+  switch (item.kind) {
+    case ItemKind::english: place_english(static_cast<unsigned char>(item.value)); break;
+    case ItemKind::big5:
+      place_chinese(static_cast<uint8_t>(item.value >> 8), static_cast<uint8_t>(item.value));
+      break;
+    case ItemKind::unicode: place_unicode(item.value, item.replacement); break;
+  }
+}
+
+void wrap_line() {
+  if (settings.warn_wrap == 1) print_message("Text exceeds the right margin");
+  line_feed();
+  after_wrap = true;
+}
+
+bool line_has_text() { return layout.cur_x > layout.line_left + kEpsilon; }
+
+// Where the unit's last cell ends, set from the pen, with and without the
+// closing marks at its end.
+struct Extent {
+  float all, before_tail;
+};
+Extent extent_of(const std::vector<Item>& items) {
+  const float dx = settings.dist_x;
+  // Blanks at the end take no room: they may pass the limit.
+  size_t inked = items.size();
+  while (inked > 0 && items[inked - 1].blank) --inked;
+  float total = 0, tail = 0;
+  for (size_t i = 0; i < inked; ++i) {
+    const float a = advance_of(items[i]);
+    total += a;
+    tail = items[i].cls == BreakClass::closing ? tail + a : 0;
+  }
+  const float x = layout.cur_x;
+  return Extent{x + total - dx, x + total - tail - dx};
+}
+
+// A closing mark may pass the limit by up to a Chinese cell.
+bool may_hang(const Extent& e) {
+  const float limit = layout.line_right;
+  return e.before_tail <= limit + kEpsilon &&
+         e.all <= limit + static_cast<float>(settings.font_size_x) + kEpsilon;
+}
+
+// A unit longer than the line: character by character, each line as full
+// as it takes, closing marks hanging where they may.
+void place_by_character(const std::vector<Item>& items) {
+  const float dx = settings.dist_x;
+  for (const Item& item : items) {
+    const float end = layout.cur_x + advance_of(item) - dx;
+    const bool over = !item.blank && end > layout.line_right + kEpsilon;
+    const bool hangs = item.cls == BreakClass::closing &&
+                       end <= layout.line_right + static_cast<float>(settings.font_size_x) + kEpsilon;
+    if (over && !hangs && line_has_text()) wrap_line();
+    place_item(item);
+  }
+}
+
+void place_unit() {
+  if (unit.empty()) return;
+  placing = true;
+  const std::vector<Item> items = std::move(unit);
+  unit.clear();
+  unit_advance = 0;
+  const bool go_on = continues && items.front().word;
+  continues = false;
+  if (go_on) {
+    place_by_character(items);
+    placing = false;
+    return;
+  }
+  Extent e = extent_of(items);
+  if (e.all > layout.line_right + kEpsilon && !may_hang(e) && line_has_text()) {
+    wrap_line();
+    e = extent_of(items);
+  }
+  if (e.all <= layout.line_right + kEpsilon || may_hang(e)) {
+    for (const Item& item : items) place_item(item);
+  } else {
+    place_by_character(items);
+  }
+  placing = false;
+}
+
+// Between two characters: never before a closing mark, even after
+// blanks; else after blanks; never after an opening mark or inside a word.
+bool break_allowed(const Item& before, const Item& next) {
+  if (next.cls == BreakClass::closing || next.blank) return false;
+  if (before.blank) return true;
+  if (before.cls == BreakClass::opening) return false;
+  return !(before.word && next.word);
+}
+
+void take(const Item& item) {
+  if (!unit.empty() && break_allowed(unit.back(), item)) place_unit();
+  unit.push_back(item);
+  unit_advance += advance_of(item);
+  // Nothing held is longer than a line: what cannot fit is placed now.
+  if (unit_advance > layout.line_right - layout.line_left + static_cast<float>(settings.font_size_x)) {
+    const bool word = unit.back().word;
+    place_unit();
+    continues = word;
+  }
+}
+
+}  // namespace
+
+BreakClass break_class(uint32_t code_point) {
+  if (std::binary_search(kClosing.begin(), kClosing.end(), code_point)) return BreakClass::closing;
+  if (std::binary_search(kOpening.begin(), kOpening.end(), code_point)) return BreakClass::opening;
+  return BreakClass::other;
+}
+
+bool breaks_take() { return settings.wrap_layout == 1 && settings.relaxed == 0 && !placing; }
+
+void breaks_english(unsigned char ch) {
+  const bool blank = ch == ' ';
+  take(Item{ItemKind::english, blank ? BreakClass::other : break_class(ch), !blank, blank, false, ch});
+}
+
+void breaks_big5(uint8_t lead, uint8_t trail) {
+  const uint32_t cp = big5_to_unicode(lead, trail);
+  take(Item{ItemKind::big5, break_class(cp), false, false, false,
+            static_cast<uint32_t>(lead << 8 | trail)});
+}
+
+void breaks_unicode(uint32_t code_point, bool replacement) {
+  take(Item{ItemKind::unicode, break_class(code_point), false, false, replacement, code_point});
+}
+
+void breaks_flush() {
+  if (placing) return;
+  place_unit();
+}
+
+void breaks_new_line() {
+  after_wrap = false;
+  continues = false;
+}
+
+void breaks_reset() {
+  unit.clear();
+  unit_advance = 0;
+  placing = false;
+  after_wrap = false;
+  continues = false;
+}
+
+bool breaks_placing() { return placing; }

@@ -1,0 +1,43 @@
+// The line breaking of -tw: English words wrapped at the column's right
+// limit, and the rules of punctuation for Chinese and ASCII alike (no line
+// starts with a closing mark, none ends with an opening one).
+//
+// Characters are held in a unit until the next one may begin a line; then
+// the unit is placed whole: on the line where it fits, on the next line
+// where it does not, or character by character where it is longer than a
+// line. Closing marks that pass the limit by at most a cell hang in the
+// margin. A unit never grows past a line's width, so nothing searches
+// backwards further than one line.
+#pragma once
+
+#include <cstdint>
+
+// Unicode's line-breaking classes as far as the rules need them: a mark
+// that no line may start with (CL, CP, EX, IS, NS), one that no line may
+// end with (OP), or neither.
+enum class BreakClass : unsigned char { other, closing, opening };
+BreakClass break_class(uint32_t code_point);
+
+// Whether the characters go through the line breaking now: -tw is on and
+// the breaking is not itself placing them.
+bool breaks_take();
+
+// A character for the line breaking: an English byte, a Big5 pair or a
+// code point Big5 lacks.
+void breaks_english(unsigned char ch);
+void breaks_big5(uint8_t lead, uint8_t trail);
+void breaks_unicode(uint32_t code_point, bool replacement);
+
+// Places what is held. Called before anything else is set or written (a
+// run's end, a code, a line end, a tab, a page end).
+void breaks_flush();
+
+// True while the held characters are being placed: the right margin is the
+// line breaking's to keep.
+bool breaks_placing();
+
+// A line ended: blanks at its start are the text's again.
+void breaks_new_line();
+
+// Nothing held, nothing being placed.
+void breaks_reset();
