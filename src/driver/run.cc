@@ -197,6 +197,8 @@ bool finish_document() {
   // glyphs below it.
   std::vector<std::string> lines = text_reports();
   lines.insert(lines.end(), missing.begin(), missing.end());
+  const std::string lost = lost_text_report();
+  if (!lost.empty()) lines.push_back(lost);
   if (lines.empty() || message_line_open()) print_raw("\n");
   for (const std::string& line : lines) print_message(line);
   return missing.empty() || !settings.missing_is_error;

@@ -48,6 +48,13 @@ void put_run_char(unsigned char ch) {
   string_bytes += need;
 }
 
+void put_run_glyph(const char* name) {
+  out_str(settings.outlined == 1 ? ") true charpath currentpoint stroke moveto /" : ") c /");
+  out_str(name);
+  out_str(" glyphshow (");
+  string_bytes = 0;
+}
+
 void put_run_spaces(long n) {
   if (n <= kRunSpacesWritten) {
     for (long i = 0; i < n; ++i) put_run_char(' ');

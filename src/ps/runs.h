@@ -28,6 +28,10 @@ void open_run(float x, float y);
 constexpr size_t kRunStringMax = 65535;
 void put_run_char(unsigned char ch);
 
+// A glyph by name in the open English run, where the run's string would
+// have a code the font's encoding does not name (straight quotes).
+void put_run_glyph(const char* name);
+
 // n spaces in the open English run: written as spaces up to
 // kRunSpacesWritten, else as the move they make (a tab of thousands of
 // spaces in a kerned run of -tna would write them all).

@@ -63,14 +63,9 @@ bool continues = false;
 
 const float kEpsilon = 0.01f;
 
-float english_advance() {
-  const Settings& s = settings;
-  return s.dist_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
-}
-
 float advance_of(const Item& item) {
   const Settings& s = settings;
-  if (item.kind == ItemKind::english) return english_advance();
+  if (item.kind == ItemKind::english) return english_advance_of(static_cast<unsigned char>(item.value));
   return s.dist_x + static_cast<float>(s.font_size_x);
 }
 
@@ -110,7 +105,7 @@ Extent extent_of(const std::vector<Item>& items) {
     total += a;
     tail = items[i].cls == BreakClass::closing ? tail + a : 0;
   }
-  const float x = layout.cur_x;
+  const float x = english_pen_x();
   return Extent{x + total - dx, x + total - tail - dx};
 }
 
@@ -126,7 +121,7 @@ bool may_hang(const Extent& e) {
 void place_by_character(const std::vector<Item>& items) {
   const float dx = settings.dist_x;
   for (const Item& item : items) {
-    const float end = layout.cur_x + advance_of(item) - dx;
+    const float end = english_pen_x() + advance_of(item) - dx;
     const bool over = !item.blank && end > layout.line_right + kEpsilon;
     const bool hangs = item.cls == BreakClass::closing &&
                        end <= layout.line_right + static_cast<float>(settings.font_size_x) + kEpsilon;

@@ -188,6 +188,7 @@ void place_glyph_cell(CharCode c, bool counted) {
     return;
   }
   if (glyph_lost()) {
+    if (layout.cur_x >= layout.page_w) layout.line_lost = true;
     layout.line_fresh = 0;
     end_text_run();
     return;

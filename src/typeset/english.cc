@@ -4,10 +4,70 @@
 #include <cmath>
 
 #include "driver/settings.h"
+#include "fonts/english_widths.h"
 #include "ps/runs.h"
 #include "typeset/breaks.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
+
+namespace {
+
+// The current English font's widths, looked up again when the font does.
+struct WidthsKey {
+  int16_t font = -1, bold = 0, italic = 0;
+  bool latin1 = false, straight = false;
+  bool operator==(const WidthsKey&) const = default;
+};
+WidthsKey widths_key;
+const std::array<uint16_t, 256>* widths_table = nullptr;
+
+const std::array<uint16_t, 256>& current_widths() {
+  const Settings& s = settings;
+  const WidthsKey key{s.english_font, s.bold, s.italic, s.unicode_text, s.wrap_layout == 1};
+  if (widths_table == nullptr || !(key == widths_key)) {
+    widths_key = key;
+    widths_table = english_widths(english_font_name(), key.latin1, key.straight).widths;
+  }
+  return *widths_table;
+}
+
+float width_of(unsigned char ch) {
+  return static_cast<float>(current_widths()[ch]) * static_cast<float>(settings.font_size_y) / 1000;
+}
+
+// Straight ASCII quotes (-tw): the glyphs quotesingle and grave, which the
+// standard encoding has no code for.
+const char* straight_quote(unsigned char ch) {
+  if (settings.wrap_layout != 1) return nullptr;
+  if (ch == '\'') return "quotesingle";
+  if (ch == '`') return "grave";
+  return nullptr;
+}
+
+void put_char(unsigned char ch) {
+  if (const char* name = straight_quote(ch)) put_run_glyph(name);
+  else put_run_char(ch);
+  if (settings.kern == 1) {
+    if (ch != ' ' && layout.ink_x >= layout.page_w) layout.line_lost = true;
+    layout.ink_x += width_of(ch);
+  } else if (ch != ' ' && layout.cur_x >= layout.page_w) {
+    layout.line_lost = true;
+  }
+}
+
+}  // namespace
+
+float english_advance_of(unsigned char ch) {
+  const Settings& s = settings;
+  if (s.kern == 1) return width_of(ch);
+  return s.dist_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
+}
+
+float english_pen_x() {
+  if (settings.kern == 1 && open_run_kind() == RunKind::english)
+    return layout.ink_x + (layout.space_pending == 1 ? width_of(' ') : 0);
+  return layout.cur_x;
+}
 
 void place_in_run(unsigned char ch) {
   const bool space = ch == ' ';
@@ -15,21 +75,22 @@ void place_in_run(unsigned char ch) {
   if (!run_is_open()) {
     if (space && spaces_break) return;
     open_run(layout.cur_x, layout.cur_y);
+    layout.ink_x = layout.cur_x;
     layout.line_fresh = 0;
-    put_run_char(ch);
+    put_char(ch);
   } else if (layout.space_pending == 1) {
     if (space) {
       end_text_run();  // two spaces end the run; the held one is dropped
       return;
     }
-    put_run_char(' ');
-    put_run_char(ch);
+    put_char(' ');
+    put_char(ch);
     layout.space_pending = 0;
     layout.line_fresh = 0;
   } else if (space && spaces_break) {
     layout.space_pending = 1;
   } else {
-    put_run_char(ch);
+    put_char(ch);
     layout.line_fresh = 0;
   }
 }

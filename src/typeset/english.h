@@ -7,3 +7,12 @@ void place_english(unsigned char ch);
 // that does not grow with their number where the spaces only move the pen.
 void place_tab();
 void place_in_run(unsigned char ch);
+
+// How far the character moves the pen as it is drawn: its cell in fixed
+// mode; in kerned mode its width in the current English font (the
+// standard fonts' metrics), which the interpreter sets it with.
+float english_advance_of(unsigned char ch);
+
+// Where the next English character is drawn: the pen, or in kerned mode
+// the end of the open run's text (and its held blank).
+float english_pen_x();

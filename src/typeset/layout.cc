@@ -21,6 +21,13 @@ void layout_start() {
   layout.upside_down = settings.upside_down;
 }
 
+std::string lost_text_report() {
+  const uint64_t n = layout.lines_lost + (layout.line_lost ? 1 : 0);
+  if (n == 0) return "";
+  return std::to_string(n) + (n == 1 ? " line runs" : " lines run") +
+         " off the right edge of the paper; -tw wraps English text";
+}
+
 void end_text_run() {
   breaks_flush();
   close_run();
@@ -115,6 +122,8 @@ void new_page() {
 }
 
 void cursor_to_top() {
+  if (layout.line_lost) ++layout.lines_lost;
+  layout.line_lost = false;
   layout.cur_x = layout.line_left;
   layout.cur_y = first_baseline();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Layout {
   float cur_x = 0;
@@ -27,7 +28,17 @@ struct Layout {
   // (counted in both) they would reach farther than a fill can take.
   uint64_t glyphs_off_paper = 0;
   uint64_t glyphs_too_large = 0;
+  // Where the open kerned English run's text ends as the interpreter sets
+  // it (the standard fonts' widths), for wrapping and the lost-text count.
+  float ink_x = 0;
+  // Lines with a character wholly beyond the paper's right edge: the line
+  // being set, and those ended.
+  bool line_lost = false;
+  uint64_t lines_lost = 0;
 };
+
+// The lost-text report: how many lines ran off the paper, or "" for none.
+std::string lost_text_report();
 
 extern Layout layout;
 
