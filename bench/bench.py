@@ -688,6 +688,8 @@ ENV = {}
 
 
 def main():
+    # KIVO with its built-in defaults: no user control file.
+    os.environ["KIVO_NO_RC"] = "1"
     ap = argparse.ArgumentParser()
     ap.add_argument("--kivo", required=True)
     ap.add_argument("--work", required=True)

@@ -15,6 +15,8 @@
 # SIZES (Big5 byte targets of the points, the first one capping the text),
 # KEEP_OUTPUT=1 (keep the large points' documents in bench/work/out/).
 set -euo pipefail
+# KIVO with its built-in defaults: no user control file.
+export KIVO_NO_RC=1
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh build-essential cmake g++ python3 time libc-bin coreutils fontconfig \

@@ -465,6 +465,8 @@ FuzzResult fuzz_run(const FuzzCase& c) {
   argv.push_back(nullptr);
 
   FuzzResult result;
+  // The case's switches alone: no user control file of the machine.
+  ::setenv("KIVO_NO_RC", "1", 1);
   run_reset();
   out_set_sink(&result.document);
   result.status = run_main(static_cast<int>(args.size()), argv.data());

@@ -7,7 +7,8 @@
 // scratch directory made once per process, with the document captured
 // through out_set_sink; run_main returns the status however the run ends.
 // The font path is that directory alone (-fp .): a case draws with its own
-// fonts, never with the system's.
+// fonts, never with the system's; KIVO_NO_RC is set, so no user control
+// file is read.
 #pragma once
 
 #include <cstddef>

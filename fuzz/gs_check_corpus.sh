@@ -13,6 +13,8 @@
 # Prints the counts; exits 1 when any document failed, and copies each
 # failing input to $GS_CHECK_FAILED (default ./gs-check-failed).
 set -euo pipefail
+# KIVO with its built-in defaults: no user control file.
+export KIVO_NO_RC=1
 build="$(cd "$1" && pwd)"
 shift
 max=3000

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds KIVO and converts the bundled samples into PostScript, PDF and PNG.
 set -euo pipefail
+# KIVO with its built-in defaults: no user control file.
+export KIVO_NO_RC=1
 cd "$(dirname "$0")/.."
 scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libfreetype-dev ghostscript \
   fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-noto-cjk

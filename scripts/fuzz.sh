@@ -10,6 +10,8 @@
 #
 # Usage: scripts/fuzz.sh [TARGET...]   (TARGET: font, text, eps, grammar)
 set -euo pipefail
+# KIVO with its built-in defaults: no user control file.
+export KIVO_NO_RC=1
 cd "$(dirname "$0")/.."
 root="$PWD"
 scripts/deps.sh clang libclang-rt-14-dev ghostscript

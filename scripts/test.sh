@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds KIVO and runs every test.
 set -euo pipefail
+# KIVO with its built-in defaults: no user control file.
+export KIVO_NO_RC=1
 cd "$(dirname "$0")/.."
 scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libgtest-dev ghostscript libfreetype-dev \
   fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-arphic-ukai fonts-arphic-uming \

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <string>
@@ -29,6 +31,12 @@ struct OpenControlFile {
 std::vector<OpenControlFile> open_control_files;
 // The words all control files of the run have given so far.
 size_t control_words = 0;
+
+// The user control file read for the run, and the index one past the
+// words it gave (with those of the control files it named); entries from
+// 1 up to that index came from it. 0 when none was read.
+std::string user_control_name;
+size_t user_control_end = 0;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -144,6 +152,9 @@ const Switch kSwitches[] = {
        s().control_char = static_cast<unsigned char>(char_at(c.param, 0)); return go_on(); }},
     {'C', 'D', kAnyThird, false, [](const SwitchCall&) { s().control_codes_on = 0; return go_on(); }},
     {'C', 'F', kAnyThird, true, control_file},
+    // -cn as the first argument keeps the user control file from being
+    // read (user_control_file); anywhere it is passed over.
+    {'C', 'N', kAnyThird, false, [](const SwitchCall&) { return go_on(); }},
     {'E', 'B', kAnyThird, false, [](const SwitchCall&) {
        s().text_encoding = TextEncoding::big5; return go_on(); }},
     {'E', 'U', kAnyThird, false, [](const SwitchCall&) {
@@ -261,6 +272,9 @@ Next process_switch(size_t* index) {
   const Switch* row = find_switch(c1, c2, c3, &report);
   if (row == nullptr) return fail(report);
   if (row->takes_param) {
+    if (*index < user_control_end && *index + 1 == user_control_end)
+      return fail("The last switch of the user control file " + user_control_name +
+                  " has no parameter: " + call.arg);
     call.param_index = ++*index;
     if (call.param_index < arg_table.size()) call.param = arg_table[call.param_index];
   }
@@ -317,11 +331,20 @@ std::string illegal_option_message(char c1, char c2, char c3) {
   return line;
 }
 
-bool expand_control_file(size_t index) {
-  const std::string name = arg_table[index];
+namespace {
+
+// Whether a control file could not be opened because it is not there.
+bool is_missing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Reads the control file `name` and inserts its words at entry `at` of
+// arg_table, widening the ranges of the control files being read that
+// the entry belongs to. A file that cannot be opened is reported, unless
+// it is missing and `report_missing` is false, and leaves the table as it
+// was. False after the message for a file that must end the run.
+bool insert_control_words(const std::string& name, size_t at, bool report_missing) {
   std::FILE* file = std::fopen(name.c_str(), "r");
   if (file == nullptr) {
-    print_message("Control file open error: " + name);
+    if (report_missing || !is_missing(errno)) print_message("Control file open error: " + name);
     return true;
   }
   struct stat st {};
@@ -340,7 +363,7 @@ bool expand_control_file(size_t index) {
       }
     }
   }
-  size_t insert_at = index + 1;
+  const size_t first = at;
   // A control file is a few lines of switches; one that does not end (a
   // device such as /dev/zero, an endless pipe) or that is this long is
   // refused rather than read until memory runs out.
@@ -359,22 +382,66 @@ bool expand_control_file(size_t index) {
     }
     if (c == '\n') c = std::getc(file);
     if (++lines > kControlLinesMax) return too_long();
-    size_t at = 0;
-    while (at < line.size()) {
-      at = line.find_first_not_of(" \t\r", at);
-      if (at == std::string::npos) break;
-      const size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+    size_t from = 0;
+    while (from < line.size()) {
+      from = line.find_first_not_of(" \t\r", from);
+      if (from == std::string::npos) break;
+      const size_t end = std::min(line.find_first_of(" \t\r", from), line.size());
       if (++control_words > kControlWordsMax) return too_long();
-      arg_table.insert(arg_table.begin() + static_cast<long>(insert_at), line.substr(at, end - at));
-      ++insert_at;
+      arg_table.insert(arg_table.begin() + static_cast<long>(at), line.substr(from, end - from));
+      ++at;
       for (OpenControlFile& open : open_control_files)
-        if (open.end > index) ++open.end;
-      at = end;
+        if (open.end >= first) ++open.end;
+      if (user_control_end >= first) ++user_control_end;
+      from = end;
     }
   }
   std::fclose(file);
-  if (known) open_control_files.push_back({st.st_dev, st.st_ino, insert_at});
+  if (known) open_control_files.push_back({st.st_dev, st.st_ino, at});
   return true;
+}
+
+// The value of an environment variable, "" when it is unset.
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
+}  // namespace
+
+bool expand_control_file(size_t index) {
+  return insert_control_words(arg_table[index], index + 1, true);
+}
+
+UserControlFile user_control_file() {
+  UserControlFile file;
+  if (arg_table.size() > 1) {
+    const std::string& first = arg_table[1];
+    if (first.size() >= 3 && first[0] == '-' && upper(first[1]) == 'C' && upper(first[2]) == 'N')
+      return file;
+  }
+  const std::string no_rc = environment("KIVO_NO_RC");
+  if (!no_rc.empty() && no_rc != "0") return file;
+  file.name = environment("KIVORC");
+  if (!file.name.empty()) {
+    file.report_missing = true;
+    return file;
+  }
+  const std::string config = environment("XDG_CONFIG_HOME");
+  if (!config.empty() && config[0] == '/') {
+    file.name = config + "/kivo/kivorc";
+    return file;
+  }
+  const std::string home = environment("HOME");
+  if (!home.empty()) file.name = home + "/.config/kivo/kivorc";
+  return file;
+}
+
+bool insert_user_control_file(const UserControlFile& file) {
+  if (file.name.empty()) return true;
+  user_control_name = file.name;
+  user_control_end = 1;
+  return insert_control_words(file.name, 1, file.report_missing);
 }
 
 ArgsEnd process_arguments() {
@@ -384,6 +451,13 @@ ArgsEnd process_arguments() {
       open_control_files.pop_back();
     const std::string& arg = arg_table[index];
     if (arg.empty() || arg[0] != '-' || arg == kStandardInputName) {
+      if (index < user_control_end) {
+        print_message("Text file names are not allowed in the user control file " +
+                      user_control_name + ": " + arg);
+        end.ends = true;
+        end.status = 1;
+        break;
+      }
       text_file_names.push_back(arg);
       continue;
     }
@@ -408,6 +482,8 @@ void args_reset() {
   arg_table.clear();
   open_control_files.clear();
   control_words = 0;
+  user_control_name.clear();
+  user_control_end = 0;
 }
 
 std::vector<SwitchSpelling> switch_spellings() {

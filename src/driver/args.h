@@ -17,9 +17,32 @@ struct ArgsEnd {
   int status = 0;
 };
 
-// Applies entries 1.. of arg_table in order; the last entry that is not a
-// switch names the text file.
+// Applies entries 1.. of arg_table in order; every entry that is not a
+// switch names a text file. A text file name among the user control
+// file's words, or a switch there whose parameter would be the first word
+// after them, ends the run with status 1.
 ArgsEnd process_arguments();
+
+// The user control file: where it is looked for, and whether a file
+// missing there is reported (a file KIVORC names is) or passed over.
+// An empty name when none is looked for.
+struct UserControlFile {
+  std::string name;
+  bool report_missing = false;
+};
+
+// The file KIVORC names when it is set and not empty; else kivo/kivorc in
+// XDG_CONFIG_HOME when that is an absolute path; else in HOME/.config (no
+// file when HOME is unset or empty). None when the first argument is -cn
+// or KIVO_NO_RC is set to anything but "" or "0".
+UserControlFile user_control_file();
+
+// Inserts the words of the user control file before entry 1 of
+// arg_table, as if they came first on the command line. True when there
+// is no file or it was read (a missing file reported or not as
+// user_control_file says); false after the message for a file that must
+// end the run (see expand_control_file).
+bool insert_user_control_file(const UserControlFile& file);
 
 // The most control files are read for: lines of a file, bytes of a line,
 // and words of all the files of a run together (files that name others

@@ -237,6 +237,8 @@ int run_main(int argc, char** argv) {
     out_flush();
     return 0;
   }
+  // The user control file's words come first: the command line overrides them.
+  if (!insert_user_control_file(user_control_file())) return 1;
   const ArgsEnd args = process_arguments();
   if (args.ends) {
     out_flush();

@@ -150,6 +150,8 @@ const char* const summary_lines[] = {
     "  -dy <pts>           distance between lines",
     "  -dz <pts>           vertical distance represented by an empty line",
     "  -dt <pts>           number of space chars represented by a tab char",
+    "<< User control file >>  $KIVORC, else ~/.config/kivo/kivorc, read first",
+    "  -cn                 as the first switch: not read (also KIVO_NO_RC=1)",
 };
 
 // --------------------------------------------------------- control codes

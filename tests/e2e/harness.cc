@@ -47,6 +47,9 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       ::close(fd);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
+    // KIVO, started here or by a program started here, gets its built-in
+    // defaults unless the entries say otherwise.
+    ::setenv("KIVO_NO_RC", "1", 1);
     for (const std::string& e : env) {
       const size_t eq = e.find('=');
       if (eq != std::string::npos) ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);

@@ -20,13 +20,15 @@ struct RunResult {
 // Runs kivo with the arguments (argv[0] is "kivo") in a fresh directory that
 // holds the files. Each entry of env ("NAME=value") is set for the run;
 // "@DIR@" in a value, and in the content of a file, stands for the run's
-// directory.
+// directory. KIVO_NO_RC is 1, so that no user control file is read, unless
+// an entry sets it.
 RunResult run_kivo(const std::vector<std::string>& args, const std::vector<FileEntry>& files,
                    const std::vector<std::string>& env = {});
 
 // Runs any program (argv[0] a path) in the directory, with optional stdin
 // (a pipe that holds the input; /dev/null when there is none) and
-// environment entries ("NAME=value").
+// environment entries ("NAME=value"). KIVO_NO_RC is 1 unless an entry sets
+// it, for KIVO and the programs that run it.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
                       const std::string& input = "", const std::vector<std::string>& env = {});
 
