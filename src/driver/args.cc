@@ -462,7 +462,7 @@ ArgsEnd process_arguments() {
       continue;
     }
     if (arg == "--help" || arg == "--version") {
-      if (arg == "--help") show_option_summary();
+      if (arg == "--help") show_help();
       else show_version();
       end.ends = true;
       break;

@@ -7,6 +7,7 @@
 #include "ps/prologue.h"
 #include "typeset/chinese.h"
 #include "typeset/english.h"
+#include "typeset/heads.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 #include "typeset/unicode.h"
@@ -162,9 +163,14 @@ bool typeset_text(const std::string& title, const std::vector<std::string>& comm
                   RunStop* stop) {
   write_prologue(title, command);
   settings.use_rgb = 1;  // the prologue chose the RGB colour
+  auto name_of = [](const TextPlan& plan) {
+    return plan.name == kStandardInputName ? std::string(kStandardInputTitle) : plan.name;
+  };
+  if (!text_plans.empty()) heads_set_text_name(name_of(text_plans.front()));
   page_start(0);
   for (size_t i = 0; i < text_plans.size(); ++i) {
     const TextPlan& plan = text_plans[i];
+    heads_set_text_name(name_of(plan));
     if (text_open(plan.name) != TextOpen::ok) {
       *stop = RunStop{"Text file not found: " + plan.name, true};
       return false;

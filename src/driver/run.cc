@@ -20,6 +20,7 @@
 #include "ps/prologue.h"
 #include "ps/runs.h"
 #include "ps/type3.h"
+#include "typeset/heads.h"
 #include "typeset/layout.h"
 
 namespace {
@@ -58,6 +59,7 @@ RunStop first_pass(const std::string& title, const std::vector<std::string>& com
   out_set_muted(true);
   if (typeset_text(title, command, &stop)) stop = RunStop{};
   end_text_run();
+  heads_set_page_total(layout.page_no);
   out_set_muted(false);
   text_copies_read();
   settings = start;
@@ -88,9 +90,14 @@ int write_document() {
   if (!command.empty()) command[0] = "kivo";
   english_fonts_used_reset();
   pdf_document_reset();
-  if (settings.pdf_fonts) {
-    settings.creation_time = creation_time();
+  settings.creation_time = creation_time();
+  // Pages that stand alone need every glyph before the first page, and a
+  // header that gives the number of pages needs that number: two passes.
+  if (settings.pdf_fonts || heads_need_page_total()) {
     const RunStop first = first_pass(title, command);
+    // A document of the default mode defines its glyphs where first used:
+    // none is defined yet.
+    if (!settings.pdf_fonts) glyphs_start();
     if (!typeset_text(title, command, &stop)) {
       messages_set_quiet(false);
       text_copies_drop();
@@ -213,6 +220,7 @@ void run_reset() {
   text_reset();
   input_reset();
   layout = Layout{};
+  heads_reset();
   runs_reset();
   boxes_reset();
   number_sign_reset();

@@ -150,6 +150,15 @@ const char* const summary_lines[] = {
     "  -dy <pts>           distance between lines",
     "  -dz <pts>           vertical distance represented by an empty line",
     "  -dt <pts>           number of space chars represented by a tab char",
+};
+
+// What --help adds to the summary that -h shows.
+const char* const help_tail_lines[] = {
+    "<< Layout for today's reading >>",
+    "  -tw                 wrap English text, punctuation rules, tab stops,",
+    "                      straight quotes (in the text: @tw1@ and @tw0@)",
+    "  -th <template>      running header: LEFT|CENTRE|RIGHT with %f file,",
+    "  -tb <template>      footer          %d date, %p page, %P pages, %% %",
     "<< User control file >>  $KIVORC, else ~/.config/kivo/kivorc, read first",
     "  -cn                 as the first switch: not read (also KIVO_NO_RC=1)",
 };
@@ -432,6 +441,11 @@ void show_usage() {
 void show_option_summary() {
   show_banner();
   write_lines(summary_lines, summary_width);
+}
+
+void show_help() {
+  show_option_summary();
+  write_lines(help_tail_lines, summary_width);
 }
 
 void show_control_codes() {

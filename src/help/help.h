@@ -16,6 +16,8 @@ void show_usage();
 
 // -h or -?: the option summary.
 void show_option_summary();
+// --help: the summary, then the switches and files it does not list.
+void show_help();
 
 // -hc: the internal control codes.
 void show_control_codes();

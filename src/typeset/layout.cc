@@ -9,6 +9,7 @@
 #include "ps/gstate.h"
 #include "ps/out.h"
 #include "typeset/breaks.h"
+#include "typeset/heads.h"
 #include "ps/runs.h"
 #include "ps/type3.h"
 
@@ -103,6 +104,7 @@ void page_start(int16_t restart) {
     pdf_page_start();
     if (sheet) out_str("%%EndPageSetup\n");
   }
+  if (!restart) draw_running_heads();
 }
 
 void page_end(int16_t final) {

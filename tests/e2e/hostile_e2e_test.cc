@@ -307,6 +307,8 @@ size_t longest_string(const std::string& document) {
 // a kerned line set as one run (the right margin relaxed, or a file of carriage
 // returns only, which is one line) goes on in string after string.
 TEST(HostileE2E, LongLinesInStringsPrintersTake) {
+  const std::string kOneLineLost =
+      "1 line runs off the right edge of the paper; -tw wraps English text\n";
   std::string mac_lines;
   for (int i = 0; i < 40000; ++i) mac_lines += "ab(c)\r";
   struct LineCase {
@@ -316,9 +318,10 @@ TEST(HostileE2E, LongLinesInStringsPrintersTake) {
     std::string err;
   };
   const LineCase cases[] = {
-      {"RelaxedLine", {"-tk", "-tr"}, std::string(150000, 'a') + "(b)\n", "[1]\n"},
-      {"RelaxedOutlinedLine", {"-tk", "-tr", "-fo"}, std::string(150000, ')') + "\n", "[1]\n"},
-      {"CarriageReturnsOnly", {"-tk", "-tr"}, mac_lines, "[1]\n"},
+      {"RelaxedLine", {"-tk", "-tr"}, std::string(150000, 'a') + "(b)\n", "[1]\n" + kOneLineLost},
+      {"RelaxedOutlinedLine", {"-tk", "-tr", "-fo"}, std::string(150000, ')') + "\n",
+       "[1]\n" + kOneLineLost},
+      {"CarriageReturnsOnly", {"-tk", "-tr"}, mac_lines, "[1]\n" + kOneLineLost},
       {"CentredLine",
        {},
        "@ie" + std::string(70000, '(') + "@\n",

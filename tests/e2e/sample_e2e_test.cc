@@ -17,8 +17,8 @@ TEST(SampleE2E, SampleConvertsWithEveryCode) {
   ASSERT_EQ(r.status, 0) << r.err;
   // The test font has two characters: the others are counted, font by font.
   EXPECT_EQ(r.err,
-            "[1][2][2.1][2.2][3.1][3][3]\n"
-            "Font no.3 (ntu_kai) has no glyph for 189 characters: B36F (U+9019), AC4F (U+662F), "
+            "[1][2][2.1][2.2][3.1][3][3][4][4]\n"
+            "Font no.3 (ntu_kai) has no glyph for 229 characters: B36F (U+9019), AC4F (U+662F), "
             "A5F7 (U+4EFD), A5CE (U+7528), B1C6 (U+6392), ...\n"
             "Font no.4 (ntu_kai) has no glyph for 13 characters: B36F (U+9019), A6E6 (U+884C), "
             "B4AB (U+63DB), A6A8 (U+6210), A574 (U+53E6), ...\n");
@@ -29,7 +29,7 @@ TEST(SampleE2E, SampleConvertsWithEveryCode) {
     ++pictures;
   EXPECT_EQ(pictures, 2u);
   EXPECT_EQ(lines_in_order(r.out, {"%%Page: 1 1", "ssp", "%%Page: 2 2", "%%Page: 3 3",
-                                   "%%Page: 3 3", "hdl"}),
+                                   "%%Page: 3 3", "hdl", "%%Page: 4 4", "hdp"}),
             "");
   EXPECT_EQ(gs_check(r.out), "");
 }

@@ -164,10 +164,8 @@ TEST(HelpOptionSummary, LinesAndWidths) {
                    "  -dy <pts>           distance between lines",
                    "  -dz <pts>           vertical distance represented by an empty line",
                    "  -dt <pts>           number of space chars represented by a tab char",
-                   "<< User control file >>  $KIVORC, else ~/.config/kivo/kivorc, read first",
-                   "  -cn                 as the first switch: not read (also KIVO_NO_RC=1)",
                });
-  ASSERT_EQ(body.size(), 31u);
+  ASSERT_EQ(body.size(), 29u);
   // Blank up to the 39th character.
   EXPECT_EQ(body[1].find_first_not_of(' '), 38u);
   EXPECT_EQ(body[1].find("-f[i,b,o]"), 38u);
