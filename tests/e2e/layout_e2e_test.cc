@@ -1,0 +1,276 @@
+// The layout for today's reading (-tw): wrapping, the rules of
+// punctuation, tab stops and straight quotes; running headers and footers;
+// the report of lines that run off the paper.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e/test_fonts.h"
+
+namespace {
+
+const char* const kKaiDir = "/usr/share/fonts/truetype/arphic-bkai00mp";
+
+bool have_kai() { return run_program({"test", "-r", std::string(kKaiDir) + "/bkai00mp.ttf"}, "/").status == 0; }
+
+std::vector<std::string> kai_args(std::vector<std::string> args) {
+  args.insert(args.end(), {"-fp", kKaiDir, "-fc3", "bkai00mp", "-fc4", "bkai00mp"});
+  return args;
+}
+
+// kivo with the test font as its Chinese font, so that no fallback is
+// announced.
+RunResult run_with_font(std::vector<std::string> args, std::vector<FileEntry> files,
+                        const std::vector<std::string>& env = {}) {
+  args.insert(args.begin(), {"-fp", "."});
+  files.push_back({"ntu_kai.ttf", e2e_font()});
+  return run_kivo(args, files, env);
+}
+
+// Blanks, and the rule characters a text extractor runs together (of a
+// line of dashes it may drop some), are left out of the comparisons.
+bool dropped(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '-' || c == '=' || c == '_'; }
+
+// The lines of the -tp document's PDF, as pdftotext reads them.
+std::vector<std::string> pdf_lines(const std::string& doc) {
+  TempDir dir;
+  dir.write({"doc.ps", doc});
+  if (run_program({"ps2pdf", "doc.ps", "doc.pdf"}, dir.path).status != 0) return {};
+  const RunResult text = run_program({"pdftotext", "-enc", "UTF-8", "doc.pdf", "-"}, dir.path);
+  std::vector<std::string> lines;
+  for (std::string line : split_lines(text.out)) {
+    std::string kept;
+    for (char c : line)
+      if (!dropped(c)) kept += c;
+    if (!kept.empty()) lines.push_back(kept);
+  }
+  return lines;
+}
+
+// The code points of a UTF-8 string.
+std::vector<uint32_t> code_points(const std::string& s) {
+  std::vector<uint32_t> cps;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    uint32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+    for (int k = 1; k < len && i + k < s.size(); ++k) cp = cp << 6 | (s[i + k] & 0x3F);
+    cps.push_back(cp);
+    i += len;
+  }
+  return cps;
+}
+
+const std::set<uint32_t> kClosers = {',', '.', ';', ':', '?', '!', ')', ']', '}', 0xFF0C, 0x3002, 0x3001,
+                                      0x300D, 0x300F, 0xFF09, 0xFF1A, 0xFF1B, 0xFF01, 0xFF1F};
+const std::set<uint32_t> kOpeners = {'(', '[', '{', 0x300C, 0x300E, 0xFF08};
+
+// Every line break the layout made (not one of the text's own) puts no
+// closing mark first and no opening mark last. The paragraphs are the
+// text's lines, blanks taken out.
+std::string breaks_follow_the_rules(const std::vector<std::string>& lines,
+                                    const std::vector<std::string>& paragraphs) {
+  // The paragraphs one after the other, and where each begins (a line the
+  // extractor joins across two of them is read across).
+  std::string all;
+  std::set<size_t> starts;
+  for (const std::string& p : paragraphs) {
+    starts.insert(all.size());
+    all += p;
+  }
+  starts.insert(all.size());
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    if (all.compare(at, line.size(), line) != 0)
+      return "out of order at \"" + line + "\", the text has \"" + all.substr(at, 40) + "\"";
+    const std::vector<uint32_t> cps = code_points(line);
+    if (!starts.count(at) && kClosers.count(cps.front()))
+      return "a line starts with a closing mark: " + line;
+    at += line.size();
+    if (!starts.count(at) && kOpeners.count(cps.back()))
+      return "a line ends with an opening mark: " + line;
+  }
+  return at == all.size() ? "" : "text missing after \"" + all.substr(at, 40) + "\"";
+}
+
+std::vector<std::string> paragraphs_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::string line : split_lines(text)) {
+    for (size_t at = line.find("\xC2\xA0"); at != std::string::npos; at = line.find("\xC2\xA0"))
+      line.erase(at, 2);  // no-break spaces: blanks for the extractor
+    std::string kept;
+    for (char c : line)
+      if (!dropped(c)) kept += c;
+    if (!kept.empty()) out.push_back(kept);
+  }
+  return out;
+}
+
+// Columns of the page where something is drawn, on its rows of text.
+int rightmost_ink(const std::string& pgm) {
+  TempDir dir;
+  dir.write({"p.pgm", pgm});
+  Gray g;
+  if (!read_pgm(dir.path + "/p.pgm", &g)) return -1;
+  int right = -1;
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (g.pixels[static_cast<size_t>(y * g.width + x)] < 128) right = std::max(right, x);
+  return right;
+}
+
+TEST(LayoutE2E, EnglishWrapsWithinTheColumn) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) {
+    text += "Line " + std::to_string(i) + " of words that goes on and on, far past the right limit of the "
+            "column, with a (parenthesis) and a final word.\n";
+    if (i % 10 == 0) text += std::string(300, 'w') + "\n";  // longer than a line
+  }
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"-tw"}, {"-tw", "-tk"}, {"-tw", "-tk", "-fe", "6"}, {"-tw", "-tt"}}) {
+    std::string shown;
+    for (const std::string& a : mode) shown += a + " ";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"-mr", "100", "doc.txt"});
+    const RunResult r = run_with_font(args, {{"doc.txt", text}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("off the right edge"), std::string::npos) << r.err;
+    EXPECT_EQ(gs_check(r.out), "");
+    // No ink past the right limit (612 - 100 points: 711 pixels at 100
+    // dpi; a Courier letter reaches a little past its cell).
+    const bool two = mode.back() == "-tt";
+    for (const std::string& page : pages_of("doc.ps", r.out))
+      EXPECT_LE(rightmost_ink(page), two ? 850 - 139 + 4 : 711 + 4);
+  }
+  // Without -tw the same text runs off the paper, and the run says so.
+  const RunResult plain = run_with_font({"doc.txt"}, {{"doc.txt", text}});
+  EXPECT_EQ(plain.err, "[1]\n33 lines run off the right edge of the paper; -tw wraps English text\n");
+}
+
+TEST(LayoutE2E, PunctuationRulesInChineseAndEnglish) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  // Dense punctuation: every closing and opening mark after every count
+  // of characters, so that each meets the end of a line somewhere.
+  const std::vector<std::string> marks = {"，", "。", "、", "」", "』", "）", "：", "；", "！", "？"};
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    std::string para;
+    for (int k = 0; k < 80; ++k) {
+      para += (k * 7 + i) % 5 == 0 ? "「中文」" : "測試";
+      if ((k + i) % 3 == 0) para += marks[static_cast<size_t>(k + i) % marks.size()];
+      if (k % 11 == 5) para += " Linux, (word) ";
+      if (k % 17 == 3) para += "（括號";
+    }
+    text += para + "\n";
+  }
+  for (const std::string& encoding : {"utf-8", "big5"}) {
+    SCOPED_TRACE(encoding);
+    const std::string body = encoding == "big5" ? convert(text, "UTF-8", "BIG5") : text;
+    ASSERT_FALSE(body.empty());
+    const RunResult r = run_kivo(kai_args({"-tw", "-tp", "doc.txt"}), {{"doc.txt", body}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(gs_check(r.out), "");
+    const std::vector<std::string> lines = pdf_lines(r.out);
+    ASSERT_GT(lines.size(), 60u);
+    EXPECT_EQ(breaks_follow_the_rules(lines, paragraphs_of(text)), "");
+  }
+}
+
+TEST(LayoutE2E, RealTextFollowsTheRules) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  const std::string all = real_text_utf8();
+  if (all.empty()) GTEST_SKIP() << kRealTextAbsent;
+  const std::string text = all.substr(0, all.find('\n', 60000) + 1);
+  const RunResult r = run_kivo(kai_args({"-cd", "-ffa", "-tw", "-tp", "doc.txt"}), {{"doc.txt", text}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("off the right edge"), std::string::npos);
+  EXPECT_EQ(breaks_follow_the_rules(pdf_lines(r.out), paragraphs_of(text)), "");
+}
+
+TEST(LayoutE2E, TabStopsAndStraightQuotes) {
+  // Each tab goes to the next multiple of eight cells (7 points each).
+  const RunResult r = run_with_font({"-tw", "doc.txt"}, {{"doc.txt", "ab\tcd\na\tb\n\tx\nabcdefgh\ty\n'`\n"}});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(lines_in_order(r.out, {"s 92.00 744.00 b (c) c r", "s 92.00 724.00 b (b) c r",
+                                   "s 92.00 704.00 b (x) c r", "s 148.00 684.00 b (y) c r",
+                                   "s 36.00 664.00 b () c /quotesingle glyphshow () c r",
+                                   "s 43.00 664.00 b () c /grave glyphshow () c r"}),
+            "");
+  EXPECT_EQ(gs_check(r.out), "");
+  // Without -tw a tab is so many spaces, and the quotes are the curly ones.
+  const RunResult plain = run_with_font({"doc.txt"}, {{"doc.txt", "ab\tcd\n'\n"}});
+  EXPECT_EQ(lines_in_order(plain.out, {"s 106.00 744.00 b (c) c r", "s 36.00 724.00 b (') c r"}), "");
+  // @tw switches it on and off in the text.
+  const RunResult code = run_with_font({"doc.txt"}, {{"doc.txt", "@tw1@'@tw0@'\n"}});
+  EXPECT_EQ(lines_in_order(code.out, {"s 36.00 744.00 b () c /quotesingle glyphshow () c r",
+                                      "s 43.00 744.00 b (') c r"}),
+            "");
+}
+
+TEST(LayoutE2E, HeadersCarryThePageNumbers) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+  for (const bool pdf : {true, false}) {
+    SCOPED_TRACE(pdf ? "-tp" : "default");
+    std::vector<std::string> args = {"-th", "%f||%p/%P", "-tb", "|- %p -|%d 100%%", "doc.txt"};
+    if (pdf) args.insert(args.begin(), "-tp");
+    const RunResult r = run_with_font(args, {{"doc.txt", text}}, {"SOURCE_DATE_EPOCH=86400"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "[1][2][3][4][5][6]\n");  // progress marks once
+    EXPECT_EQ(gs_check(r.out), "");
+    TempDir dir;
+    dir.write({"doc.ps", r.out});
+    ASSERT_EQ(run_program({"ps2pdf", "doc.ps", "doc.pdf"}, dir.path).status, 0);
+    for (int page = 1; page <= 6; ++page) {
+      const std::string p = std::to_string(page);
+      const RunResult t = run_program(
+          {"pdftotext", "-f", p, "-l", p, "-layout", "doc.pdf", "-"}, dir.path);
+      const std::vector<std::string> lines = split_lines(t.out);
+      ASSERT_GE(lines.size(), 3u);
+      EXPECT_NE(lines.front().find("doc.txt"), std::string::npos) << t.out;
+      EXPECT_NE(lines.front().find(p + "/6"), std::string::npos) << t.out;
+      EXPECT_NE(t.out.find("- " + p + " -"), std::string::npos) << t.out;
+      EXPECT_NE(t.out.find("1970-01-02 100%"), std::string::npos) << t.out;
+    }
+  }
+}
+
+TEST(LayoutE2E, HeaderOfAChineseFileName) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  const RunResult r =
+      run_kivo(kai_args({"-tp", "-th", "%f", "中文.txt"}), {{"中文.txt", "text\n"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = pdf_lines(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "中文.txt");
+}
+
+TEST(LayoutE2E, BadInputFinishes) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"TenMillionWithoutABlank", std::string(10000000, 'x') + "\n"},
+      {"OnlyPunctuation", std::string(20000, ',') + "\n" + std::string(20000, ')')},
+      {"OnlyTabs", std::string(100000, '\t')},
+      {"OnlyOpening", std::string(30000, '(') + "\n" + std::string(10000, '[')},
+      {"ChineseOpeningOnly", [] {
+         std::string s;
+         for (int i = 0; i < 20000; ++i) s += "\xA1\x75";  // Big5 （
+         return s;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = run_with_font({"-tw", "doc.txt"}, {{"doc.txt", c.text}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("off the right edge"), std::string::npos);
+    EXPECT_EQ(gs_check(r.out), "");
+  }
+}
+
+}  // namespace
