@@ -49,8 +49,10 @@ struct Item {
   uint32_t value;  // the byte, the Big5 code or the code point
 };
 
-// The unit held, and its advance so far.
+// The unit held, and its advance so far; the unit being placed (kept, so
+// that neither allocates once grown).
 std::vector<Item> unit;
+std::vector<Item> placed;
 float unit_advance = 0;
 // True while the held units are being placed: the characters go straight
 // to the pen, and the right margin is the breaking's to keep.
@@ -133,9 +135,25 @@ void place_by_character(const std::vector<Item>& items) {
 void place_unit() {
   if (unit.empty()) return;
   placing = true;
-  const std::vector<Item> items = std::move(unit);
+  if (unit.size() == 1 && !continues) {
+    // One character, most often: placed where it fits, else on the next
+    // line (or hanging, for a closing mark).
+    const Item item = unit.front();
+    unit.clear();
+    unit_advance = 0;
+    const float end = english_pen_x() + advance_of(item) - settings.dist_x;
+    if (!item.blank && end > layout.line_right + kEpsilon && line_has_text() &&
+        !(item.cls == BreakClass::closing &&
+          end <= layout.line_right + static_cast<float>(settings.font_size_x) + kEpsilon))
+      wrap_line();
+    place_item(item);
+    placing = false;
+    return;
+  }
+  placed.swap(unit);
   unit.clear();
   unit_advance = 0;
+  const std::vector<Item>& items = placed;
   const bool go_on = continues && items.front().word;
   continues = false;
   if (go_on) {
@@ -180,6 +198,10 @@ void take(const Item& item) {
 }  // namespace
 
 BreakClass break_class(uint32_t code_point) {
+  // The ideographs and letters, most of any text, at once.
+  if ((code_point >= 0x3400 && code_point <= 0x9FFF) || (code_point >= 0x41 && code_point <= 0x5A) ||
+      (code_point >= 0x61 && code_point <= 0x7A) || (code_point >= 0x30 && code_point <= 0x39))
+    return BreakClass::other;
   if (std::binary_search(kClosing.begin(), kClosing.end(), code_point)) return BreakClass::closing;
   if (std::binary_search(kOpening.begin(), kOpening.end(), code_point)) return BreakClass::opening;
   return BreakClass::other;
@@ -193,8 +215,11 @@ void breaks_english(unsigned char ch) {
 }
 
 void breaks_big5(uint8_t lead, uint8_t trail) {
-  const uint32_t cp = big5_to_unicode(lead, trail);
-  take(Item{ItemKind::big5, break_class(cp), false, false, false,
+  // Lead bytes A4..C5 and C9..F9 hold characters only (C6..C8, the
+  // extensions, hold kana among them); punctuation is in A1..A3.
+  const bool character = (lead >= 0xA4 && lead <= 0xC5) || (lead >= 0xC9 && lead <= 0xF9);
+  const BreakClass cls = character ? BreakClass::other : break_class(big5_to_unicode(lead, trail));
+  take(Item{ItemKind::big5, cls, false, false, false,
             static_cast<uint32_t>(lead << 8 | trail)});
 }
 
