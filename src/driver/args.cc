@@ -341,7 +341,9 @@ bool is_missing(int error) { return error == ENOENT || error == ENOTDIR; }
 // the entry belongs to. A file that cannot be opened is reported, unless
 // it is missing and `report_missing` is false, and leaves the table as it
 // was. False after the message for a file that must end the run.
-bool insert_control_words(const std::string& name, size_t at, bool report_missing) {
+// The name is taken by value: it may be an entry of arg_table, which the
+// insertions below move.
+bool insert_control_words(const std::string name, size_t at, bool report_missing) {
   std::FILE* file = std::fopen(name.c_str(), "r");
   if (file == nullptr) {
     if (report_missing || !is_missing(errno)) print_message("Control file open error: " + name);
