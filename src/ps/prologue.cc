@@ -213,6 +213,7 @@ void write_standalone_prologue(const std::string& title, const std::vector<std::
   out_str("\n%%EndComments\n%%BeginProlog\n");
   write_macros();
   write_pdf_font_prologue();
+  write_grid_run_prologue();
   pdf_write_document_glyphs();
   out_str("%%EndProlog\n%%BeginSetup\n");
   // The paper asked for where the interpreter can be asked (ps2pdf makes

@@ -18,6 +18,50 @@ size_t string_bytes = 0;
 // The English fonts selected so far, each once, in the order met.
 std::vector<std::string> fonts_used;
 
+// The open grid run: the first cell's left edge and the pitch in
+// hundredths of a point, the line, the characters so far and their string.
+struct GridRun {
+  long x0 = 0;
+  long pitch = 0;
+  long count = 0;
+  float y = 0;
+  bool outlined = false;
+  std::string text;
+};
+GridRun grid;
+
+// v in hundredths, as "%.2f" writes it; false where that is no whole
+// number the interpreter's integers hold exactly (far off the paper), or
+// "-0.00", whose sign the form of the default mode would keep.
+bool hundredths_of(float v, long* h) {
+  if (!(v > -1e6f && v < 1e6f)) return false;
+  char buf[kFixedBufferSize];
+  const size_t len = format_fixed(buf, v, 2);
+  size_t i = 0;
+  const bool negative = buf[0] == '-';
+  if (negative) ++i;
+  long n = 0;
+  for (; i < len; ++i) {
+    if (buf[i] == '.') continue;
+    n = n * 10 + (buf[i] - '0');
+  }
+  if (negative && n == 0) return false;
+  *h = negative ? -n : n;
+  return true;
+}
+
+void close_grid_run() {
+  out_int(grid.x0);
+  out_char(' ');
+  out_int(grid.pitch);
+  out_char(' ');
+  out_f2(grid.y);
+  out_str(" (");
+  out_str(grid.text);
+  out_str(grid.outlined ? ") kO\n" : ") kE\n");
+  run_detail::open_kind = RunKind::none;
+}
+
 }  // namespace
 
 void open_run(float x, float y) {
@@ -70,10 +114,64 @@ void put_run_spaces(long n) {
   string_bytes = 0;
 }
 
+void put_grid_char(float x, float y, unsigned char ch) {
+  if (out_muted()) return;
+  long h = 0;
+  const bool placed = hundredths_of(x, &h);
+  if (run_detail::open_kind == RunKind::grid && placed && y == grid.y &&
+      (grid.count == 1 || h == grid.x0 + grid.count * grid.pitch) &&
+      grid.text.size() + string_char_bytes(ch) <= kRunStringMax) {
+    if (grid.count == 1) grid.pitch = h - grid.x0;
+    if (ch == '(' || ch == ')' || ch == '\\') grid.text += '\\';
+    grid.text += static_cast<char>(ch);
+    ++grid.count;
+    return;
+  }
+  close_run();
+  if (ch == ' ') return;
+  if (!placed) {
+    // The form of the default mode, which takes any number.
+    open_run(x, y);
+    put_run_char(ch);
+    close_run();
+    return;
+  }
+  grid.x0 = h;
+  grid.pitch = 0;
+  grid.count = 1;
+  grid.y = y;
+  grid.outlined = settings.outlined == 1;
+  grid.text.clear();
+  if (ch == '(' || ch == ')' || ch == '\\') grid.text += '\\';
+  grid.text += static_cast<char>(ch);
+  run_detail::open_kind = RunKind::grid;
+}
+
+void write_grid_run_prologue() {
+  // X0 PITCH Y string kE: character i at the left edge of its cell,
+  // (X0 + i PITCH) / 100 (X0 and PITCH in hundredths of a point), raised
+  // as b raises it; kO strokes the outlines, each character's alone.
+  // The kshow procedure keeps PITCH, Y and the cell's X on the stack; the
+  // positions are whole hundredths until they are divided, so none drifts
+  // (show's own advances, as xshow's, add up in device space and move
+  // characters by a pixel here and there).
+  const double raise = settings.font_size_y / 12.0;
+  out_str("/kE {4 1 roll ");
+  out_f2(raise);
+  out_str(" add 3 -1 roll dup 100 div 2 index moveto 4 -1 roll\n"
+          "{pop pop 2 index add dup 100 div 2 index moveto} exch kshow pop pop pop} bind def\n"
+          "/kO {/keq exch def ");
+  out_f2(raise);
+  out_str(" add /key exch def /kep exch def /kex exch def\n"
+          "0 1 keq length 1 sub {dup kep mul kex add 100 div key moveto\n"
+          "keq exch 1 getinterval true charpath stroke} for} bind def\n");
+}
+
 void close_run() {
   switch (run_detail::open_kind) {
     case RunKind::none: return;
     case RunKind::chinese: pdf_close_run(); return;
+    case RunKind::grid: close_grid_run(); return;
     case RunKind::english: break;
   }
   out_str(settings.outlined == 1 ? ") co r\n" : ") c r\n");

@@ -1,14 +1,15 @@
 // Text runs, grid cells, the stroked-line primitives and the English font
 // selection. A run is open from its first character until close_run: an
 // English run ("s X Y b (...) c r"), or under -tp a run of Chinese glyphs
-// (type3.h). While one is open nothing but its characters may be written.
+// (type3.h) or of English characters on the grid. While one is open nothing
+// but its characters may be written.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-enum class RunKind : unsigned char { none, english, chinese };
+enum class RunKind : unsigned char { none, english, chinese, grid };
 
 // Asked before every character: kept where a call can read it inline, and
 // written by the run writers alone.
@@ -44,6 +45,17 @@ void put_string_char(unsigned char ch);
 inline size_t string_char_bytes(unsigned char ch) {
   return ch == '(' || ch == ')' || ch == '\\' ? 2 : 1;
 }
+
+// Under -tp, English characters of the fixed grid: one string a line, with
+// the left edge of its first cell and the cells' pitch, shown a character
+// at a time at the left edge of its cell, each where "s X Y b (c) c r"
+// would put it (the X and Y of that form, in hundredths). A character goes
+// on in the open grid run when it is on the run's line at the next cell;
+// else the run is closed and the character begins one. A blank begins no
+// run. Written by kE (kO for outlined text), which write_grid_run_prologue
+// defines.
+void put_grid_char(float x, float y, unsigned char ch);
+void write_grid_run_prologue();
 
 // Writes the end of the open run, whichever it is; nothing when none is.
 void close_run();

@@ -103,6 +103,9 @@ void place_english(unsigned char ch) {
   if (open_run_kind() == RunKind::chinese) end_text_run();
   if (settings.kern == 1) {
     place_in_run(ch);
+  } else if (settings.pdf_fonts) {
+    put_grid_char(layout.cur_x, layout.cur_y, ch);
+    if (ch != ' ') layout.line_fresh = 0;
   } else {
     if (run_is_open() && layout.space_pending == 0) end_text_run();
     if (ch != ' ') {

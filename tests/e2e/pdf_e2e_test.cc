@@ -162,6 +162,44 @@ TEST(PdfMode, SameLookInEveryLayout) {
   }
 }
 
+// English on the fixed grid is one string a line under -tp; every
+// character must still be where the default mode's cell-by-cell form puts
+// it, to the pixel, whatever the codes between the characters do.
+TEST(PdfMode, EnglishLinesLookAsCellByCell) {
+  std::string text;
+  for (int line = 0; line < 40; ++line) {
+    text += "Line " + std::to_string(line) + ": (parentheses) and \\ backslash; tab\there.\n";
+    if (line % 5 == 0) text += "@fo1@outlined@fo0@ @fi1@italic@fi0@ @fb1@bold@fb0@ plain\n";
+    if (line % 5 == 1) text += "@kr80@red@kr0@ a@cx34+@moved @fs16@bigger@fs12@ again\n";
+    if (line % 5 == 2) text += std::string(120, 'w') + " past the right edge\n";
+    if (line % 5 == 3) text += "@fe6@Times on the grid@fe2@ @tk1@kerned run@tk0@ grid\n";
+    if (line % 5 == 4) text += "    indented    and   spaced   words\n";
+  }
+  const std::vector<std::string> layouts[] = {
+      {}, {"-dx", "0.15"}, {"-tt"}, {"-tl", "-tu"}, {"-fs", "9", "-fe", "5"}, {"-fo"},
+  };
+  for (const std::vector<std::string>& layout : layouts) {
+    std::string shown;
+    for (const std::string& a : layout) shown += a + " ";
+    SCOPED_TRACE(shown);
+    RunResult plain = typeset(layout, text);
+    std::vector<std::string> args = layout;
+    args.push_back("-tp");
+    RunResult fonts = typeset(args, text);
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(fonts.status, 0) << fonts.err;
+    EXPECT_EQ(plain.err, fonts.err);
+    EXPECT_EQ(gs_check(fonts.out), "");
+    EXPECT_NE(fonts.out.find(") kE\n"), std::string::npos);
+    // Nothing but the kerned runs is shown in the form of the default mode.
+    size_t cell_form = 0;
+    for (size_t at = fonts.out.find(" r\n"); at != std::string::npos; at = fonts.out.find(" r\n", at + 1))
+      cell_form += fonts.out.compare(at - 3, 3, ") c") == 0 || fonts.out.compare(at - 4, 4, ") co") == 0;
+    EXPECT_EQ(cell_form, 8u);
+    EXPECT_EQ(worst_page_difference(plain.out, fonts.out), 0.0);
+  }
+}
+
 TEST(PdfMode, SampleLooksTheSame) {
   // Anywhere on the page the glyphs move by less than half a pixel.
   std::ifstream in(std::string(KIVO_SOURCE_DIR) + "/samples/sample.txt", std::ios::binary);

@@ -248,8 +248,8 @@ TEST(StandaloneE2E, TwoPassesLookLikeOne) {
   EXPECT_EQ(stopped.err, one_pass.err);
   EXPECT_EQ(stopped.err, "[1][2]Illegal control code: <Z?" "?>\n");
   EXPECT_NE(stopped.out.find("%%Page: 2 2\n"), std::string::npos);
-  EXPECT_NE(stopped.out.find("b (D) c r"), std::string::npos);
-  EXPECT_EQ(stopped.out.find("b (E) c r"), std::string::npos);
+  EXPECT_NE(stopped.out.find(" (CD) kE\n"), std::string::npos);
+  EXPECT_EQ(stopped.out.find("(E"), std::string::npos);
   EXPECT_EQ(stopped.out.find("%%Trailer"), std::string::npos);
 }
 

@@ -1,4 +1,5 @@
-// English runs: the string of a run, escaped and cut at printers' limit.
+// English runs: the string of a run, escaped and cut at printers' limit;
+// the grid runs of -tp, which go on while the cells follow at one pitch.
 #include "ps/runs.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,92 @@ TEST(PsRuns, StringsOfAtMost65535BytesAsWritten) {
       EXPECT_EQ(joined, escaped(c.text));
     }
   }
+}
+
+// Characters at (x, y) given to the grid runs, and what is written.
+struct Placed {
+  float x, y;
+  char ch;
+};
+
+std::string grid_of(const std::vector<Placed>& placed, bool outlined = false) {
+  reset_run_state();
+  settings.outlined = outlined ? 1 : 0;
+  std::string sink;
+  out_set_sink(&sink);
+  for (const Placed& p : placed) put_grid_char(p.x, p.y, static_cast<unsigned char>(p.ch));
+  close_run();
+  out_flush();
+  out_set_sink(nullptr);
+  return sink;
+}
+
+std::vector<Placed> line_at(float x, float y, float pitch, const std::string& text) {
+  std::vector<Placed> placed;
+  for (char c : text) {
+    placed.push_back({x, y, c});
+    x += pitch;
+  }
+  return placed;
+}
+
+TEST(PsGridRuns, ALineIsOneString) {
+  const struct {
+    const char* name;
+    std::vector<Placed> placed;
+    bool outlined;
+    std::string written;
+  } cases[] = {
+      {"Line", line_at(36, 744, 7, "a (b) \\c"), false, "3600 700 744.00 (a \\(b\\) \\\\c) kE\n"},
+      {"Outlined", line_at(36, 744, 7, "ab"), true, "3600 700 744.00 (ab) kO\n"},
+      {"OneCharacter", line_at(36.5f, 10, 7, "x"), false, "3650 0 10.00 (x) kE\n"},
+      // A pitch of a fraction of a hundredth: the cells are where "%.2f"
+      // puts them, which is no longer one pitch from the first.
+      {"PitchOffTheHundredths", line_at(0, 0, 6.125f, "abcd"), false,
+       "0 612 0.00 (ab) kE\n1225 613 0.00 (cd) kE\n"},
+      // Blanks go on in a run and open none; a pen moved by a code or a
+      // tab, or another line, begins a new run.
+      {"Blanks", line_at(0, 0, 5, "  ab  c  "), false, "1000 500 0.00 (ab  c  ) kE\n"},
+      {"Moved", {{0, 0, 'a'}, {5, 0, 'b'}, {20, 0, 'c'}, {25, 0, 'd'}}, false,
+       "0 500 0.00 (ab) kE\n2000 500 0.00 (cd) kE\n"},
+      {"NextLine", {{0, 20, 'a'}, {5, 20, 'b'}, {10, 0, 'c'}}, false,
+       "0 500 20.00 (ab) kE\n1000 0 0.00 (c) kE\n"},
+      {"Backwards", {{10, 0, 'a'}, {5, 0, 'b'}, {0, 0, 'c'}, {0, 0, 'd'}}, false,
+       "1000 -500 0.00 (abc) kE\n0 0 0.00 (d) kE\n"},
+      // Where the hundredths are no exact integer of the interpreter, or
+      // "-0.00", the form of the default mode.
+      {"FarOff", {{3e7f, 0, 'a'}, {0, 0, 'b'}}, false,
+       "s 30000000.00 0.00 b (a) c r\n0 0 0.00 (b) kE\n"},
+      {"MinusZero", {{-0.001f, 0, 'a'}}, false, "s -0.00 0.00 b (a) c r\n"},
+      {"Negative", line_at(-14, 0, 7, "ab"), false, "-1400 700 0.00 (ab) kE\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(grid_of(c.placed, c.outlined), c.written);
+  }
+}
+
+TEST(PsGridRuns, StringsStayWithinPrintersLimit) {
+  // An escaped byte is never cut from its backslash.
+  std::string text = std::string(65534, 'a') + "(b";
+  const std::string doc = grid_of(line_at(0, 0, 1, text));
+  const std::string first = "0 100 0.00 (" + std::string(65534, 'a') + ") kE\n";
+  ASSERT_EQ(doc.substr(0, first.size()), first);
+  EXPECT_EQ(doc.substr(first.size()), "6553400 100 0.00 (\\(b) kE\n");
+}
+
+TEST(PsGridRuns, MutedWritesNothingAndOpensNothing) {
+  reset_run_state();
+  std::string sink;
+  out_set_sink(&sink);
+  out_set_muted(true);
+  put_grid_char(1, 2, 'a');
+  EXPECT_FALSE(run_is_open());
+  out_set_muted(false);
+  close_run();
+  out_flush();
+  out_set_sink(nullptr);
+  EXPECT_EQ(sink, "");
 }
 
 }  // namespace
