@@ -103,7 +103,10 @@ void place_english(unsigned char ch) {
   if (open_run_kind() == RunKind::chinese) end_text_run();
   if (settings.kern == 1) {
     place_in_run(ch);
-  } else if (settings.pdf_fonts) {
+  } else if (settings.pdf_fonts && straight_quote(ch) == nullptr) {
+    // A straight quote has no code in the font's encoding: it is drawn
+    // by name in a cell of its own, below.
+    if (ch != ' ' && layout.cur_x >= layout.page_w) layout.line_lost = true;
     put_grid_char(layout.cur_x, layout.cur_y, ch);
     if (ch != ' ') layout.line_fresh = 0;
   } else {

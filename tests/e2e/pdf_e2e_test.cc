@@ -173,10 +173,10 @@ TEST(PdfMode, EnglishLinesLookAsCellByCell) {
     if (line % 5 == 1) text += "@kr80@red@kr0@ a@cx34+@moved @fs16@bigger@fs12@ again\n";
     if (line % 5 == 2) text += std::string(120, 'w') + " past the right edge\n";
     if (line % 5 == 3) text += "@fe6@Times on the grid@fe2@ @tk1@kerned run@tk0@ grid\n";
-    if (line % 5 == 4) text += "    indented    and   spaced   words\n";
+    if (line % 5 == 4) text += "    indented    and   spaced   words, can't `quote`\n";
   }
   const std::vector<std::string> layouts[] = {
-      {}, {"-dx", "0.15"}, {"-tt"}, {"-tl", "-tu"}, {"-fs", "9", "-fe", "5"}, {"-fo"},
+      {}, {"-dx", "0.15"}, {"-tt"}, {"-tl", "-tu"}, {"-fs", "9", "-fe", "5"}, {"-fo"}, {"-tw"},
   };
   for (const std::vector<std::string>& layout : layouts) {
     std::string shown;
@@ -191,13 +191,48 @@ TEST(PdfMode, EnglishLinesLookAsCellByCell) {
     EXPECT_EQ(plain.err, fonts.err);
     EXPECT_EQ(gs_check(fonts.out), "");
     EXPECT_NE(fonts.out.find(") kE\n"), std::string::npos);
-    // Nothing but the kerned runs is shown in the form of the default mode.
+    // Nothing but the kerned runs (and with -tw the straight quotes, three
+    // on each of 8 lines) is shown in the form of the default mode.
     size_t cell_form = 0;
     for (size_t at = fonts.out.find(" r\n"); at != std::string::npos; at = fonts.out.find(" r\n", at + 1))
       cell_form += fonts.out.compare(at - 3, 3, ") c") == 0 || fonts.out.compare(at - 4, 4, ") co") == 0;
-    EXPECT_EQ(cell_form, 8u);
+    EXPECT_EQ(cell_form, layout == std::vector<std::string>{"-tw"} ? 32u : 8u);
     EXPECT_EQ(worst_page_difference(plain.out, fonts.out), 0.0);
   }
+}
+
+// The English of a -tp PDF reads as words: no blank inside a word, one
+// between words, in reading order.
+TEST(PdfMode, EnglishTextReadsAsWords) {
+  std::string text, words;
+  for (int line = 0; line < 120; ++line) {
+    std::string l = "Line " + std::to_string(line) + " has words (some in brackets), digits 12345";
+    l += line % 3 == 0 ? " and   three   blanks" : " and a comma, here.";
+    text += l + "\n";
+  }
+  RunResult r = typeset({"-tp"}, text);
+  ASSERT_EQ(r.status, 0) << r.err;
+  PdfResult pdf = to_pdf_and_text(r.out);
+  ASSERT_TRUE(pdf.ok) << pdf.said;
+  auto words_of = [](const std::string& t) {
+    std::vector<std::string> out;
+    std::string w;
+    for (char c : t) {
+      if (c == ' ' || c == '\n' || c == '\f') {
+        if (!w.empty()) out.push_back(w);
+        w.clear();
+      } else {
+        w += c;
+      }
+    }
+    if (!w.empty()) out.push_back(w);
+    return out;
+  };
+  EXPECT_EQ(words_of(pdf.text), words_of(text));
+  // One blank between the words of a line, as set.
+  EXPECT_NE(pdf.text.find("Line 7 has words (some in brackets), digits 12345 and a comma, here."),
+            std::string::npos)
+      << pdf.text.substr(0, 400);
 }
 
 TEST(PdfMode, SampleLooksTheSame) {
