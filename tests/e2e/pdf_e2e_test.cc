@@ -235,6 +235,20 @@ TEST(PdfMode, EnglishTextReadsAsWords) {
       << pdf.text.substr(0, 400);
 }
 
+// Real English text: the first pages of the GPL (base-files), in -tp and
+// in the default mode, pixel for pixel.
+TEST(PdfMode, LicencePagesLookTheSame) {
+  const std::string licence = read_file("/usr/share/common-licenses/GPL-3");
+  if (licence.empty()) GTEST_SKIP() << "no /usr/share/common-licenses/GPL-3";
+  const std::string text = licence.substr(0, licence.find('\n', 9000) + 1);
+  RunResult plain = typeset({}, text);
+  RunResult fonts = typeset({"-tp"}, text);
+  ASSERT_EQ(fonts.status, 0) << fonts.err;
+  EXPECT_EQ(gs_check(fonts.out), "");
+  EXPECT_GT(render_pages(plain.out).size(), 2u);
+  EXPECT_EQ(worst_page_difference(plain.out, fonts.out), 0.0);
+}
+
 TEST(PdfMode, SampleLooksTheSame) {
   // Anywhere on the page the glyphs move by less than half a pixel.
   std::ifstream in(std::string(KIVO_SOURCE_DIR) + "/samples/sample.txt", std::ios::binary);
