@@ -3,7 +3,8 @@
 # otherwise it prints the command), builds KIVO in Release mode into
 # build-release/, makes the corpus under bench/work/corpus/, runs every case
 # and prints the table (kept in bench/work/results.md, raw runs in
-# bench/work/results.json).
+# bench/work/results.json), then English text against enscript and the -tp
+# document of the corpus (bench/english.py, kept in bench/work/english.md).
 #
 #   bench/run.sh                 full run: 536 KB, 5.9 MB and 60 MB points
 #   QUICK=1 bench/run.sh         smoke run: small points, 3 runs a figure
@@ -20,7 +21,7 @@ export KIVO_NO_RC=1
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh build-essential cmake g++ python3 time libc-bin coreutils fontconfig \
-  ghostscript paps fonts-arphic-bkai00mp fonts-arphic-ukai fonts-noto-cjk \
+  ghostscript paps enscript base-files fonts-arphic-bkai00mp fonts-arphic-ukai fonts-noto-cjk \
   debian-reference-zh-tw maint-guide-zh-tw
 
 if [ "${QUICK:-0}" = 1 ]; then
@@ -53,3 +54,7 @@ python3 bench/make_corpus.py bench/work/corpus $SIZES >&2
 
 python3 bench/bench.py --kivo build-release/kivo --work bench/work \
   --bkai "$bkai" --ukai "$ukai" --noto "$noto"
+
+# English text against enscript, and the -tp document of the corpus.
+python3 bench/english.py --kivo build-release/kivo --work bench/work --bkai "$bkai" \
+  --corpus bench/work/corpus/corpus-1.big5
