@@ -121,7 +121,7 @@ const BitSwitch kTextSwitches[] = {
     {0, 6, {"-tf", nullptr}}, {0, 7, {"-tg", nullptr}}, {1, 0, {"-fo", nullptr}},
     {1, 1, {"-fi", nullptr}}, {1, 2, {"-cd", nullptr}}, {1, 3, {"-tr", nullptr}},
     {1, 4, {"-cc", "#"}},     {1, 5, {"-fb", nullptr}}, {1, 6, {"-fs", "7"}},
-    {1, 7, {"-tna", nullptr}},
+    {1, 7, {"-tna", nullptr}},  {2, 3, {"-tw", nullptr}}, {2, 4, {"-th", "%f|%d|%p/%P"}},
 };
 
 const BitSwitch kFontSwitches[] = {
