@@ -51,6 +51,8 @@ bool hundredths_of(float v, long* h) {
 }
 
 void close_grid_run() {
+  // Blanks at the end draw nothing (a run never begins with one).
+  while (!grid.text.empty() && grid.text.back() == ' ') grid.text.pop_back();
   out_int(grid.x0);
   out_char(' ');
   out_int(grid.pitch);

@@ -131,9 +131,9 @@ TEST(PsGridRuns, ALineIsOneString) {
       // puts them, which is no longer one pitch from the first.
       {"PitchOffTheHundredths", line_at(0, 0, 6.125f, "abcd"), false,
        "0 612 0.00 (ab) kE\n1225 613 0.00 (cd) kE\n"},
-      // Blanks go on in a run and open none; a pen moved by a code or a
-      // tab, or another line, begins a new run.
-      {"Blanks", line_at(0, 0, 5, "  ab  c  "), false, "1000 500 0.00 (ab  c  ) kE\n"},
+      // Blanks go on in a run (but for those at its end) and open none; a
+      // pen moved by a code or a tab, or another line, begins a new run.
+      {"Blanks", line_at(0, 0, 5, "  ab  c  "), false, "1000 500 0.00 (ab  c) kE\n"},
       {"Moved", {{0, 0, 'a'}, {5, 0, 'b'}, {20, 0, 'c'}, {25, 0, 'd'}}, false,
        "0 500 0.00 (ab) kE\n2000 500 0.00 (cd) kE\n"},
       {"NextLine", {{0, 20, 'a'}, {5, 20, 'b'}, {10, 0, 'c'}}, false,
