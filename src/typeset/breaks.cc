@@ -20,14 +20,13 @@ namespace {
 // kana, the prolonged sound and iteration marks; with their fullwidth,
 // halfwidth, small and vertical forms. Sorted.
 constexpr std::array<uint32_t, 84> kClosing = {
-    0x0021, 0x0029, 0x002C, 0x002E, 0x003A, 0x003B, 0x003F, 0x005D, 0x007D, 0x2019, 0x201D,
-    0x2025, 0x2026, 0x3001, 0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015,
-    0x3017, 0x3019, 0x301B, 0x301E, 0x301F, 0x303B, 0x3041, 0x3043, 0x3045, 0x3047, 0x3049,
-    0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x309D, 0x309E, 0x30A1, 0x30A3, 0x30A5, 0x30A7,
-    0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC, 0x30FD,
-    0x30FE, 0xFE30, 0xFE36, 0xFE38, 0xFE3A, 0xFE3C, 0xFE3E, 0xFE40, 0xFE42, 0xFE44, 0xFE50,
-    0xFE51, 0xFE52, 0xFE54, 0xFE55, 0xFE56, 0xFE57, 0xFE5A, 0xFE5C, 0xFE5E, 0xFF01, 0xFF09,
-    0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D,
+    0x0021, 0x0029, 0x002C, 0x002E, 0x003A, 0x003B, 0x003F, 0x005D, 0x007D, 0x2019, 0x201D, 0x2025,
+    0x2026, 0x3001, 0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x3019,
+    0x301B, 0x301E, 0x301F, 0x303B, 0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085,
+    0x3087, 0x308E, 0x309D, 0x309E, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5,
+    0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC, 0x30FD, 0x30FE, 0xFE30, 0xFE36, 0xFE38, 0xFE3A,
+    0xFE3C, 0xFE3E, 0xFE40, 0xFE42, 0xFE44, 0xFE50, 0xFE51, 0xFE52, 0xFE54, 0xFE55, 0xFE56, 0xFE57,
+    0xFE5A, 0xFE5C, 0xFE5E, 0xFF01, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D,
 };
 
 // Code points no line may end with: opening brackets and quotes (OP),
@@ -67,7 +66,8 @@ const float kEpsilon = 0.01f;
 
 float advance_of(const Item& item) {
   const Settings& s = settings;
-  if (item.kind == ItemKind::english) return english_advance_of(static_cast<unsigned char>(item.value));
+  if (item.kind == ItemKind::english)
+    return english_advance_of(static_cast<unsigned char>(item.value));
   return s.dist_x + static_cast<float>(s.font_size_x);
 }
 
@@ -75,11 +75,15 @@ void place_item(const Item& item) {
   if (item.blank && after_wrap) return;
   after_wrap = item.blank && after_wrap;
   switch (item.kind) {
-    case ItemKind::english: place_english(static_cast<unsigned char>(item.value)); break;
+    case ItemKind::english:
+      place_english(static_cast<unsigned char>(item.value));
+      break;
     case ItemKind::big5:
       place_chinese(static_cast<uint8_t>(item.value >> 8), static_cast<uint8_t>(item.value));
       break;
-    case ItemKind::unicode: place_unicode(item.value, item.replacement); break;
+    case ItemKind::unicode:
+      place_unicode(item.value, item.replacement);
+      break;
   }
 }
 
@@ -89,7 +93,9 @@ void wrap_line() {
   after_wrap = true;
 }
 
-bool line_has_text() { return layout.cur_x > layout.line_left + kEpsilon; }
+bool line_has_text() {
+  return layout.cur_x > layout.line_left + kEpsilon;
+}
 
 // Where the unit's last cell ends, set from the pen, with and without the
 // closing marks at its end.
@@ -125,8 +131,9 @@ void place_by_character(const std::vector<Item>& items) {
   for (const Item& item : items) {
     const float end = english_pen_x() + advance_of(item) - dx;
     const bool over = !item.blank && end > layout.line_right + kEpsilon;
-    const bool hangs = item.cls == BreakClass::closing &&
-                       end <= layout.line_right + static_cast<float>(settings.font_size_x) + kEpsilon;
+    const bool hangs =
+        item.cls == BreakClass::closing &&
+        end <= layout.line_right + static_cast<float>(settings.font_size_x) + kEpsilon;
     if (over && !hangs && line_has_text()) wrap_line();
     place_item(item);
   }
@@ -188,7 +195,8 @@ void take(const Item& item) {
   unit.push_back(item);
   unit_advance += advance_of(item);
   // Nothing held is longer than a line: what cannot fit is placed now.
-  if (unit_advance > layout.line_right - layout.line_left + static_cast<float>(settings.font_size_x)) {
+  if (unit_advance >
+      layout.line_right - layout.line_left + static_cast<float>(settings.font_size_x)) {
     const bool word = unit.back().word;
     place_unit();
     continues = word;
@@ -199,19 +207,23 @@ void take(const Item& item) {
 
 BreakClass break_class(uint32_t code_point) {
   // The ideographs and letters, most of any text, at once.
-  if ((code_point >= 0x3400 && code_point <= 0x9FFF) || (code_point >= 0x41 && code_point <= 0x5A) ||
-      (code_point >= 0x61 && code_point <= 0x7A) || (code_point >= 0x30 && code_point <= 0x39))
+  if ((code_point >= 0x3400 && code_point <= 0x9FFF) ||
+      (code_point >= 0x41 && code_point <= 0x5A) || (code_point >= 0x61 && code_point <= 0x7A) ||
+      (code_point >= 0x30 && code_point <= 0x39))
     return BreakClass::other;
   if (std::binary_search(kClosing.begin(), kClosing.end(), code_point)) return BreakClass::closing;
   if (std::binary_search(kOpening.begin(), kOpening.end(), code_point)) return BreakClass::opening;
   return BreakClass::other;
 }
 
-bool breaks_take() { return settings.wrap_layout == 1 && settings.relaxed == 0 && !placing; }
+bool breaks_take() {
+  return settings.wrap_layout == 1 && settings.relaxed == 0 && !placing;
+}
 
 void breaks_english(unsigned char ch) {
   const bool blank = ch == ' ';
-  take(Item{ItemKind::english, blank ? BreakClass::other : break_class(ch), !blank, blank, false, ch});
+  take(Item{ItemKind::english, blank ? BreakClass::other : break_class(ch), !blank, blank, false,
+            ch});
 }
 
 void breaks_big5(uint8_t lead, uint8_t trail) {
@@ -219,8 +231,7 @@ void breaks_big5(uint8_t lead, uint8_t trail) {
   // extensions, hold kana among them); punctuation is in A1..A3.
   const bool character = (lead >= 0xA4 && lead <= 0xC5) || (lead >= 0xC9 && lead <= 0xF9);
   const BreakClass cls = character ? BreakClass::other : break_class(big5_to_unicode(lead, trail));
-  take(Item{ItemKind::big5, cls, false, false, false,
-            static_cast<uint32_t>(lead << 8 | trail)});
+  take(Item{ItemKind::big5, cls, false, false, false, static_cast<uint32_t>(lead << 8 | trail)});
 }
 
 void breaks_unicode(uint32_t code_point, bool replacement) {
@@ -245,4 +256,6 @@ void breaks_reset() {
   continues = false;
 }
 
-bool breaks_placing() { return placing; }
+bool breaks_placing() {
+  return placing;
+}

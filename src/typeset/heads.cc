@@ -70,8 +70,12 @@ void set_chars(const std::vector<HeadChar>& chars, float x, float y) {
   layout.cur_y = y;
   for (const HeadChar& c : chars) {
     switch (c.kind) {
-      case HeadChar::english: place_english(static_cast<unsigned char>(c.value)); break;
-      case HeadChar::unicode: place_code_point(c.value); break;
+      case HeadChar::english:
+        place_english(static_cast<unsigned char>(c.value));
+        break;
+      case HeadChar::unicode:
+        place_code_point(c.value);
+        break;
       case HeadChar::big5:
         place_chinese(static_cast<uint8_t>(c.value >> 8), static_cast<uint8_t>(c.value));
         break;
@@ -85,8 +89,10 @@ void draw_line(const std::string& tmpl, float y) {
   std::string parts[3];
   size_t part = 0;
   for (char c : heads_expand(tmpl, layout.page_no)) {
-    if (c == '|' && part < 2) ++part;
-    else parts[part] += c;
+    if (c == '|' && part < 2)
+      ++part;
+    else
+      parts[part] += c;
   }
   const Settings& s = settings;
   const float left = s.margin_left, right = layout.page_w - s.margin_right;
@@ -101,9 +107,13 @@ void draw_line(const std::string& tmpl, float y) {
 
 }  // namespace
 
-void heads_set_text_name(const std::string& name) { text_name = name; }
+void heads_set_text_name(const std::string& name) {
+  text_name = name;
+}
 
-void heads_set_page_total(int32_t pages) { page_total = pages; }
+void heads_set_page_total(int32_t pages) {
+  page_total = pages;
+}
 
 bool heads_need_page_total() {
   for (const std::string* t : {&settings.header_template, &settings.footer_template})
@@ -124,11 +134,21 @@ std::string heads_expand(const std::string& text, int32_t page) {
       continue;
     }
     switch (text[++i]) {
-      case 'f': out += text_name; break;
-      case 'd': out += date_of(settings.creation_time); break;
-      case 'p': out += std::to_string(page); break;
-      case 'P': out += page_total > 0 ? std::to_string(page_total) : "?"; break;
-      case '%': out += '%'; break;
+      case 'f':
+        out += text_name;
+        break;
+      case 'd':
+        out += date_of(settings.creation_time);
+        break;
+      case 'p':
+        out += std::to_string(page);
+        break;
+      case 'P':
+        out += page_total > 0 ? std::to_string(page_total) : "?";
+        break;
+      case '%':
+        out += '%';
+        break;
       default:
         out += '%';
         out += text[i];

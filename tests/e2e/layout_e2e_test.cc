@@ -14,7 +14,9 @@ namespace {
 
 const char* const kKaiDir = "/usr/share/fonts/truetype/arphic-bkai00mp";
 
-bool have_kai() { return run_program({"test", "-r", std::string(kKaiDir) + "/bkai00mp.ttf"}, "/").status == 0; }
+bool have_kai() {
+  return run_program({"test", "-r", std::string(kKaiDir) + "/bkai00mp.ttf"}, "/").status == 0;
+}
 
 std::vector<std::string> kai_args(std::vector<std::string> args) {
   args.insert(args.end(), {"-fp", kKaiDir, "-fc3", "bkai00mp", "-fc4", "bkai00mp"});
@@ -32,7 +34,9 @@ RunResult run_with_font(std::vector<std::string> args, std::vector<FileEntry> fi
 
 // Blanks, and the rule characters a text extractor runs together (of a
 // line of dashes it may drop some), are left out of the comparisons.
-bool dropped(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '-' || c == '=' || c == '_'; }
+bool dropped(char c) {
+  return c == ' ' || c == '\t' || c == '\f' || c == '-' || c == '=' || c == '_';
+}
 
 // The lines of the -tp document's PDF, as pdftotext reads them.
 std::vector<std::string> pdf_lines(const std::string& doc) {
@@ -64,8 +68,9 @@ std::vector<uint32_t> code_points(const std::string& s) {
   return cps;
 }
 
-const std::set<uint32_t> kClosers = {',', '.', ';', ':', '?', '!', ')', ']', '}', 0xFF0C, 0x3002, 0x3001,
-                                      0x300D, 0x300F, 0xFF09, 0xFF1A, 0xFF1B, 0xFF01, 0xFF1F};
+const std::set<uint32_t> kClosers = {',',    '.',    ';',    ':',    '?',    '!',    ')',
+                                     ']',    '}',    0xFF0C, 0x3002, 0x3001, 0x300D, 0x300F,
+                                     0xFF09, 0xFF1A, 0xFF1B, 0xFF01, 0xFF1F};
 const std::set<uint32_t> kOpeners = {'(', '[', '{', 0x300C, 0x300E, 0xFF08};
 
 // Every line break the layout made (not one of the text's own) puts no
@@ -125,12 +130,15 @@ int rightmost_ink(const std::string& pgm) {
 TEST(LayoutE2E, EnglishWrapsWithinTheColumn) {
   std::string text;
   for (int i = 0; i < 30; ++i) {
-    text += "Line " + std::to_string(i) + " of words that goes on and on, far past the right limit of the "
+    text += "Line " + std::to_string(i) +
+            " of words that goes on and on, far past the right limit of the "
             "column, with a (parenthesis) and a final word.\n";
     if (i % 10 == 0) text += std::string(300, 'w') + "\n";  // longer than a line
   }
-  for (const std::vector<std::string>& mode :
-       {std::vector<std::string>{"-tw"}, {"-tw", "-tk"}, {"-tw", "-tk", "-fe", "6"}, {"-tw", "-tt"}}) {
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{"-tw"},
+                                               {"-tw", "-tk"},
+                                               {"-tw", "-tk", "-fe", "6"},
+                                               {"-tw", "-tt"}}) {
     std::string shown;
     for (const std::string& a : mode) shown += a + " ";
     SCOPED_TRACE(shown);
@@ -148,14 +156,16 @@ TEST(LayoutE2E, EnglishWrapsWithinTheColumn) {
   }
   // Without -tw the same text runs off the paper, and the run says so.
   const RunResult plain = run_with_font({"doc.txt"}, {{"doc.txt", text}});
-  EXPECT_EQ(plain.err, "[1]\n33 lines run off the right edge of the paper; -tw wraps English text\n");
+  EXPECT_EQ(plain.err,
+            "[1]\n33 lines run off the right edge of the paper; -tw wraps English text\n");
 }
 
 TEST(LayoutE2E, PunctuationRulesInChineseAndEnglish) {
   if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
   // Dense punctuation: every closing and opening mark after every count
   // of characters, so that each meets the end of a line somewhere.
-  const std::vector<std::string> marks = {"，", "。", "、", "」", "』", "）", "：", "；", "！", "？"};
+  const std::vector<std::string> marks = {"，", "。", "、", "」", "』",
+                                          "）", "：", "；", "！", "？"};
   std::string text;
   for (int i = 0; i < 60; ++i) {
     std::string para;
@@ -185,7 +195,8 @@ TEST(LayoutE2E, RealTextFollowsTheRules) {
   const std::string all = real_text_utf8();
   if (all.empty()) GTEST_SKIP() << kRealTextAbsent;
   const std::string text = all.substr(0, all.find('\n', 60000) + 1);
-  const RunResult r = run_kivo(kai_args({"-cd", "-ffa", "-tw", "-tp", "doc.txt"}), {{"doc.txt", text}});
+  const RunResult r =
+      run_kivo(kai_args({"-cd", "-ffa", "-tw", "-tp", "doc.txt"}), {{"doc.txt", text}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("off the right edge"), std::string::npos);
   EXPECT_EQ(breaks_follow_the_rules(pdf_lines(r.out), paragraphs_of(text)), "");
@@ -193,7 +204,8 @@ TEST(LayoutE2E, RealTextFollowsTheRules) {
 
 TEST(LayoutE2E, TabStopsAndStraightQuotes) {
   // Each tab goes to the next multiple of eight cells (7 points each).
-  const RunResult r = run_with_font({"-tw", "doc.txt"}, {{"doc.txt", "ab\tcd\na\tb\n\tx\nabcdefgh\ty\n'`\n"}});
+  const RunResult r =
+      run_with_font({"-tw", "doc.txt"}, {{"doc.txt", "ab\tcd\na\tb\n\tx\nabcdefgh\ty\n'`\n"}});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(lines_in_order(r.out, {"s 92.00 744.00 b (c) c r", "s 92.00 724.00 b (b) c r",
                                    "s 92.00 704.00 b (x) c r", "s 148.00 684.00 b (y) c r",
@@ -203,7 +215,8 @@ TEST(LayoutE2E, TabStopsAndStraightQuotes) {
   EXPECT_EQ(gs_check(r.out), "");
   // Without -tw a tab is so many spaces, and the quotes are the curly ones.
   const RunResult plain = run_with_font({"doc.txt"}, {{"doc.txt", "ab\tcd\n'\n"}});
-  EXPECT_EQ(lines_in_order(plain.out, {"s 106.00 744.00 b (c) c r", "s 36.00 724.00 b (') c r"}), "");
+  EXPECT_EQ(lines_in_order(plain.out, {"s 106.00 744.00 b (c) c r", "s 36.00 724.00 b (') c r"}),
+            "");
   // @tw switches it on and off in the text.
   const RunResult code = run_with_font({"doc.txt"}, {{"doc.txt", "@tw1@'@tw0@'\n"}});
   EXPECT_EQ(lines_in_order(code.out, {"s 36.00 744.00 b () c /quotesingle glyphshow () c r",
@@ -227,8 +240,8 @@ TEST(LayoutE2E, HeadersCarryThePageNumbers) {
     ASSERT_EQ(run_program({"ps2pdf", "doc.ps", "doc.pdf"}, dir.path).status, 0);
     for (int page = 1; page <= 6; ++page) {
       const std::string p = std::to_string(page);
-      const RunResult t = run_program(
-          {"pdftotext", "-f", p, "-l", p, "-layout", "doc.pdf", "-"}, dir.path);
+      const RunResult t =
+          run_program({"pdftotext", "-f", p, "-l", p, "-layout", "doc.pdf", "-"}, dir.path);
       const std::vector<std::string> lines = split_lines(t.out);
       ASSERT_GE(lines.size(), 3u);
       EXPECT_NE(lines.front().find("doc.txt"), std::string::npos) << t.out;
@@ -258,7 +271,8 @@ TEST(LayoutE2E, BadInputFinishes) {
       {"OnlyPunctuation", std::string(20000, ',') + "\n" + std::string(20000, ')')},
       {"OnlyTabs", std::string(100000, '\t')},
       {"OnlyOpening", std::string(30000, '(') + "\n" + std::string(10000, '[')},
-      {"ChineseOpeningOnly", [] {
+      {"ChineseOpeningOnly",
+       [] {
          std::string s;
          for (int i = 0; i < 20000; ++i) s += "\xA1\x75";  // Big5 （
          return s;
