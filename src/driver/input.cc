@@ -189,9 +189,11 @@ bool typeset_text(const std::string& title, const std::vector<std::string>& comm
   end_text_run();
   if (settings.no_showpage == 0) {
     page_end(1);
-  } else if (settings.pdf_fonts) {
+  } else {
     end_text_run();
-    out_str("kps restore\n");  // the last sheet's save, without its showpage
+    draw_running_heads();
+    // The last sheet's save, without its showpage.
+    if (settings.pdf_fonts) out_str("kps restore\n");
   }
   return true;
 }

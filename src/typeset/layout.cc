@@ -104,17 +104,20 @@ void page_start(int16_t restart) {
     pdf_page_start();
     if (sheet) out_str("%%EndPageSetup\n");
   }
-  if (!restart) draw_running_heads();
 }
 
 void page_end(int16_t final) {
   end_text_run();
   const char* const sheet_end = settings.pdf_fonts ? "ft\nkps restore\n" : "ft\n";
+  // The running heads when the sheet ends: in the orientation it ended in
+  // (a page restarted by @tl or @tt turns the sheet).
+  const bool sheet_ends = final || !(settings.two_column && layout.column == 1);
+  if (sheet_ends) draw_running_heads();
   if (final) {
     out_str(sheet_end);
     return;
   }
-  if (!(settings.two_column && layout.column == 1)) out_str(sheet_end);
+  if (sheet_ends) out_str(sheet_end);
   if (settings.two_column) layout.column = static_cast<int16_t>(layout.column % 2 + 1);
 }
 

@@ -252,6 +252,18 @@ TEST(LayoutE2E, HeadersCarryThePageNumbers) {
   }
 }
 
+// A sheet turned by @tl in mid-page gets its header once, in the
+// orientation it ends in.
+TEST(LayoutE2E, HeaderOfATurnedSheet) {
+  const RunResult r = run_with_font({"-th", "Q", "doc.txt"}, {{"doc.txt", "a\n@tl1@b\n"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string header = "b (Q) c r";
+  ASSERT_NE(r.out.find(header), std::string::npos);
+  EXPECT_EQ(r.out.find(header), r.out.rfind(header));
+  EXPECT_GT(r.out.find(header), r.out.rfind("hdl\n"));
+  EXPECT_EQ(gs_check(r.out), "");
+}
+
 TEST(LayoutE2E, HeaderOfAChineseFileName) {
   if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
   const RunResult r =
