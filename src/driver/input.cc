@@ -39,8 +39,7 @@ struct TextCount {
 };
 
 std::string report_of(const TextPlan& plan, const TextCount& count) {
-  const std::string name =
-      plan.name == kStandardInputName ? std::string(kStandardInputTitle) : plan.name;
+  const std::string name = text_title(plan.name);
   const std::string where = ", the first at line " + std::to_string(count.first_line) +
                             ", column " + std::to_string(count.first_column);
   const std::string n = std::to_string(count.invalid);
@@ -163,14 +162,11 @@ bool typeset_text(const std::string& title, const std::vector<std::string>& comm
                   RunStop* stop) {
   write_prologue(title, command);
   settings.use_rgb = 1;  // the prologue chose the RGB colour
-  auto name_of = [](const TextPlan& plan) {
-    return plan.name == kStandardInputName ? std::string(kStandardInputTitle) : plan.name;
-  };
-  if (!text_plans.empty()) heads_set_text_name(name_of(text_plans.front()));
+  if (!text_plans.empty()) heads_set_text_name(text_title(text_plans.front().name));
   page_start(0);
   for (size_t i = 0; i < text_plans.size(); ++i) {
     const TextPlan& plan = text_plans[i];
-    heads_set_text_name(name_of(plan));
+    heads_set_text_name(text_title(plan.name));
     if (text_open(plan.name) != TextOpen::ok) {
       *stop = RunStop{"Text file not found: " + plan.name, true};
       return false;

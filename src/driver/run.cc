@@ -83,7 +83,7 @@ int write_document() {
   layout_start();
   RunStop stop;
   const std::string& first = text_plans.front().name;
-  const std::string title = first == kStandardInputName ? kStandardInputTitle : first;
+  const std::string title = text_title(first);
   // The program as "kivo", not the path it was started from: a document
   // carries no path of the machine that made it.
   std::vector<std::string> command = arg_table;

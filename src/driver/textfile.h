@@ -16,6 +16,12 @@ extern std::vector<std::string> text_file_names;
 constexpr const char* kStandardInputName = "-";
 constexpr const char* kStandardInputTitle = "(standard input)";
 
+// The name a text goes by in titles, headers and reports: its file name,
+// or kStandardInputTitle for standard input.
+inline std::string text_title(const std::string& name) {
+  return name == kStandardInputName ? std::string(kStandardInputTitle) : name;
+}
+
 constexpr int kTextEnd = -1;
 
 // How much of a text is looked at before it is read.

@@ -64,6 +64,18 @@ void close_grid_run() {
   run_detail::open_kind = RunKind::none;
 }
 
+// Ends the open run's string and shows it (its outlines, when outlined,
+// keeping the current point the stroke would end), so that the run can go
+// on from where it ended.
+void out_shown_so_far() {
+  out_str(settings.outlined == 1 ? ") true charpath currentpoint stroke moveto " : ") c ");
+}
+
+void append_escaped(std::string& text, unsigned char ch) {
+  if (ch == '(' || ch == ')' || ch == '\\') text += '\\';
+  text += static_cast<char>(ch);
+}
+
 }  // namespace
 
 void open_run(float x, float y) {
@@ -87,7 +99,8 @@ void put_run_char(unsigned char ch) {
     // Shown so far, and on from the current point in a string of its own.
     // A stroke ends the path and its current point: the outline's point is
     // taken before it.
-    out_str(settings.outlined == 1 ? ") true charpath currentpoint stroke moveto (" : ") c (");
+    out_shown_so_far();
+    out_char('(');
     string_bytes = 0;
   }
   put_string_char(ch);
@@ -95,7 +108,8 @@ void put_run_char(unsigned char ch) {
 }
 
 void put_run_glyph(const char* name) {
-  out_str(settings.outlined == 1 ? ") true charpath currentpoint stroke moveto /" : ") c /");
+  out_shown_so_far();
+  out_char('/');
   out_str(name);
   out_str(" glyphshow (");
   string_bytes = 0;
@@ -107,8 +121,8 @@ void put_run_spaces(long n) {
     return;
   }
   // Shown so far; then the pen moved as far as n spaces would move it.
-  out_str(settings.outlined == 1 ? ") true charpath currentpoint stroke moveto ( ) stringwidth "
-                                 : ") c ( ) stringwidth ");
+  out_shown_so_far();
+  out_str("( ) stringwidth ");
   out_int(n);
   out_str(" mul exch ");
   out_int(n);
@@ -120,33 +134,31 @@ void put_grid_char(float x, float y, unsigned char ch) {
   if (out_muted()) return;
   long h = 0;
   const bool placed = hundredths_of(x, &h);
-  if (run_detail::open_kind == RunKind::grid && placed && y == grid.y &&
-      (grid.count == 1 || h == grid.x0 + grid.count * grid.pitch) &&
-      grid.text.size() + string_char_bytes(ch) <= kRunStringMax) {
+  const bool goes_on = run_detail::open_kind == RunKind::grid && placed && y == grid.y &&
+                       (grid.count == 1 || h == grid.x0 + grid.count * grid.pitch) &&
+                       grid.text.size() + string_char_bytes(ch) <= kRunStringMax;
+  if (goes_on) {
     if (grid.count == 1) grid.pitch = h - grid.x0;
-    if (ch == '(' || ch == ')' || ch == '\\') grid.text += '\\';
-    grid.text += static_cast<char>(ch);
-    ++grid.count;
-    return;
-  }
-  close_run();
-  if (ch == ' ') return;
-  if (!placed) {
-    // The form of the default mode, which takes any number.
-    open_run(x, y);
-    put_run_char(ch);
+  } else {
     close_run();
-    return;
+    if (ch == ' ') return;
+    if (!placed) {
+      // The form of the default mode, which takes any number.
+      open_run(x, y);
+      put_run_char(ch);
+      close_run();
+      return;
+    }
+    grid.x0 = h;
+    grid.pitch = 0;
+    grid.count = 0;
+    grid.y = y;
+    grid.outlined = settings.outlined == 1;
+    grid.text.clear();
+    run_detail::open_kind = RunKind::grid;
   }
-  grid.x0 = h;
-  grid.pitch = 0;
-  grid.count = 1;
-  grid.y = y;
-  grid.outlined = settings.outlined == 1;
-  grid.text.clear();
-  if (ch == '(' || ch == ')' || ch == '\\') grid.text += '\\';
-  grid.text += static_cast<char>(ch);
-  run_detail::open_kind = RunKind::grid;
+  append_escaped(grid.text, ch);
+  ++grid.count;
 }
 
 void write_grid_run_prologue() {

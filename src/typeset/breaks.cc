@@ -12,6 +12,8 @@
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 
+bool breaks_detail::placing = false;
+
 namespace {
 
 // Code points no line may start with: closing brackets and quotes (CL,
@@ -53,9 +55,8 @@ struct Item {
 std::vector<Item> unit;
 std::vector<Item> placed;
 float unit_advance = 0;
-// True while the held units are being placed: the characters go straight
-// to the pen, and the right margin is the breaking's to keep.
-bool placing = false;
+// breaks_placing(), by its short name.
+bool& placing = breaks_detail::placing;
 // Blanks after a wrap are dropped: a wrapped line starts at the left limit.
 bool after_wrap = false;
 // The unit held goes on with a word whose start is already placed (a word
@@ -117,12 +118,14 @@ Extent extent_of(const std::vector<Item>& items) {
   return Extent{x + total - dx, x + total - tail - dx};
 }
 
-// A closing mark may pass the limit by up to a Chinese cell.
-bool may_hang(const Extent& e) {
-  const float limit = layout.line_right;
-  return e.before_tail <= limit + kEpsilon &&
-         e.all <= limit + static_cast<float>(settings.font_size_x) + kEpsilon;
+// Whether what ends at `end` keeps to the line; and to the room a closing
+// mark may hang in, up to a Chinese cell past the limit.
+bool fits(float end) { return end <= layout.line_right + kEpsilon; }
+bool within_hang(float end) {
+  return end <= layout.line_right + static_cast<float>(settings.font_size_x) + kEpsilon;
 }
+
+bool may_hang(const Extent& e) { return fits(e.before_tail) && within_hang(e.all); }
 
 // A unit longer than the line: character by character, each line as full
 // as it takes, closing marks hanging where they may.
@@ -130,10 +133,8 @@ void place_by_character(const std::vector<Item>& items) {
   const float dx = settings.dist_x;
   for (const Item& item : items) {
     const float end = english_pen_x() + advance_of(item) - dx;
-    const bool over = !item.blank && end > layout.line_right + kEpsilon;
-    const bool hangs =
-        item.cls == BreakClass::closing &&
-        end <= layout.line_right + static_cast<float>(settings.font_size_x) + kEpsilon;
+    const bool over = !item.blank && !fits(end);
+    const bool hangs = item.cls == BreakClass::closing && within_hang(end);
     if (over && !hangs && line_has_text()) wrap_line();
     place_item(item);
   }
@@ -142,38 +143,25 @@ void place_by_character(const std::vector<Item>& items) {
 void place_unit() {
   if (unit.empty()) return;
   placing = true;
-  if (unit.size() == 1 && !continues) {
-    // One character, most often: placed where it fits, else on the next
-    // line (or hanging, for a closing mark).
-    const Item item = unit.front();
-    unit.clear();
-    unit_advance = 0;
-    const float end = english_pen_x() + advance_of(item) - settings.dist_x;
-    if (!item.blank && end > layout.line_right + kEpsilon && line_has_text() &&
-        !(item.cls == BreakClass::closing &&
-          end <= layout.line_right + static_cast<float>(settings.font_size_x) + kEpsilon))
-      wrap_line();
-    place_item(item);
-    placing = false;
-    return;
-  }
   placed.swap(unit);
   unit.clear();
   unit_advance = 0;
   const std::vector<Item>& items = placed;
-  const bool go_on = continues && items.front().word;
+  // One character (most often), or the rest of a word longer than a line,
+  // goes character by character.
+  const bool by_character = continues ? items.front().word : items.size() == 1;
   continues = false;
-  if (go_on) {
+  if (by_character) {
     place_by_character(items);
     placing = false;
     return;
   }
   Extent e = extent_of(items);
-  if (e.all > layout.line_right + kEpsilon && !may_hang(e) && line_has_text()) {
+  if (!fits(e.all) && !may_hang(e) && line_has_text()) {
     wrap_line();
     e = extent_of(items);
   }
-  if (e.all <= layout.line_right + kEpsilon || may_hang(e)) {
+  if (fits(e.all) || may_hang(e)) {
     for (const Item& item : items) place_item(item);
   } else {
     place_by_character(items);
@@ -216,10 +204,6 @@ BreakClass break_class(uint32_t code_point) {
   return BreakClass::other;
 }
 
-bool breaks_take() {
-  return settings.wrap_layout == 1 && settings.relaxed == 0 && !placing;
-}
-
 void breaks_english(unsigned char ch) {
   const bool blank = ch == ' ';
   take(Item{ItemKind::english, blank ? BreakClass::other : break_class(ch), !blank, blank, false,
@@ -256,6 +240,3 @@ void breaks_reset() {
   continues = false;
 }
 
-bool breaks_placing() {
-  return placing;
-}

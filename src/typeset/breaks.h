@@ -12,15 +12,27 @@
 
 #include <cstdint>
 
+#include "driver/settings.h"
+
 // Unicode's line-breaking classes as far as the rules need them: a mark
 // that no line may start with (CL, CP, EX, IS, NS), one that no line may
 // end with (OP), or neither.
 enum class BreakClass : unsigned char { other, closing, opening };
 BreakClass break_class(uint32_t code_point);
 
-// Whether the characters go through the line breaking now: -tw is on and
-// the breaking is not itself placing them.
-bool breaks_take();
+// True while the held characters are being placed: they go straight to
+// the pen, and the right margin is the line breaking's to keep. Asked for
+// every character, so read inline.
+namespace breaks_detail {
+extern bool placing;
+}  // namespace breaks_detail
+inline bool breaks_placing() { return breaks_detail::placing; }
+
+// Whether the characters go through the line breaking now: -tw is on (and
+// -tr off) and the breaking is not itself placing them.
+inline bool breaks_take() {
+  return settings.wrap_layout == 1 && settings.relaxed == 0 && !breaks_detail::placing;
+}
 
 // A character for the line breaking: an English byte, a Big5 pair or a
 // code point Big5 lacks.
@@ -31,10 +43,6 @@ void breaks_unicode(uint32_t code_point, bool replacement);
 // Places what is held. Called before anything else is set or written (a
 // run's end, a code, a line end, a tab, a page end).
 void breaks_flush();
-
-// True while the held characters are being placed: the right margin is the
-// line breaking's to keep.
-bool breaks_placing();
 
 // A line ended: blanks at its start are the text's again.
 void breaks_new_line();

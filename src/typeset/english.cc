@@ -44,23 +44,26 @@ const char* straight_quote(unsigned char ch) {
   return nullptr;
 }
 
+// A fixed English cell's advance.
+float english_cell() {
+  const Settings& s = settings;
+  return s.dist_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
+}
+
+// A character of a run; a kerned run's text end moves on by its width.
 void put_char(unsigned char ch) {
   if (const char* name = straight_quote(ch)) put_run_glyph(name);
   else put_run_char(ch);
   if (settings.kern == 1) {
     if (ch != ' ' && layout.ink_x >= layout.page_w) layout.line_lost = true;
     layout.ink_x += width_of(ch);
-  } else if (ch != ' ' && layout.cur_x >= layout.page_w) {
-    layout.line_lost = true;
   }
 }
 
 }  // namespace
 
 float english_advance_of(unsigned char ch) {
-  const Settings& s = settings;
-  if (s.kern == 1) return width_of(ch);
-  return s.dist_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
+  return settings.kern == 1 ? width_of(ch) : english_cell();
 }
 
 float english_pen_x() {
@@ -101,12 +104,14 @@ void place_english(unsigned char ch) {
     return;
   }
   if (open_run_kind() == RunKind::chinese) end_text_run();
+  // A fixed cell wholly off the paper: the line is lost text (a kerned
+  // run's characters are where its text ends, put_char).
+  if (settings.kern == 0 && ch != ' ' && layout.cur_x >= layout.page_w) layout.line_lost = true;
   if (settings.kern == 1) {
     place_in_run(ch);
   } else if (settings.pdf_fonts && straight_quote(ch) == nullptr) {
     // A straight quote has no code in the font's encoding: it is drawn
     // by name in a cell of its own, below.
-    if (ch != ' ' && layout.cur_x >= layout.page_w) layout.line_lost = true;
     put_grid_char(layout.cur_x, layout.cur_y, ch);
     if (ch != ' ') layout.line_fresh = 0;
   } else {
@@ -125,14 +130,12 @@ void place_tab() {
   if (s.wrap_layout == 1) {
     // To the next stop: a multiple of tab_spaces English cells from the
     // line's left limit.
-    breaks_flush();
     end_text_run();
     if (spaces <= 0) return;
-    const float cell = s.dist_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
+    const float cell = english_cell();
     const long at = cell > 0 ? std::lround((layout.cur_x - layout.line_left) / cell) : 0;
-    const long stop = (std::max(at, 0L) / spaces + 1) * spaces;
-    layout.cur_x = pen_after_steps(layout.line_left, s.dist_x,
-                                   (static_cast<float>(s.font_size_x) - s.dist_x) / 2, stop);
+    layout.cur_x = layout.line_left;
+    advance_pen_cells((std::max(at, 0L) / spaces + 1) * spaces);
     return;
   }
   if (s.kern == 1 && s.no_align == 1) {

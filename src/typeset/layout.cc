@@ -127,8 +127,7 @@ void new_page() {
 }
 
 void cursor_to_top() {
-  if (layout.line_lost) ++layout.lines_lost;
-  layout.line_lost = false;
+  end_lost_line();
   layout.cur_x = layout.line_left;
   layout.cur_y = first_baseline();
 }

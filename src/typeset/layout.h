@@ -37,10 +37,16 @@ struct Layout {
   uint64_t lines_lost = 0;
 };
 
+extern Layout layout;
+
+// The line being set ends: counted if it ran off the paper.
+inline void end_lost_line() {
+  if (layout.line_lost) ++layout.lines_lost;
+  layout.line_lost = false;
+}
+
 // The lost-text report: how many lines ran off the paper, or "" for none.
 std::string lost_text_report();
-
-extern Layout layout;
 
 // Initial layout state.
 void layout_start();

@@ -101,8 +101,7 @@ void advance_pen_cells(long n) {
 void line_feed() {
   const Settings& s = settings;
   end_text_run();
-  if (layout.line_lost) ++layout.lines_lost;
-  layout.line_lost = false;
+  end_lost_line();
   layout.cur_x = layout.line_left;
   const float step = (s.save_space == 1 && layout.line_fresh == 1)
                          ? s.dist_z

@@ -177,7 +177,7 @@ TEST(LayoutE2E, PunctuationRulesInChineseAndEnglish) {
     }
     text += para + "\n";
   }
-  for (const std::string& encoding : {"utf-8", "big5"}) {
+  for (const std::string encoding : {"utf-8", "big5"}) {
     SCOPED_TRACE(encoding);
     const std::string body = encoding == "big5" ? convert(text, "UTF-8", "BIG5") : text;
     ASSERT_FALSE(body.empty());

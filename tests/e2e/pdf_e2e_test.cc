@@ -51,6 +51,18 @@ RunResult typeset(std::vector<std::string> args, const std::string& text, size_t
   return run_kivo(args, {{"doc.txt", text}, {"ntu_kai.ttf", pdf_font(extra)}});
 }
 
+// The text typeset with the arguments, and with them and -tp.
+struct BothModes {
+  RunResult plain, fonts;
+};
+BothModes typeset_both(std::vector<std::string> args, const std::string& text) {
+  BothModes both;
+  both.plain = typeset(args, text);
+  args.push_back("-tp");
+  both.fonts = typeset(args, text);
+  return both;
+}
+
 // Renders a document with Ghostscript at 100 dpi on US Letter, one gray
 // byte a pixel, page by page.
 std::vector<std::string> render_pages(const std::string& doc) {
@@ -149,9 +161,7 @@ TEST(PdfMode, SameLookInEveryLayout) {
   for (const auto& [layout, most] : layouts) {
     std::vector<std::string> args = kOnPixels;
     args.insert(args.end(), layout.begin(), layout.end());
-    RunResult plain = typeset(args, text);
-    args.push_back("-tp");
-    RunResult fonts = typeset(args, text);
+    const auto [plain, fonts] = typeset_both(args, text);
     ASSERT_EQ(plain.status, 0);
     ASSERT_EQ(fonts.status, 0) << fonts.err;
     EXPECT_EQ(plain.err, fonts.err);
@@ -182,10 +192,7 @@ TEST(PdfMode, EnglishLinesLookAsCellByCell) {
     std::string shown;
     for (const std::string& a : layout) shown += a + " ";
     SCOPED_TRACE(shown);
-    RunResult plain = typeset(layout, text);
-    std::vector<std::string> args = layout;
-    args.push_back("-tp");
-    RunResult fonts = typeset(args, text);
+    const auto [plain, fonts] = typeset_both(layout, text);
     ASSERT_EQ(plain.status, 0);
     ASSERT_EQ(fonts.status, 0) << fonts.err;
     EXPECT_EQ(plain.err, fonts.err);
@@ -241,8 +248,7 @@ TEST(PdfMode, LicencePagesLookTheSame) {
   const std::string licence = read_file("/usr/share/common-licenses/GPL-3");
   if (licence.empty()) GTEST_SKIP() << "no /usr/share/common-licenses/GPL-3";
   const std::string text = licence.substr(0, licence.find('\n', 9000) + 1);
-  RunResult plain = typeset({}, text);
-  RunResult fonts = typeset({"-tp"}, text);
+  const auto [plain, fonts] = typeset_both({}, text);
   ASSERT_EQ(fonts.status, 0) << fonts.err;
   EXPECT_EQ(gs_check(fonts.out), "");
   EXPECT_GT(render_pages(plain.out).size(), 2u);
