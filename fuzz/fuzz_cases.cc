@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "driver/run.h"
 #include "codes/codes.h"
 #include "driver/args.h"
-#include "ps/out.h"
+#include "driver/run.h"
 #include "support/ttf_builder.h"
 
 namespace {
@@ -27,8 +26,8 @@ void remove_scratch() {
 const std::string& scratch() {
   if (scratch_dir.empty()) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/kivo-fuzz-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kivo-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     scratch_dir = pattern;
     std::atexit(remove_scratch);
@@ -60,8 +59,12 @@ std::vector<TtfGlyph> fixed_glyphs() {
   triangle.contours = {{{100, 100, true}, {900, 100, true}, {500, 900, true}}};
   glyphs.push_back(triangle);
   TtfGlyph bowl;
-  bowl.contours = {{{100, 500, true}, {100, 100, false}, {500, 100, true},
-                    {900, 100, false}, {900, 500, true}, {500, 900, false}}};
+  bowl.contours = {{{100, 500, true},
+                    {100, 100, false},
+                    {500, 100, true},
+                    {900, 100, false},
+                    {900, 500, true},
+                    {500, 900, false}}};
   glyphs.push_back(bowl);
   TtfGlyph composite;
   TtfComponent half;
@@ -75,8 +78,8 @@ std::vector<TtfGlyph> fixed_glyphs() {
   composite.components = {half, moved};
   glyphs.push_back(composite);
   TtfGlyph frame = ttf_rect_glyph(100, 100, 900, 900);
-  frame.contours.push_back({{300, 300, true}, {300, 700, true}, {700, 700, true},
-                            {700, 300, true}});
+  frame.contours.push_back(
+      {{300, 300, true}, {300, 700, true}, {700, 700, true}, {700, 300, true}});
   glyphs.push_back(frame);
   return glyphs;
 }
@@ -116,17 +119,17 @@ struct BitSwitch {
 };
 
 const BitSwitch kTextSwitches[] = {
-    {0, 0, {"-tk", nullptr}}, {0, 1, {"-tp", nullptr}}, {0, 2, {"-tt", nullptr}},
+    {0, 0, {"-tk", nullptr}},  {0, 1, {"-tp", nullptr}}, {0, 2, {"-tt", nullptr}},
     {0, 3, {"-tts", nullptr}}, {0, 4, {"-tl", nullptr}}, {0, 5, {"-tu", nullptr}},
-    {0, 6, {"-tf", nullptr}}, {0, 7, {"-tg", nullptr}}, {1, 0, {"-fo", nullptr}},
-    {1, 1, {"-fi", nullptr}}, {1, 2, {"-cd", nullptr}}, {1, 3, {"-tr", nullptr}},
-    {1, 4, {"-cc", "#"}},     {1, 5, {"-fb", nullptr}}, {1, 6, {"-fs", "7"}},
-    {1, 7, {"-tna", nullptr}},  {2, 3, {"-tw", nullptr}}, {2, 4, {"-th", "%f|%d|%p/%P"}},
+    {0, 6, {"-tf", nullptr}},  {0, 7, {"-tg", nullptr}}, {1, 0, {"-fo", nullptr}},
+    {1, 1, {"-fi", nullptr}},  {1, 2, {"-cd", nullptr}}, {1, 3, {"-tr", nullptr}},
+    {1, 4, {"-cc", "#"}},      {1, 5, {"-fb", nullptr}}, {1, 6, {"-fs", "7"}},
+    {1, 7, {"-tna", nullptr}}, {2, 3, {"-tw", nullptr}}, {2, 4, {"-th", "%f|%d|%p/%P"}},
 };
 
 const BitSwitch kFontSwitches[] = {
     {0, 0, {"-tp", nullptr}}, {0, 3, {"-fb", nullptr}}, {0, 4, {"-fo", nullptr}},
-    {0, 5, {"-fi", nullptr}}, {0, 6, {"-fr", "30"}},   {0, 7, {"-fs", "8"}},
+    {0, 5, {"-fi", nullptr}}, {0, 6, {"-fr", "30"}},    {0, 7, {"-fs", "8"}},
 };
 
 template <size_t N>
@@ -171,13 +174,18 @@ struct Choices {
 // Numbers at the edges of what KIVO reads: 16 and 32 bits, floats, the
 // paper limit, and digits past every range.
 const char* const kIntegers[] = {
-    "0",     "1",     "2",     "7",          "12",         "99",
-    "255",   "1000",  "14400", "14401",      "30000",      "32767",
-    "32768", "65535", "65536", "99999",      "2147483647", "2147483648",
-    "4294967296",     "99999999999999999999999999999999999999999",
+    "0",     "1",          "2",          "7",          "12",
+    "99",    "255",        "1000",       "14400",      "14401",
+    "30000", "32767",      "32768",      "65535",      "65536",
+    "99999", "2147483647", "2147483648", "4294967296", "99999999999999999999999999999999999999999",
 };
 const char* const kDecimals[] = {
-    "0.5", "0.", "1.25", "32767.99", "0.004", "0.006",
+    "0.5",
+    "0.",
+    "1.25",
+    "32767.99",
+    "0.004",
+    "0.006",
     "0.000000000000000000000000000000000000000000001",
     "340282346638528859811704183484516925440.5",
     "9999999999999999999999999999999999999999999999.9",
@@ -187,9 +195,8 @@ const char* const kSigns[] = {"", "", "+", "-"};
 // The fixed fonts' characters, others no font has, the ideographic space
 // and line-drawing symbols.
 const char* const kBig5[] = {
-    "\xA4\x40", "\xA4\x41", "\xA4\x42", "\xA4\x43", "\xA4\x44", "\xA4\xA1",
-    "\xC9\x40", "\xF9\xD5", "\xA1\x40", "\xA2\x71", "\xA2\x7A", "\xA2\x7D",
-    "\xA4\xF4", "\xFE\xFE", "\xC6\xD9",
+    "\xA4\x40", "\xA4\x41", "\xA4\x42", "\xA4\x43", "\xA4\x44", "\xA4\xA1", "\xC9\x40", "\xF9\xD5",
+    "\xA1\x40", "\xA2\x71", "\xA2\x7A", "\xA2\x7D", "\xA4\xF4", "\xFE\xFE", "\xC6\xD9",
 };
 const char* const kWords[] = {"Hello", " ", "(x)", "\\", "a b  c", "%%EOF", "x)(y", "\xFF"};
 const char* const kBreaks[] = {"\n", "\n\n", "\r", "\r\n", "\x0C", "\t"};
@@ -216,14 +223,22 @@ char letter_case(Choices& in, int letter) {
 std::string code_param(Choices& in, const CodeSpelling& code) {
   const char* const kAnyBytes[] = {"0", "1", "2", "9", "x", "A", " "};
   switch (code.param) {
-    case CodeParam::none: return "";
-    case CodeParam::any_byte: return in.pick_of(kAnyBytes);
-    case CodeParam::digit: return std::string(1, static_cast<char>('0' + in.pick(10)));
-    case CodeParam::digit_integer: return integer_of(in, false) + in.pick_of(kSigns);
-    case CodeParam::digit_decimal: return decimal_of(in, false) + in.pick_of(kSigns);
-    case CodeParam::direct_integer: return integer_of(in, true) + in.pick_of(kSigns);
-    case CodeParam::direct_decimal: return decimal_of(in, true) + in.pick_of(kSigns);
-    case CodeParam::own: break;
+    case CodeParam::none:
+      return "";
+    case CodeParam::any_byte:
+      return in.pick_of(kAnyBytes);
+    case CodeParam::digit:
+      return std::string(1, static_cast<char>('0' + in.pick(10)));
+    case CodeParam::digit_integer:
+      return integer_of(in, false) + in.pick_of(kSigns);
+    case CodeParam::digit_decimal:
+      return decimal_of(in, false) + in.pick_of(kSigns);
+    case CodeParam::direct_integer:
+      return integer_of(in, true) + in.pick_of(kSigns);
+    case CodeParam::direct_decimal:
+      return decimal_of(in, true) + in.pick_of(kSigns);
+    case CodeParam::own:
+      break;
   }
   const int second = code.second;
   switch (code.first << 8 | second) {
@@ -237,21 +252,26 @@ std::string code_param(Choices& in, const CodeSpelling& code) {
       const char* const kForms[] = {"", "x", "y"};
       return in.pick_of(kForms) + integer_of(in, false) + in.pick_of(kSigns);
     }
-    case 'I' << 8 | 'E': return std::string(in.pick_of(kWords)) + in.pick_of(kBig5);
+    case 'I' << 8 | 'E':
+      return std::string(in.pick_of(kWords)) + in.pick_of(kBig5);
     case 'I' << 8 | 'F': {
       const char* const kNames[] = {"pic.eps", "pic.eps", "missing.eps", "."};
       return in.pick_of(kNames);
     }
     case 'I' << 8 | 'L':
-    case 'I' << 8 | 'W': return decimal_of(in, true);
+    case 'I' << 8 | 'W':
+      return decimal_of(in, true);
     case 'I' << 8 | 'M': {
       const char* const kModes[] = {"t", "b", "c", "l", "r", "x"};
       return in.pick_of(kModes);
     }
     // PostScript of the case's own, which any interpreter takes.
-    case 'I' << 8 | 'P': return "0 0 moveto";
-    case 'T' << 8 | 'N': return (in.next() & 1) ? "A" + std::to_string(in.pick(3)) : "B";
-    default: return "";
+    case 'I' << 8 | 'P':
+      return "0 0 moveto";
+    case 'T' << 8 | 'N':
+      return (in.next() & 1) ? "A" + std::to_string(in.pick(3)) : "B";
+    default:
+      return "";
   }
 }
 
@@ -281,16 +301,18 @@ std::string code_sequence(Choices& in, char control) {
 std::string switch_param(Choices& in, const SwitchSpelling& sw) {
   const int key = sw.first << 16 | sw.second << 8 | (sw.third == kSwitchDigitThird ? 1 : 0);
   switch (key) {
-    case 'C' << 16 | 'C' << 8: return (in.next() & 1) ? "#" : "@";
-    case 'C' << 16 | 'F' << 8: return "ctl.txt";
-    case 'F' << 16 | 'P' << 8: return ".";
+    case 'C' << 16 | 'C' << 8:
+      return (in.next() & 1) ? "#" : "@";
+    case 'C' << 16 | 'F' << 8:
+      return "ctl.txt";
+    case 'F' << 16 | 'P' << 8:
+      return ".";
     case 'F' << 16 | 'F' << 8: {
       const char* const kLists[] = {"ntu_mm", "ntu_kai,ntu_mm", "nofont", ",,"};
       return in.pick_of(kLists);
     }
     case 'F' << 16 | 'C' << 8 | 1: {
-      const char* const kNames[] = {"ntu_mm", "ntu_kai", "ntu_mm.ttf", "./ntu_kai.ttf:0",
-                                    "nofont"};
+      const char* const kNames[] = {"ntu_mm", "ntu_kai", "ntu_mm.ttf", "./ntu_kai.ttf:0", "nofont"};
       return in.pick_of(kNames);
     }
     case 'F' << 16 | 'E' << 8 | 1: {
@@ -298,7 +320,8 @@ std::string switch_param(Choices& in, const SwitchSpelling& sw) {
                                    "Helvetica,,-Bold", "Bad Name", "x(y"};
       return in.pick_of(kRows);
     }
-    default: break;
+    default:
+      break;
   }
   return (in.next() & 1) ? decimal_of(in, true) : integer_of(in, true);
 }
@@ -343,11 +366,19 @@ std::string text_of(Choices& in, char control) {
     switch (in.pick(8)) {
       case 0:
       case 1:
-      case 2: text += code_sequence(in, control); break;
+      case 2:
+        text += code_sequence(in, control);
+        break;
       case 3:
-      case 4: text += in.pick_of(kBig5); break;
-      case 5: text += in.pick_of(kWords); break;
-      case 6: text += in.pick_of(kBreaks); break;
+      case 4:
+        text += in.pick_of(kBig5);
+        break;
+      case 5:
+        text += in.pick_of(kWords);
+        break;
+      case 6:
+        text += in.pick_of(kBreaks);
+        break;
       case 7: {
         const std::string piece = in.pick_of(kPieces);
         const size_t times = (size_t{in.next()} << 8) + 1;
@@ -467,13 +498,10 @@ FuzzResult fuzz_run(const FuzzCase& c) {
   FuzzResult result;
   // The case's switches alone: no user control file of the machine.
   ::setenv("KIVO_NO_RC", "1", 1);
-  run_reset();
-  out_set_sink(&result.document);
-  result.status = run_main(static_cast<int>(args.size()), argv.data());
-  out_set_sink(nullptr);
-  // Fonts unmapped and closed, the text file closed: nothing of this run
-  // is left to the next.
-  run_reset();
+  // A run's records are its own: nothing of this run is left to the next.
+  RunCapture capture;
+  capture.document = &result.document;
+  result.status = run_main(static_cast<int>(args.size()), argv.data(), capture);
 
   if (::fchdir(back) != 0) std::abort();
   ::close(back);

@@ -3,9 +3,10 @@
 // input that ever failed, and the tool that writes cases out for the
 // interpreter check.
 //
-// Each case runs KIVO in this process (run_reset, run_main) inside a
-// scratch directory made once per process, with the document captured
-// through out_set_sink; run_main returns the status however the run ends.
+// Each case runs KIVO in this process (run_main, whose records are the
+// run's own) inside a scratch directory made once per process, with the
+// document captured (RunCapture); run_main returns the status however the
+// run ends.
 // The font path is that directory alone (-fp .): a case draws with its own
 // fonts, never with the system's; KIVO_NO_RC is set, so no user control
 // file is read.

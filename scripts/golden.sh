@@ -8,6 +8,6 @@ set -euo pipefail
 export KIVO_NO_RC=1
 cd "$(dirname "$0")/.."
 scripts/build.sh
-KIVO_GOLDEN_UPDATE=1 build/kivo_tests --gtest_filter='Runs/Golden.*:Regressions/GoldenFuzz.*' \
+KIVO_GOLDEN_UPDATE=1 build/kivo_e2e_tests --gtest_filter='Runs/Golden.*:Regressions/GoldenFuzz.*' \
   --gtest_brief=1
 git status --short tests/golden

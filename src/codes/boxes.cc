@@ -3,26 +3,16 @@
 #include <array>
 #include <cstddef>
 
-#include "driver/settings.h"
-#include "ps/out.h"
-#include "typeset/layout.h"
+#include "base/sink.h"
 
 namespace {
 
-// Where each open box was opened (the pen then).
-struct OpenBoxes {
-  std::array<int16_t, kBoxCount> open{};
-  std::array<float, kBoxCount> x{};
-  std::array<float, kBoxCount> y{};
-};
-OpenBoxes boxes;
-
-void out_point(float x, float y, const char* op) {
-  out_f2(x);
-  out_char(' ');
-  out_f2(y);
-  out_char(' ');
-  out_str(op);
+void out_point(Sink& out, float x, float y, const char* op) {
+  out_f2(out, x);
+  out_char(out, ' ');
+  out_f2(out, y);
+  out_char(out, ' ');
+  out_str(out, op);
 }
 
 size_t slot(int16_t id) {
@@ -31,62 +21,66 @@ size_t slot(int16_t id) {
 
 }  // namespace
 
-void toggle_box(int16_t id) {
+void toggle_box(Codes& c, int16_t id) {
+  OpenBoxes& boxes = c.boxes;
   const size_t i = slot(id);
   if (boxes.open[i] == 0) {
-    boxes.x[i] = layout.cur_x;
-    boxes.y[i] = layout.cur_y;
+    boxes.x[i] = c.t.layout.cur_x;
+    boxes.y[i] = c.t.layout.cur_y;
     boxes.open[i] = 1;
     return;
   }
-  draw_box(id);
+  draw_box(c, id);
   boxes.open[i] = 0;
 }
 
-void draw_box(int16_t id) {
+void draw_box(Codes& c, int16_t id) {
   const size_t i = slot(id);
+  const Style& s = c.t.style;
+  const Layout& layout = c.t.layout;
+  Sink& out = c.t.ps.sink;
   // Half the cell, in whole points, with the sizes current now.
-  const int hx = settings.font_size_x / 2;
-  const int hy = settings.font_size_y / 2;
-  const float x1 = boxes.x[i] + static_cast<float>(hx);
-  const float y1 = boxes.y[i] + static_cast<float>(hy);
+  const int hx = s.font_size_x / 2;
+  const int hy = s.font_size_y / 2;
+  const float x1 = c.boxes.x[i] + static_cast<float>(hx);
+  const float y1 = c.boxes.y[i] + static_cast<float>(hy);
   const float x2 = layout.cur_x + static_cast<float>(hx);
   const float y2 = layout.cur_y + static_cast<float>(hy);
-  out_point(x1, y1, "moveto ");
-  out_point(x1, y2, "lto ");
-  out_point(x2, y2, "lto ");
-  out_point(x2, y1, "lto ");
-  out_str("closepath stroke\n");
+  out_point(out, x1, y1, "moveto ");
+  out_point(out, x1, y2, "lto ");
+  out_point(out, x2, y2, "lto ");
+  out_point(out, x2, y1, "lto ");
+  out_str(out, "closepath stroke\n");
 }
 
-void close_all_boxes() {
-  layout.cur_y = layout.page_bottom;
+void close_all_boxes(Codes& c) {
+  c.t.layout.cur_y = c.t.layout.page_bottom;
   for (int16_t id = 0; id < kBoxCount; ++id) {
-    if (boxes.open[slot(id)] == 0) continue;
-    draw_box(id);
-    boxes.open[slot(id)] = 0;
+    if (c.boxes.open[slot(id)] == 0) continue;
+    draw_box(c, id);
+    c.boxes.open[slot(id)] = 0;
   }
 }
 
-bool box_is_open(int16_t id) {
+bool box_is_open(const OpenBoxes& boxes, int16_t id) {
   return id >= 0 && id < kBoxCount && boxes.open[slot(id)] != 0;
 }
 
-void boxes_reset() { boxes = OpenBoxes{}; }
-
-void fill_box(int16_t xx, int16_t yy) {
-  const Settings& s = settings;
+void fill_box(Codes& c, int16_t xx, int16_t yy) {
+  const Style& s = c.t.style;
+  const Layout& layout = c.t.layout;
+  Sink& out = c.t.ps.sink;
   const float x = layout.cur_x - s.dist_x / 2.0f;
   float y = layout.cur_y + static_cast<float>(s.font_size_y);
   y = y + s.dist_y / 2.0f;
   y = y + s.dist_y / 2.0f;
   const float w = static_cast<float>(xx) * (static_cast<float>(s.font_size_x) + s.dist_x) / 2.0f;
   const float h = static_cast<float>(yy) * (static_cast<float>(s.font_size_y) + s.dist_y);
-  out_point(x, y, "moveto\n");
-  out_f2(w);
-  out_str(" 0 rlt 0 ");
-  out_f2(-h);
-  out_str(" rlt ");
-  out_f2(-w);
-  out_str(" 0 rlt closepath fill\n");
+  out_point(out, x, y, "moveto\n");
+  out_f2(out, w);
+  out_str(out, " 0 rlt 0 ");
+  out_f2(out, -h);
+  out_str(out, " rlt ");
+  out_f2(out, -w);
+  out_str(out, " 0 rlt closepath fill\n");
 }

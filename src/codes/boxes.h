@@ -4,26 +4,22 @@
 
 #include <cstdint>
 
-// Box ids 0..9.
-constexpr int16_t kBoxCount = 10;
+#include "codes/codes.h"
 
 // Opens box id (0..9) at the pen, or draws it to the pen and closes it if
 // it is open.
-void toggle_box(int16_t id);
+void toggle_box(Codes& c, int16_t id);
 
 // Strokes box id between the cell centres of its mark and of the pen.
-void draw_box(int16_t id);
+void draw_box(Codes& c, int16_t id);
 
 // Moves the pen down to page_bottom and draws every open box there, ids in
 // ascending order.
-void close_all_boxes();
+void close_all_boxes(Codes& c);
 
 // True while box id has been opened and not yet drawn.
-bool box_is_open(int16_t id);
-
-// Back to the start of a run: every box closed.
-void boxes_reset();
+bool box_is_open(const OpenBoxes& boxes, int16_t id);
 
 // Fills xx English cells by yy lines, from half a character gap left of
 // the pen and one line gap above the top of the current cells.
-void fill_box(int16_t xx, int16_t yy);
+void fill_box(Codes& c, int16_t xx, int16_t yy);

@@ -2,15 +2,13 @@
 
 #include <string>
 
+#include "base/report.h"
+#include "base/sink.h"
 #include "codes/boxes.h"
 #include "codes/insert.h"
 #include "codes/numbers.h"
-#include "driver/messages.h"
-#include "driver/settings.h"
-#include "driver/textfile.h"
 #include "fonts/fonts.h"
 #include "ps/gstate.h"
-#include "ps/out.h"
 #include "ps/runs.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
@@ -28,24 +26,23 @@ int16_t digit_flag(int c) {
 
 // Reads a byte that must be a digit and pushes it back for the number
 // reader; any other byte makes the code illegal, reported with it.
-bool demand_digit(int first, int second, std::string* stop) {
-  const int c = read_letter();
+bool demand_digit(Codes& k, int first, int second, std::string* stop) {
+  const int c = read_letter(k.reader);
   if (!is_digit(c)) return illegal_code(first, second, c, stop);
-  text_ungetc(c);
+  text_ungetc(k.reader.in, c);
   return true;
 }
 
 // Copies the text of @ie or @ip up to the control character (compared as
 // read) or the end of the text, one byte at a time.
 template <typename Put>
-void copy_code_text(Put put) {
+void copy_code_text(Codes& k, Put put) {
   for (;;) {
-    const int c = text_getc();
-    if (c == kTextEnd || c == settings.control_char) break;
+    const int c = text_getc(k.reader.in);
+    if (c == kTextEnd || c == k.t.options.control_char) break;
     put(static_cast<unsigned char>(c));
   }
 }
-
 
 struct CodeArg {
   int byte = 0;
@@ -54,7 +51,7 @@ struct CodeArg {
 };
 
 // False when the run must end, with the message in *stop.
-using CodeAction = bool (*)(const CodeArg&, std::string* stop);
+using CodeAction = bool (*)(Codes&, const CodeArg&, std::string* stop);
 
 constexpr int kDigitSecond = kCodeDigitSecond;
 using Param = CodeParam;
@@ -79,250 +76,301 @@ struct CodeGroup {
 // ---- the codes ----
 
 // A 16-bit field given a value: n, or current + sign x n.
-int16_t relative(int16_t current, int16_t n) {
-  if (number_sign() == 0) return n;
-  return static_cast<int16_t>(current + number_sign() * n);
+int16_t relative(const Codes& k, int16_t current, int16_t n) {
+  const int16_t sign = number_sign(k.reader);
+  if (sign == 0) return n;
+  return static_cast<int16_t>(current + sign * n);
 }
 
-float relative(float current, float n) {
-  if (number_sign() == 0) return n;
-  return current + static_cast<float>(number_sign()) * n;
+float relative(const Codes& k, float current, float n) {
+  const int16_t sign = number_sign(k.reader);
+  if (sign == 0) return n;
+  return current + static_cast<float>(sign) * n;
 }
 
-void code_cursor_top(const CodeArg&) { cursor_to_top(); }
+void code_cursor_top(Codes& k, const CodeArg&) {
+  cursor_to_top(k.t);
+}
 
-void code_new_page(const CodeArg&) { new_page(); }
+void code_new_page(Codes& k, const CodeArg&) {
+  new_page(k.t);
+}
 
-void code_pen_x(const CodeArg& a) {
-  const Settings& s = settings;
-  if (number_sign() == 0) {
+void code_pen_x(Codes& k, const CodeArg& a) {
+  const Style& s = k.t.style;
+  Layout& layout = k.t.layout;
+  if (number_sign(k.reader) == 0) {
     layout.cur_x = layout.line_left;
     return;
   }
   const float cell = static_cast<float>(s.font_size_x) + s.dist_x;
-  layout.cur_x = layout.cur_x + static_cast<float>(number_sign()) * a.decimal * cell / 2.0f;
+  layout.cur_x = layout.cur_x + static_cast<float>(number_sign(k.reader)) * a.decimal * cell / 2.0f;
 }
 
 // Without a suffix the pen goes to the first baseline of the page or
 // column, as @cx without one puts it at the start of the line.
-void code_pen_y(const CodeArg& a) {
-  const Settings& s = settings;
-  if (number_sign() == 0) {
-    layout.cur_y = first_baseline();
+void code_pen_y(Codes& k, const CodeArg& a) {
+  const Style& s = k.t.style;
+  Layout& layout = k.t.layout;
+  if (number_sign(k.reader) == 0) {
+    layout.cur_y = first_baseline(k.t);
     return;
   }
   const float pitch = static_cast<float>(s.font_size_y) + s.dist_y;
-  layout.cur_y = layout.cur_y - static_cast<float>(number_sign()) * a.decimal * pitch;
+  layout.cur_y = layout.cur_y - static_cast<float>(number_sign(k.reader)) * a.decimal * pitch;
 }
 
-void code_distances(const CodeArg& a) {
-  settings.dist_x = relative(settings.dist_x, a.decimal);
-  settings.dist_y = relative(settings.dist_y, a.decimal);
+void code_distances(Codes& k, const CodeArg& a) {
+  k.t.style.dist_x = relative(k, k.t.style.dist_x, a.decimal);
+  k.t.style.dist_y = relative(k, k.t.style.dist_y, a.decimal);
 }
 
-void code_dist_x(const CodeArg& a) { settings.dist_x = relative(settings.dist_x, a.decimal); }
+void code_dist_x(Codes& k, const CodeArg& a) {
+  k.t.style.dist_x = relative(k, k.t.style.dist_x, a.decimal);
+}
 
-void code_dist_y(const CodeArg& a) { settings.dist_y = relative(settings.dist_y, a.decimal); }
+void code_dist_y(Codes& k, const CodeArg& a) {
+  k.t.style.dist_y = relative(k, k.t.style.dist_y, a.decimal);
+}
 
-void code_dist_z(const CodeArg& a) {
-  Settings& s = settings;
+void code_dist_z(Codes& k, const CodeArg& a) {
+  Style& s = k.t.style;
   if (a.decimal == 0) {
     s.dist_z = 0;
     s.save_space = 0;
     return;
   }
   s.save_space = 1;
-  s.dist_z = relative(s.dist_z, a.decimal);
+  s.dist_z = relative(k, s.dist_z, a.decimal);
 }
 
-void code_tab_spaces(const CodeArg& a) {
-  Settings& s = settings;
+void code_tab_spaces(Codes& k, const CodeArg& a) {
+  Style& s = k.t.style;
   float v = a.decimal;
-  if (number_sign() != 0)
-    v = static_cast<float>(number_sign()) * a.decimal * static_cast<float>(s.tab_spaces);
+  if (number_sign(k.reader) != 0)
+    v = static_cast<float>(number_sign(k.reader)) * a.decimal * static_cast<float>(s.tab_spaces);
   if (v < 0) {
-    print_message("Negative value for # space per tab");
+    report_message(k.t.report, "Negative value for # space per tab");
     return;
   }
   // v is below 32768 x 32767, so the truncation to 32 bits is exact.
   s.tab_spaces = static_cast<int16_t>(static_cast<int32_t>(v));
 }
 
-void code_bold(const CodeArg& a) {
-  settings.bold = digit_flag(a.byte);
-  select_english_font();
+void code_bold(Codes& k, const CodeArg& a) {
+  k.t.style.bold = digit_flag(a.byte);
+  select_english_font(k.t.ps);
 }
 
-void code_chinese_font(const CodeArg& a) {
+void code_chinese_font(Codes& k, const CodeArg& a) {
   const int16_t id = static_cast<int16_t>(a.byte - '0');
-  std::string why;
-  const FontOpen opened = font_open(id, &why);
-  if (!why.empty()) print_message(why);
-  if (opened == FontOpen::open) settings.chinese_font = id;
+  const ChineseFontName* entry = id >= 0 && id < kChineseFontCount
+                                     ? &k.t.options.chinese_fonts[static_cast<size_t>(id)]
+                                     : nullptr;
+  const FontOpened opened =
+      font_open(k.t.fonts, id, entry ? entry->name : std::string(), entry && entry->named);
+  for (const std::string& line : opened.messages) report_message(k.t.report, line);
+  if (opened.open) k.t.style.chinese_font = id;
 }
 
-void code_english_font(const CodeArg& a) {
+void code_english_font(Codes& k, const CodeArg& a) {
   if (a.byte < '0' || a.byte >= '0' + kEnglishFontRows) return;
-  settings.english_font = static_cast<int16_t>(a.byte - '0');
-  select_english_font();
+  k.t.style.english_font = static_cast<int16_t>(a.byte - '0');
+  select_english_font(k.t.ps);
 }
 
 // @fi<digit>, @fix<n>, @fiy<n>.
-bool code_italic(const CodeArg&, std::string* stop) {
-  Settings& s = settings;
-  const int c = read_letter();
+bool code_italic(Codes& k, const CodeArg&, std::string* stop) {
+  Style& s = k.t.style;
+  const int c = read_letter(k.reader);
   if (is_digit(c)) {
     s.italic = digit_flag(c);
-    select_english_font();
+    select_english_font(k.t.ps);
   } else if (c == 'X') {
-    const int16_t n = read_integer();
-    s.italic_x = relative(s.italic_x, n);
+    const int16_t n = read_integer(k.reader);
+    s.italic_x = relative(k, s.italic_x, n);
   } else if (c == 'Y') {
-    const int16_t n = read_integer();
-    s.italic_y = relative(s.italic_y, n);
+    const int16_t n = read_integer(k.reader);
+    s.italic_y = relative(k, s.italic_y, n);
   } else {
     return illegal_code('F', 'I', c, stop);
   }
   return true;
 }
 
-void code_outlined(const CodeArg& a) { settings.outlined = digit_flag(a.byte); }
+void code_outlined(Codes& k, const CodeArg& a) {
+  k.t.style.outlined = digit_flag(a.byte);
+}
 
-void code_rotation(const CodeArg& a) {
-  settings.rotate_deg = static_cast<int16_t>(relative(settings.rotate_deg, a.integer) % 360);
-  write_rotation(settings.rotate_deg);
+void code_rotation(Codes& k, const CodeArg& a) {
+  k.t.style.rotate_deg = static_cast<int16_t>(relative(k, k.t.style.rotate_deg, a.integer) % 360);
+  write_rotation(k.t.ps, k.t.style.rotate_deg);
 }
 
 // @fs<n>, @fsx<n>, @fsy<n>. A size of 0 would make the English font and
 // the glyph scale degenerate, and the interpreter would stop there: such a
 // code is refused and changes nothing.
-bool code_font_size(const CodeArg&, std::string* stop) {
-  Settings& s = settings;
+bool code_font_size(Codes& k, const CodeArg&, std::string* stop) {
+  Style& s = k.t.style;
   int16_t x = s.font_size_x;
   int16_t y = s.font_size_y;
-  const int c = read_letter();
+  const int c = read_letter(k.reader);
   if (is_digit(c)) {
-    text_ungetc(c);
-    const int16_t n = read_integer();
-    x = relative(x, n);
-    y = relative(y, n);
+    text_ungetc(k.reader.in, c);
+    const int16_t n = read_integer(k.reader);
+    x = relative(k, x, n);
+    y = relative(k, y, n);
   } else if (c == 'X') {
-    const int16_t n = read_integer();
-    x = relative(x, n);
+    const int16_t n = read_integer(k.reader);
+    x = relative(k, x, n);
   } else if (c == 'Y') {
-    const int16_t n = read_integer();
-    y = relative(y, n);
+    const int16_t n = read_integer(k.reader);
+    y = relative(k, y, n);
   } else {
     return illegal_code('F', 'S', c, stop);
   }
   if (x == 0 || y == 0) {
-    print_message("Illegal font size");
+    report_message(k.t.report, "Illegal font size");
     return true;
   }
   s.font_size_x = x;
   s.font_size_y = y;
-  define_grid_macro();
-  select_english_font();
+  define_grid_macro(k.t.ps);
+  select_english_font(k.t.ps);
   return true;
 }
 
-void code_box(const CodeArg& a) { toggle_box(static_cast<int16_t>(a.byte - '0')); }
+void code_box(Codes& k, const CodeArg& a) {
+  toggle_box(k, static_cast<int16_t>(a.byte - '0'));
+}
 
-void code_close_boxes(const CodeArg&) { close_all_boxes(); }
+void code_close_boxes(Codes& k, const CodeArg&) {
+  close_all_boxes(k);
+}
 
 // @gf<xx>.<yy>: the point must follow xx; yy only when a digit follows it.
-bool code_fill_box(const CodeArg& a, std::string* stop) {
-  const int point = read_letter();
+bool code_fill_box(Codes& k, const CodeArg& a, std::string* stop) {
+  const int point = read_letter(k.reader);
   if (point != '.') return illegal_code('G', 'F', point, stop);
   int16_t yy = 0;
-  const int c = text_getc();
-  text_ungetc(c);
-  if (is_digit(c)) yy = read_integer();
-  fill_box(a.integer, yy);
+  const int c = text_getc(k.reader.in);
+  text_ungetc(k.reader.in, c);
+  if (is_digit(c)) yy = read_integer(k.reader);
+  fill_box(k, a.integer, yy);
   return true;
 }
 
-void code_gray(const CodeArg& a) {
-  Settings& s = settings;
-  s.gray = static_cast<int16_t>(wrap_percent(relative(s.gray, a.integer)));
+void code_gray(Codes& k, const CodeArg& a) {
+  Style& s = k.t.style;
+  s.gray = static_cast<int16_t>(wrap_percent(relative(k, s.gray, a.integer)));
   s.use_rgb = 0;
-  write_gray(s.gray);
+  write_gray(k.t.ps, s.gray);
 }
 
-bool code_line_width(const CodeArg& a, std::string* stop) {
-  const float w = relative(settings.line_width, a.decimal);
+bool code_line_width(Codes& k, const CodeArg& a, std::string* stop) {
+  const float w = relative(k, k.t.style.line_width, a.decimal);
   if (w < 0) {
     *stop = "Negative linewidth";
     return false;
   }
-  settings.line_width = w;
-  write_line_width(w);
+  k.t.style.line_width = w;
+  write_line_width(k.t.ps, w);
   return true;
 }
 
-void code_centred(const CodeArg&) { write_centred_line(); }
+void code_centred(Codes& k, const CodeArg&) {
+  write_centred_line(k);
+}
 
-bool code_insert(const CodeArg&, std::string* stop) { return insert_file(stop); }
+bool code_insert(Codes& k, const CodeArg&, std::string* stop) {
+  return insert_file(k, stop);
+}
 
-void code_insert_length(const CodeArg&) { set_insert_length(); }
+void code_insert_length(Codes& k, const CodeArg&) {
+  set_insert_length(k);
+}
 
-void code_insert_mode(const CodeArg&) { set_insert_mode(); }
+void code_insert_mode(Codes& k, const CodeArg&) {
+  set_insert_mode(k);
+}
 
-void code_pass(const CodeArg&) { pass_postscript(); }
+void code_pass(Codes& k, const CodeArg&) {
+  pass_postscript(k);
+}
 
-void code_insert_width(const CodeArg&) { set_insert_width(); }
+void code_insert_width(Codes& k, const CodeArg&) {
+  set_insert_width(k);
+}
 
 // A colour component given a value; a negative one keeps the stored one.
-void set_colour(int16_t red, int16_t green, int16_t blue) {
-  Settings& s = settings;
+void set_colour(Codes& k, int16_t red, int16_t green, int16_t blue) {
+  Style& s = k.t.style;
   if (red >= 0) s.red = static_cast<int16_t>(wrap_percent(red));
   if (green >= 0) s.green = static_cast<int16_t>(wrap_percent(green));
   if (blue >= 0) s.blue = static_cast<int16_t>(wrap_percent(blue));
   s.use_rgb = 1;
-  write_rgb(s.red, s.green, s.blue);
+  write_rgb(k.t.ps, s.red, s.green, s.blue);
 }
 
-void code_red(const CodeArg& a) { set_colour(relative(settings.red, a.integer), -1, -1); }
+void code_red(Codes& k, const CodeArg& a) {
+  set_colour(k, relative(k, k.t.style.red, a.integer), -1, -1);
+}
 
-void code_green(const CodeArg& a) { set_colour(-1, relative(settings.green, a.integer), -1); }
+void code_green(Codes& k, const CodeArg& a) {
+  set_colour(k, -1, relative(k, k.t.style.green, a.integer), -1);
+}
 
-void code_blue(const CodeArg& a) { set_colour(-1, -1, relative(settings.blue, a.integer)); }
+void code_blue(Codes& k, const CodeArg& a) {
+  set_colour(k, -1, -1, relative(k, k.t.style.blue, a.integer));
+}
 
-void code_flip(const CodeArg& a) { settings.flip = digit_flag(a.byte); }
+void code_flip(Codes& k, const CodeArg& a) {
+  k.t.style.flip = digit_flag(a.byte);
+}
 
-void code_kern(const CodeArg& a) { settings.kern = digit_flag(a.byte); }
-void code_wrap_layout(const CodeArg& a) { settings.wrap_layout = digit_flag(a.byte); }
+void code_kern(Codes& k, const CodeArg& a) {
+  k.t.style.kern = digit_flag(a.byte);
+}
+void code_wrap_layout(Codes& k, const CodeArg& a) {
+  k.t.style.wrap_layout = digit_flag(a.byte);
+}
 
-void code_landscape(const CodeArg& a) {
-  settings.landscape = digit_flag(a.byte);
-  restart_page();
+void code_landscape(Codes& k, const CodeArg& a) {
+  k.t.style.landscape = digit_flag(a.byte);
+  restart_page(k.t);
 }
 
 // @tna<digit>.
-bool code_no_align(const CodeArg&, std::string* stop) {
-  const int a = read_letter();
+bool code_no_align(Codes& k, const CodeArg&, std::string* stop) {
+  const int a = read_letter(k.reader);
   if (a != 'A') return illegal_code('T', 'N', a, stop);
-  const int d = read_letter();
+  const int d = read_letter(k.reader);
   if (!is_digit(d)) return illegal_code('T', 'N', 'A', stop);
-  settings.no_align = digit_flag(d);
+  k.t.style.no_align = digit_flag(d);
   return true;
 }
 
-void code_relaxed(const CodeArg& a) { settings.relaxed = digit_flag(a.byte); }
-
-void code_symmetric(const CodeArg& a) { settings.symmetric = digit_flag(a.byte); }
-
-void code_two_column(const CodeArg& a) {
-  settings.two_column = digit_flag(a.byte);
-  restart_page();
+void code_relaxed(Codes& k, const CodeArg& a) {
+  k.t.style.relaxed = digit_flag(a.byte);
 }
 
-void code_upside_down(const CodeArg& a) { layout.upside_down = digit_flag(a.byte); }
+void code_symmetric(Codes& k, const CodeArg& a) {
+  k.t.style.symmetric = digit_flag(a.byte);
+}
+
+void code_two_column(Codes& k, const CodeArg& a) {
+  k.t.style.two_column = digit_flag(a.byte);
+  restart_page(k.t);
+}
+
+void code_upside_down(Codes& k, const CodeArg& a) {
+  k.t.layout.upside_down = digit_flag(a.byte);
+}
 
 // A code that cannot end the run.
-template <void (*act)(const CodeArg&)>
-bool always(const CodeArg& a, std::string*) {
-  act(a);
+template <void (*act)(Codes&, const CodeArg&)>
+bool always(Codes& k, const CodeArg& a, std::string*) {
+  act(k, a);
   return true;
 }
 
@@ -390,56 +438,56 @@ const Code* find_code(int first, int second) {
 }
 
 // Reads what the code's letters call for and acts.
-bool run_code(const Code& code, std::string* stop) {
+bool run_code(Codes& k, const Code& code, std::string* stop) {
   CodeArg arg;
   switch (code.param) {
     case Param::none:
     case Param::own:
       break;
     case Param::any_byte:
-      arg.byte = read_letter();
+      arg.byte = read_letter(k.reader);
       break;
     case Param::digit:
-      arg.byte = read_letter();
+      arg.byte = read_letter(k.reader);
       if (!is_digit(arg.byte)) return illegal_code(code.first, code.second, arg.byte, stop);
       break;
     case Param::digit_integer:
-      if (!demand_digit(code.first, code.second, stop)) return false;
-      arg.integer = read_integer();
+      if (!demand_digit(k, code.first, code.second, stop)) return false;
+      arg.integer = read_integer(k.reader);
       break;
     case Param::digit_decimal:
-      if (!demand_digit(code.first, code.second, stop)) return false;
-      arg.decimal = read_decimal();
+      if (!demand_digit(k, code.first, code.second, stop)) return false;
+      arg.decimal = read_decimal(k.reader);
       break;
     case Param::direct_integer:
-      arg.integer = read_integer();
+      arg.integer = read_integer(k.reader);
       break;
     case Param::direct_decimal:
-      arg.decimal = read_decimal();
+      arg.decimal = read_decimal(k.reader);
       break;
   }
-  return code.act(arg, stop);
+  return code.act(k, arg, stop);
 }
 
 // One code, its first letter already read.
-bool interpret_code(int first, std::string* stop) {
+bool interpret_code(Codes& k, int first, std::string* stop) {
   const CodeGroup* group = find_group(first);
   if (group == nullptr) return illegal_code(first, '?', '?', stop);
-  int second = read_letter();
+  int second = read_letter(k.reader);
   if (first == 'D' && is_digit(second)) {
-    text_ungetc(second);
+    text_ungetc(k.reader.in, second);
     second = kDigitSecond;
   }
   const Code* code = find_code(first, second);
-  if (code != nullptr) return run_code(*code, stop);
+  if (code != nullptr) return run_code(k, *code, stop);
   switch (group->unknown) {
     case Unknown::blank:
       break;
     case Unknown::byte_then_blank:
-      read_letter();
+      read_letter(k.reader);
       break;
     case Unknown::byte:
-      return illegal_code(first, second, read_letter(), stop);
+      return illegal_code(first, second, read_letter(k.reader), stop);
   }
   return illegal_code(first, second, ' ', stop);
 }
@@ -456,58 +504,64 @@ bool illegal_code(int a, int b, int c, std::string* stop) {
   return false;
 }
 
-bool interpret_codes(std::string* stop) {
+bool interpret_codes(Codes& k, std::string* stop) {
   for (;;) {
-    end_text_run();
-    const int first = read_letter();
-    if (first == settings.control_char) return true;
-    number_sign_reset();
-    if (!interpret_code(first, stop)) return false;
+    end_text_run(k.t);
+    const int first = read_letter(k.reader);
+    if (first == k.t.options.control_char) return true;
+    number_sign_reset(k.reader);
+    if (!interpret_code(k, first, stop)) return false;
   }
 }
 
-void write_centred_line() {
-  if (layout.line_fresh == 0) line_feed();
-  out_f2(layout.line_left);
-  out_char(' ');
-  out_f2(layout.line_right);
-  out_char(' ');
-  out_f2(layout.cur_y + settings.font_size_y / 12.0);
-  out_str(" (");
+void write_centred_line(Codes& k) {
+  Layout& layout = k.t.layout;
+  Sink& out = k.t.ps.sink;
+  if (layout.line_fresh == 0) line_feed(k.t);
+  out_f2(out, layout.line_left);
+  out_char(out, ' ');
+  out_f2(out, layout.line_right);
+  out_char(out, ' ');
+  out_f2(out, layout.cur_y + k.t.style.font_size_y / 12.0);
+  out_str(out, " (");
   // One string, as cshow centres it: what passes a printer's string limit
   // is wider than any paper, and left out.
   size_t written = 0;
   bool cut = false;
-  copy_code_text([&](unsigned char c) {
+  copy_code_text(k, [&](unsigned char c) {
     const size_t need = string_char_bytes(c);
     if (written + need > kRunStringMax) {
       cut = true;
       return;
     }
     written += need;
-    put_string_char(c);
+    put_string_char(out, c);
   });
-  out_str(") cshow\n");
-  if (cut) print_message("A centred line is longer than 65535 bytes; the rest of it is left out");
-  text_ungetc(settings.control_char);
+  out_str(out, ") cshow\n");
+  if (cut)
+    report_message(k.t.report,
+                   "A centred line is longer than 65535 bytes; the rest of it is left out");
+  text_ungetc(k.reader.in, k.t.options.control_char);
   layout.line_fresh = 0;
-  line_feed();
+  line_feed(k.t);
 }
 
-void pass_postscript() {
-  out_f2(layout.cur_x);
-  out_char(' ');
-  out_f2(layout.cur_y);
-  out_str(" moveto\n");
-  copy_code_text([](unsigned char c) { out_char(static_cast<char>(c)); });
-  out_char('\n');
-  text_ungetc(settings.control_char);
+void pass_postscript(Codes& k) {
+  const Layout& layout = k.t.layout;
+  Sink& out = k.t.ps.sink;
+  out_f2(out, layout.cur_x);
+  out_char(out, ' ');
+  out_f2(out, layout.cur_y);
+  out_str(out, " moveto\n");
+  copy_code_text(k, [&out](unsigned char c) { out_char(out, static_cast<char>(c)); });
+  out_char(out, '\n');
+  text_ungetc(k.reader.in, k.t.options.control_char);
 }
 
-void restart_page() {
-  layout.column = 1;
-  layout.page_no = layout.page_no - 1;
-  page_start(1);
+void restart_page(Typesetter& t) {
+  t.layout.column = 1;
+  t.layout.page_no = t.layout.page_no - 1;
+  page_start(t, 1);
 }
 
 std::vector<CodeSpelling> code_spellings() {

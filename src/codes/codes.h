@@ -8,28 +8,53 @@
 // written so far stays as it is.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "base/text_stream.h"
+#include "codes/numbers.h"
+#include "typeset/typesetter.h"
+
+// Box ids 0..9.
+constexpr int16_t kBoxCount = 10;
+
+// Where each open box was opened (the pen then).
+struct OpenBoxes {
+  std::array<int16_t, kBoxCount> open{};
+  std::array<float, kBoxCount> x{};
+  std::array<float, kBoxCount> y{};
+};
+
+// The codes' record for a pass: the typesetter they act on, the text they
+// read their parameters from, and the boxes open.
+struct Codes {
+  Typesetter& t;
+  CodeReader reader;
+  OpenBoxes boxes;
+
+  Codes(Typesetter& t, TextStream& in) : t(t), reader{in} {}
+};
 
 // Reads one code sequence. The input loop calls it after the opening
 // control character, with the byte after it pushed back; it returns once
 // the closing control character has been read.
-bool interpret_codes(std::string* stop);
+bool interpret_codes(Codes& c, std::string* stop);
 
 // "Illegal control code: <abc>" into *stop; false, for the caller to
 // return.
 bool illegal_code(int a, int b, int c, std::string* stop);
 
 // @ie: the text up to the control character, centred on a line of its own.
-void write_centred_line();
+void write_centred_line(Codes& c);
 
 // @ip: the text up to the control character, copied into the document at
 // the pen.
-void pass_postscript();
+void pass_postscript(Codes& c);
 
 // @tl and @tt: the page start repeated on the same sheet for the same page
 // number, in the new orientation or column layout, without a background.
-void restart_page();
+void restart_page(Typesetter& t);
 
 // The spelling of the codes, for generators of texts (the grammar fuzzer):
 // the two letters (upper case; kCodeDigitSecond where a digit follows the

@@ -7,12 +7,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "base/report.h"
+#include "base/sink.h"
 #include "codes/numbers.h"
-#include "driver/messages.h"
-#include "driver/settings.h"
-#include "driver/textfile.h"
-#include "ps/out.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 
@@ -24,7 +23,6 @@ constexpr char kBoxComment[] = "%%BoundingBox:";
 constexpr size_t kBoxCommentLen = sizeof(kBoxComment) - 1;
 
 constexpr size_t kReadChunk = 1 << 16;
-unsigned char read_buffer[kReadChunk];
 
 struct ModeLetter {
   int letter;
@@ -36,9 +34,9 @@ const ModeLetter kModeLetters[] = {
     {'L', kInsertLeft}, {'R', kInsertRight},
 };
 
-void report_not_found(const std::string& name) {
-  print_message("The ps file to be inserted is not found");
-  print_message(name);
+void report_not_found(Reporter& report, const std::string& name) {
+  report_message(report, "The ps file to be inserted is not found");
+  report_message(report, name);
 }
 
 // Opens a picture file for reading. Only regular files are taken: a
@@ -79,6 +77,7 @@ size_t read_some(int fd, unsigned char* data, size_t len, off_t* left, bool* fai
 struct LineReader {
   int fd;
   off_t left;
+  std::vector<unsigned char> read_buffer = std::vector<unsigned char>(kReadChunk);
   size_t pos = 0;
   size_t len = 0;
   bool failed = false;
@@ -86,7 +85,7 @@ struct LineReader {
   int get() {
     if (pos == len) {
       pos = 0;
-      len = read_some(fd, read_buffer, kReadChunk, &left, &failed);
+      len = read_some(fd, read_buffer.data(), kReadChunk, &left, &failed);
       if (len == 0) return -1;
     }
     return read_buffer[pos++];
@@ -168,11 +167,11 @@ bool own_line(int16_t mode) {
 
 // Reads the decimal of @iw or @il and stores it, relative when a suffix
 // asks for it; a negative result is refused.
-void set_insert_size(float* field, const char* refusal) {
-  float v = read_decimal();
-  if (number_sign() != 0) v = static_cast<float>(number_sign()) * v + *field;
+void set_insert_size(Codes& c, float* field, const char* refusal) {
+  float v = read_decimal(c.reader);
+  if (number_sign(c.reader) != 0) v = static_cast<float>(number_sign(c.reader)) * v + *field;
   if (v < 0) {
-    print_message(refusal);
+    report_message(c.t.report, refusal);
     return;
   }
   *field = v;
@@ -180,38 +179,42 @@ void set_insert_size(float* field, const char* refusal) {
 
 }  // namespace
 
-void set_insert_width() {
-  set_insert_size(&settings.insert_width, "The width for a inserted ps file cannot be negative.");
+void set_insert_width(Codes& c) {
+  set_insert_size(c, &c.t.style.insert_width,
+                  "The width for a inserted ps file cannot be negative.");
 }
 
-void set_insert_length() {
-  set_insert_size(&settings.insert_length, "The length for a inserted ps file cannot be negative.");
+void set_insert_length(Codes& c) {
+  set_insert_size(c, &c.t.style.insert_length,
+                  "The length for a inserted ps file cannot be negative.");
 }
 
-void set_insert_mode() {
-  const int c = read_letter();
+void set_insert_mode(Codes& c) {
+  const int letter = read_letter(c.reader);
   for (const ModeLetter& m : kModeLetters) {
-    if (m.letter == c) {
-      settings.insert_mode = m.mode;
+    if (m.letter == letter) {
+      c.t.style.insert_mode = m.mode;
       return;
     }
   }
-  print_message("Bad insert file mode");
+  report_message(c.t.report, "Bad insert file mode");
 }
 
-PictureFile::~PictureFile() { reset(-1); }
+PictureFile::~PictureFile() {
+  reset(-1);
+}
 
 void PictureFile::reset(int new_fd) {
   if (fd >= 0) ::close(fd);
   fd = new_fd;
 }
 
-BoxSearch find_bounding_box(const std::string& name, InsertBox* box) {
+BoxSearch find_bounding_box(Reporter& report, const std::string& name, InsertBox* box) {
   off_t size = 0;
   const PictureFile file(open_regular(name, &size));
   if (!file.is_open()) {
-    report_not_found(name);
-    print_message("Bounding box for the inserted file not found.");
+    report_not_found(report, name);
+    report_message(report, "Bounding box for the inserted file not found.");
     return BoxSearch::not_opened;
   }
   LineReader reader{file.fd, size};
@@ -219,12 +222,11 @@ BoxSearch find_bounding_box(const std::string& name, InsertBox* box) {
   size_t len = 0;
   while (reader.line(line, &len))
     if (parse_box_line(line, len, box)) return BoxSearch::found;
-  print_message("Bounding box for the inserted file not found.");
+  report_message(report, "Bounding box for the inserted file not found.");
   return BoxSearch::no_box;
 }
 
-bool insert_scale(const InsertBox& box, float* sx, float* sy) {
-  const Settings& s = settings;
+bool insert_scale(const Style& s, const InsertBox& box, float* sx, float* sy) {
   const float w = extent(box.llx, box.urx);
   const float h = extent(box.lly, box.ury);
   if (s.insert_width == 0 && s.insert_length == 0) {
@@ -243,37 +245,40 @@ bool insert_scale(const InsertBox& box, float* sx, float* sy) {
          std::fabs(static_cast<double>(*sy)) >= 0.005;
 }
 
-bool reserve_insert_drop(float depth, std::string* stop) {
+bool reserve_insert_drop(Typesetter& t, float depth, std::string* stop) {
+  Layout& layout = t.layout;
   if (!(depth > layout.insert_drop)) return true;
   layout.insert_drop = depth;
   if (layout.cur_y - layout.insert_drop >= layout.page_bottom) return true;
-  if (first_baseline() - layout.insert_drop >= layout.page_bottom) {
-    new_page();
+  if (first_baseline(t) - layout.insert_drop >= layout.page_bottom) {
+    new_page(t);
     return true;
   }
   *stop = "Included ps file is too long.";
   return false;
 }
 
-void write_insert_transform(float sx, float sy, float tx, float ty) {
-  out_str("ssp\n");
+void write_insert_transform(Sink& out, float sx, float sy, float tx, float ty) {
+  out_str(out, "ssp\n");
   if (sx != 1 || sy != 1) {
-    out_f2(sx);
-    out_char(' ');
-    out_f2(sy);
-    out_str(" scale\n");
+    out_f2(out, sx);
+    out_char(out, ' ');
+    out_f2(out, sy);
+    out_str(out, " scale\n");
   }
-  out_f2(tx);
-  out_char(' ');
-  out_f2(ty);
-  out_str(" tr\n");
+  out_f2(out, tx);
+  out_char(out, ' ');
+  out_f2(out, ty);
+  out_str(out, " tr\n");
 }
 
-Placing place_insert(const InsertBox& box, const std::string& name, std::string* stop) {
-  const Settings& s = settings;
+Placing place_insert(Codes& c, const InsertBox& box, const std::string& name, std::string* stop) {
+  Typesetter& t = c.t;
+  const Style& s = t.style;
+  Layout& layout = t.layout;
   float sx = 1;
   float sy = 1;
-  if (!insert_scale(box, &sx, &sy)) return Placing::not_placed;
+  if (!insert_scale(s, box, &sx, &sy)) return Placing::not_placed;
   const float width = sx * extent(box.llx, box.urx);
   const float height = sy * extent(box.lly, box.ury);
   if (s.relaxed != 1 && layout.cur_x + width > layout.line_right) {
@@ -281,7 +286,7 @@ Placing place_insert(const InsertBox& box, const std::string& name, std::string*
       *stop = "Inserted ps file is too wide.";
       return Placing::stop;
     }
-    line_feed();
+    line_feed(t);
   }
   const float depth = height - static_cast<float>(s.font_size_y);
   float x = layout.cur_x;
@@ -295,8 +300,8 @@ Placing place_insert(const InsertBox& box, const std::string& name, std::string*
     case kInsertCentre:
     case kInsertLeft:
     case kInsertRight:
-      if (layout.line_fresh == 0) line_feed();
-      if (!reserve_insert_drop(depth, stop)) return Placing::stop;
+      if (layout.line_fresh == 0) line_feed(t);
+      if (!reserve_insert_drop(t, depth, stop)) return Placing::stop;
       // Placed across after the room has been made, so that a picture moved
       // to the next column or page sits in that column's bounds.
       if (s.insert_mode == kInsertCentre)
@@ -309,7 +314,7 @@ Placing place_insert(const InsertBox& box, const std::string& name, std::string*
       y = layout.cur_y + static_cast<float>(s.font_size_y);
       break;
     default:
-      if (!reserve_insert_drop(depth, stop)) return Placing::stop;
+      if (!reserve_insert_drop(t, depth, stop)) return Placing::stop;
       x = layout.cur_x;
       y = layout.cur_y + static_cast<float>(s.font_size_y);
       break;
@@ -317,62 +322,66 @@ Placing place_insert(const InsertBox& box, const std::string& name, std::string*
   const float tx = x / sx - static_cast<float>(box.llx);
   const float ty = y / sy - static_cast<float>(y_ref);
   if (!std::isfinite(tx) || !std::isfinite(ty)) {
-    print_message("The inserted ps file cannot be scaled to the size asked for: " + name);
+    report_message(t.report,
+                   "The inserted ps file cannot be scaled to the size asked for: " + name);
     return Placing::not_placed;
   }
-  write_insert_transform(sx, sy, tx, ty);
+  write_insert_transform(t.ps.sink, sx, sy, tx, ty);
   if (!own_line(s.insert_mode)) layout.cur_x = layout.cur_x + width + s.dist_x;
   return Placing::placed;
 }
 
-void open_insert_file(const std::string& name, PictureFile* file) {
+void open_insert_file(Reporter& report, const std::string& name, PictureFile* file) {
   off_t size = 0;
   file->reset(open_regular(name, &size));
-  if (!file->is_open()) report_not_found(name);
+  if (!file->is_open()) report_not_found(report, name);
 }
 
-void copy_insert_file(const PictureFile& file, const std::string& name) {
+void copy_insert_file(Codes& c, const PictureFile& file, const std::string& name) {
+  Sink& out = c.t.ps.sink;
   const int fd = file.fd;
   struct stat st;
   off_t left = ::fstat(fd, &st) == 0 ? st.st_size : 0;
   bool failed = false;
-  out_str("%%BeginDocument: ");
-  out_comment_text(name);
-  out_char('\n');
+  out_str(out, "%%BeginDocument: ");
+  out_comment_text(out, name);
+  out_char(out, '\n');
   unsigned char last = '\n';
+  std::vector<unsigned char> buffer(kReadChunk);
   for (;;) {
-    const size_t n = read_some(fd, read_buffer, kReadChunk, &left, &failed);
+    const size_t n = read_some(fd, buffer.data(), kReadChunk, &left, &failed);
     if (n == 0) break;
-    out_bytes(reinterpret_cast<const char*>(read_buffer), n);
-    last = read_buffer[n - 1];
+    out_bytes(out, reinterpret_cast<const char*>(buffer.data()), n);
+    last = buffer[n - 1];
   }
-  if (failed) print_message("Read error in the inserted ps file");
-  if (last != '\n') out_char('\n');
-  out_str("%%EndDocument\nrsp\n");
+  if (failed) report_message(c.t.report, "Read error in the inserted ps file");
+  if (last != '\n') out_char(out, '\n');
+  out_str(out, "%%EndDocument\nrsp\n");
 }
 
-bool insert_file(std::string* stop) {
+bool insert_file(Codes& c, std::string* stop) {
+  Typesetter& t = c.t;
   std::string name;
   bool too_long = false;
   for (;;) {
-    const int c = text_getc();
-    if (c == kTextEnd || c == settings.control_char) break;
+    const int b = text_getc(c.reader.in);
+    if (b == kTextEnd || b == t.options.control_char) break;
     if (name.size() < kInsertNameMax)
-      name += static_cast<char>(c);
+      name += static_cast<char>(b);
     else
       too_long = true;
   }
   // The same control character ends the code sequence.
-  text_ungetc(settings.control_char);
+  text_ungetc(c.reader.in, t.options.control_char);
   if (too_long) {
-    print_message("The name of the ps file to be inserted is longer than 255 bytes");
+    report_message(t.report, "The name of the ps file to be inserted is longer than 255 bytes");
     return true;
   }
   InsertBox box;
-  switch (find_bounding_box(name, &box)) {
+  switch (find_bounding_box(t.report, name, &box)) {
     case BoxSearch::not_opened:
       // The copy's own attempt fails as the search did, and says so again.
-      report_not_found(name);
+      report_not_found(t.report, name);
       return true;
     case BoxSearch::no_box:
       return true;
@@ -381,20 +390,22 @@ bool insert_file(std::string* stop) {
   }
   float sx = 1;
   float sy = 1;
-  if (!insert_scale(box, &sx, &sy)) {
-    const Settings& s = settings;
+  if (!insert_scale(t.style, box, &sx, &sy)) {
+    const Style& s = t.style;
     if ((s.insert_width != 0 && box.urx == box.llx) || (s.insert_length != 0 && box.ury == box.lly))
-      print_message("The bounding box of the inserted ps file has no width or height: " + name);
+      report_message(t.report,
+                     "The bounding box of the inserted ps file has no width or height: " + name);
     else
-      print_message("The inserted ps file cannot be scaled to the size asked for: " + name);
+      report_message(t.report,
+                     "The inserted ps file cannot be scaled to the size asked for: " + name);
     return true;
   }
   // The file is opened for the copy before anything of it is written, so
   // that a picture that cannot be copied leaves no trace in the document.
   PictureFile file;
-  open_insert_file(name, &file);
+  open_insert_file(t.report, name, &file);
   if (!file.is_open()) return true;
-  switch (place_insert(box, name, stop)) {
+  switch (place_insert(c, box, name, stop)) {
     case Placing::stop:
       return false;
     case Placing::not_placed:
@@ -402,10 +413,10 @@ bool insert_file(std::string* stop) {
     case Placing::placed:
       break;
   }
-  copy_insert_file(file, name);
-  if (own_line(settings.insert_mode)) {
-    layout.line_fresh = 0;
-    line_feed();
+  copy_insert_file(c, file, name);
+  if (own_line(t.style.insert_mode)) {
+    t.layout.line_fresh = 0;
+    line_feed(t);
   }
   return true;
 }

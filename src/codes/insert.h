@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/options.h"
+#include "base/sink.h"
+#include "codes/codes.h"
+
 // The longest file name @if takes.
 constexpr size_t kInsertNameMax = 255;
 
@@ -32,25 +36,25 @@ enum class BoxSearch { found, no_box, not_opened };
 // back for the code loop), finds the picture's box and includes it. False
 // when the picture fits neither across nor down a fresh page, with the
 // message the run ends with in *stop.
-bool insert_file(std::string* stop);
+bool insert_file(Codes& c, std::string* stop);
 
 // @im<letter>: T, B, C, L or R in either case; any other byte is reported.
-void set_insert_mode();
+void set_insert_mode(Codes& c);
 
 // @iw<decimal> and @il<decimal>: the size asked for (0 for none); a
 // negative result is reported and the value kept.
-void set_insert_width();
-void set_insert_length();
+void set_insert_width(Codes& c);
+void set_insert_length(Codes& c);
 
 // Opens the file, as only regular files are, and finds the first
 // "%%BoundingBox:" line with four numbers. Writes the messages for a file
 // that cannot be opened and for one without a usable box.
-BoxSearch find_bounding_box(const std::string& name, InsertBox* box);
+BoxSearch find_bounding_box(Reporter& report, const std::string& name, InsertBox* box);
 
 // The scale factors for the size asked for; false when the box and the
 // size give no finite scale, or one that reads 0.00 with two decimals (a
 // box of no width or height, a size too small to write).
-bool insert_scale(const InsertBox& box, float* sx, float* sy);
+bool insert_scale(const Style& style, const InsertBox& box, float* sx, float* sy);
 
 // Works out where the picture goes, moves to a new line, column or page
 // when the mode or the space calls for it, writes the transform and moves
@@ -59,15 +63,15 @@ bool insert_scale(const InsertBox& box, float* sx, float* sy);
 // not_placed, with its message written, when the place cannot be written
 // (a pen so far off that the translation is no finite number).
 enum class Placing { placed, not_placed, stop };
-Placing place_insert(const InsertBox& box, const std::string& name, std::string* stop);
+Placing place_insert(Codes& c, const InsertBox& box, const std::string& name, std::string* stop);
 
 // Makes room below the current line for a picture that reaches depth
 // points under the baseline, going to the next column or page if needed;
 // false, with the message in *stop, when not even a fresh page has room.
-bool reserve_insert_drop(float depth, std::string* stop);
+bool reserve_insert_drop(Typesetter& t, float depth, std::string* stop);
 
 // "ssp", the scale line when the scale is not 1, and the translation.
-void write_insert_transform(float sx, float sy, float tx, float ty);
+void write_insert_transform(Sink& out, float sx, float sy, float tx, float ty);
 
 // An open file, closed when the record goes.
 struct PictureFile {
@@ -84,9 +88,9 @@ struct PictureFile {
 
 // Opens the picture file for its copy; not open after the not-found
 // message. Only regular files are taken.
-void open_insert_file(const std::string& name, PictureFile* file);
+void open_insert_file(Reporter& report, const std::string& name, PictureFile* file);
 
 // Copies the bytes of an open picture file into the document as they are,
 // between "%%BeginDocument: NAME" and "%%EndDocument" (a line end before it
 // if the last byte was none), then "rsp".
-void copy_insert_file(const PictureFile& file, const std::string& name);
+void copy_insert_file(Codes& c, const PictureFile& file, const std::string& name);

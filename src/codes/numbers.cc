@@ -1,71 +1,65 @@
 #include "codes/numbers.h"
 
-#include "driver/textfile.h"
-
 namespace {
 
 // The byte that stands for the end of the text inside a code.
 constexpr int kEndByte = 0xFF;
 
-int16_t sign = 0;
-
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads a suffix after digits: '+' or '-' set the sign; anything else is
 // pushed back.
-void read_suffix(int c) {
+void read_suffix(CodeReader& r, int c) {
   if (c == '+')
-    sign = 1;
+    r.sign = 1;
   else if (c == '-')
-    sign = -1;
+    r.sign = -1;
   else
-    text_ungetc(c);
+    text_ungetc(r.in, c);
 }
 
 // The digits of an integer, without sign, as 16-bit arithmetic gives them;
 // the suffix after them is read too.
-int16_t read_digits() {
+int16_t read_digits(CodeReader& r) {
   int16_t value = 0;
-  int c = text_getc();
+  int c = text_getc(r.in);
   while (is_digit(c)) {
     value = static_cast<int16_t>(value * 10 + (c - '0'));
-    c = text_getc();
+    c = text_getc(r.in);
   }
-  read_suffix(c);
+  read_suffix(r, c);
   return value;
 }
 
 // A leading minus, if there is one.
-bool read_minus() {
-  const int c = text_getc();
+bool read_minus(CodeReader& r) {
+  const int c = text_getc(r.in);
   if (c == '-') return true;
-  text_ungetc(c);
+  text_ungetc(r.in, c);
   return false;
 }
 
 }  // namespace
 
-int16_t number_sign() { return sign; }
-
-void number_sign_reset() { sign = 0; }
-
-int read_letter() {
-  const int c = text_getc();
+int read_letter(CodeReader& r) {
+  const int c = text_getc(r.in);
   if (c == kTextEnd) return kEndByte;
   if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
   return c;
 }
 
-int16_t read_integer() {
-  const bool negative = read_minus();
-  const int16_t value = read_digits();
+int16_t read_integer(CodeReader& r) {
+  const bool negative = read_minus(r);
+  const int16_t value = read_digits(r);
   return negative ? static_cast<int16_t>(-value) : value;
 }
 
-float read_fraction() {
+float read_fraction(CodeReader& r) {
   float sum = 0;
   int place = 0;
-  int c = text_getc();
+  int c = text_getc(r.in);
   while (is_digit(c)) {
     ++place;
     float part = static_cast<float>(c - '0');
@@ -73,21 +67,21 @@ float read_fraction() {
     // so an endless digit string costs a bounded number of steps a digit.
     for (int k = 0; k < place && part != 0; ++k) part = part / 10.0f;
     sum = sum + part;
-    c = text_getc();
+    c = text_getc(r.in);
   }
-  read_suffix(c);
+  read_suffix(r, c);
   return sum;
 }
 
-float read_decimal() {
-  const bool negative = read_minus();
-  const int16_t whole = read_digits();
+float read_decimal(CodeReader& r) {
+  const bool negative = read_minus(r);
+  const int16_t whole = read_digits(r);
   float fraction = 0;
-  const int c = text_getc();
+  const int c = text_getc(r.in);
   if (c == '.')
-    fraction = read_fraction();
+    fraction = read_fraction(r);
   else
-    text_ungetc(c);
+    text_ungetc(r.in, c);
   const float value = static_cast<float>(whole) + fraction;
   return negative ? -value : value;
 }

@@ -2,49 +2,35 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
 
-#include "driver/messages.h"
-#include "driver/settings.h"
 #include "driver/textfile.h"
 #include "help/help.h"
 
-std::vector<std::string> arg_table;
-
 namespace {
 
-// A control file whose words are still being processed: its identity and
-// the index one past its last inserted word.
-struct OpenControlFile {
-  dev_t dev;
-  ino_t ino;
-  size_t end;
-};
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-std::vector<OpenControlFile> open_control_files;
-// The words all control files of the run have given so far.
-size_t control_words = 0;
+char char_at(const std::string& s, size_t i) {
+  return i < s.size() ? s[i] : '\0';
+}
 
-// The user control file read for the run, and the index one past the
-// words it gave (with those of the control files it named); entries from
-// 1 up to that index came from it. 0 when none was read.
-std::string user_control_name;
-size_t user_control_end = 0;
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-char char_at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int16_t low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int16_t low16(int32_t v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
 
 // ---- The switches ------------------------------------------------------------
 
@@ -54,9 +40,13 @@ enum class Next : uint8_t { go_on, end_ok, end_failed };
 // One switch as it is applied: the switch as written and the entry after
 // it when the switch takes one ("" and the table's size when there is none).
 struct SwitchCall {
+  ArgsContext& ctx;
   std::string arg;
   std::string param;
   size_t param_index = 0;
+
+  Options& o() const { return ctx.options; }
+  Style& s() const { return ctx.options.style; }
 
   int16_t int16() const { return low16(parse_number(param)); }
   float decimal() const { return static_cast<float>(parse_number(param)); }
@@ -78,17 +68,17 @@ struct Switch {
   SwitchAction act;
 };
 
-Settings& s() { return settings; }
+Next go_on() {
+  return Next::go_on;
+}
 
-Next go_on() { return Next::go_on; }
-
-Next show(void (*screen)()) {
-  screen();
+Next show(const SwitchCall& c, void (*screen)(Sink&)) {
+  screen(c.ctx.out);
   return Next::end_ok;
 }
 
-Next fail(std::string_view message) {
-  print_message(message);
+Next fail(const SwitchCall& c, std::string_view message) {
+  report_message(c.ctx.report, message);
   return Next::end_failed;
 }
 
@@ -121,120 +111,122 @@ bool english_row_is_names(std::string_view text) {
 Next font_table_row(const SwitchCall& c) {
   const long id = parse_font_id(std::string_view(c.arg).substr(3));
   if (upper(c.arg[2]) == 'E') {
-    if (id < 0) return fail("Illegal id for option -fe[id]");
-    if (id >= kEnglishFontRows) return fail("Font id for option -fe[id] is out of range");
+    if (id < 0) return fail(c, "Illegal id for option -fe[id]");
+    if (id >= kEnglishFontRows) return fail(c, "Font id for option -fe[id] is out of range");
     if (!english_row_is_names(c.param))
-      return fail("Illegal font name for option -fe[id] (blanks and ( ) < > [ ] { } / % cannot"
-                  " be in a PostScript name): " + c.param);
-    set_english_row(static_cast<int>(id), c.param);
+      return fail(c,
+                  "Illegal font name for option -fe[id] (blanks and ( ) < > [ ] { } / % "
+                  "cannot be in a PostScript name): " +
+                      c.param);
+    set_english_row(c.o().english_fonts, static_cast<int>(id), c.param);
   } else {
-    if (id < 0) return fail("Illegal id for option -fc[id]");
-    if (id >= kChineseFontCount) return fail("Font id for option -fc[id] is out of range");
-    chinese_font_names[static_cast<size_t>(id)] = c.param;
-    chinese_font_named[static_cast<size_t>(id)] = true;
+    if (id < 0) return fail(c, "Illegal id for option -fc[id]");
+    if (id >= kChineseFontCount) return fail(c, "Font id for option -fc[id] is out of range");
+    c.o().chinese_fonts[static_cast<size_t>(id)] = ChineseFontName{c.param, true};
   }
   return Next::go_on;
 }
 
 Next control_file(const SwitchCall& c) {
-  if (c.param_index >= arg_table.size()) return Next::go_on;
-  return expand_control_file(c.param_index) ? Next::go_on : Next::end_failed;
+  if (c.param_index >= c.ctx.args.table.size()) return Next::go_on;
+  return expand_control_file(c.ctx.args, c.ctx.report, c.param_index) ? Next::go_on
+                                                                      : Next::end_failed;
 }
 
 // clang-format off
 const Switch kSwitches[] = {
-    {'H', '\0', kAnyThird, false, [](const SwitchCall&) { return show(show_option_summary); }},
-    {'H', 'C', kAnyThird, false, [](const SwitchCall&) { return show(show_control_codes); }},
-    {'H', 'F', kAnyThird, false, [](const SwitchCall&) { return show(show_font_listing); }},
-    {'H', 'T', kAnyThird, false, [](const SwitchCall&) { return show(show_history); }},
-    {'H', 'B', kAnyThird, false, [](const SwitchCall&) { return show(show_readme); }},
+    {'H', '\0', kAnyThird, false, [](const SwitchCall& c) { return show(c, show_option_summary); }},
+    {'H', 'C', kAnyThird, false, [](const SwitchCall& c) { return show(c, show_control_codes); }},
+    {'H', 'F', kAnyThird, false, [](const SwitchCall& c) { return show(c, show_font_listing); }},
+    {'H', 'T', kAnyThird, false, [](const SwitchCall& c) { return show(c, show_history); }},
+    {'H', 'B', kAnyThird, false, [](const SwitchCall& c) { return show(c, show_readme); }},
     {'C', 'C', kAnyThird, true, [](const SwitchCall& c) {
-       s().control_char = static_cast<unsigned char>(char_at(c.param, 0)); return go_on(); }},
-    {'C', 'D', kAnyThird, false, [](const SwitchCall&) { s().control_codes_on = 0; return go_on(); }},
+       c.o().control_char = static_cast<unsigned char>(char_at(c.param, 0)); return go_on(); }},
+    {'C', 'D', kAnyThird, false, [](const SwitchCall& c) { c.o().control_codes_on = 0; return go_on(); }},
     {'C', 'F', kAnyThird, true, control_file},
     // -cn as the first argument keeps the user control file from being
     // read (user_control_file); anywhere it is passed over.
     {'C', 'N', kAnyThird, false, [](const SwitchCall&) { return go_on(); }},
-    {'E', 'B', kAnyThird, false, [](const SwitchCall&) {
-       s().text_encoding = TextEncoding::big5; return go_on(); }},
-    {'E', 'U', kAnyThird, false, [](const SwitchCall&) {
-       s().text_encoding = TextEncoding::utf8; return go_on(); }},
-    {'E', 'H', kAnyThird, false, [](const SwitchCall&) {
-       s().text_encoding = TextEncoding::hkscs; return go_on(); }},
+    {'E', 'B', kAnyThird, false, [](const SwitchCall& c) {
+       c.o().text_encoding = TextEncoding::big5; return go_on(); }},
+    {'E', 'U', kAnyThird, false, [](const SwitchCall& c) {
+       c.o().text_encoding = TextEncoding::utf8; return go_on(); }},
+    {'E', 'H', kAnyThird, false, [](const SwitchCall& c) {
+       c.o().text_encoding = TextEncoding::hkscs; return go_on(); }},
     {'D', '\0', kAnyThird, true, [](const SwitchCall& c) {
-       s().dist_x = s().dist_y = c.decimal(); return go_on(); }},
-    {'D', 'X', kAnyThird, true, [](const SwitchCall& c) { s().dist_x = c.decimal(); return go_on(); }},
-    {'D', 'Y', kAnyThird, true, [](const SwitchCall& c) { s().dist_y = c.decimal(); return go_on(); }},
+       c.s().dist_x = c.s().dist_y = c.decimal(); return go_on(); }},
+    {'D', 'X', kAnyThird, true, [](const SwitchCall& c) { c.s().dist_x = c.decimal(); return go_on(); }},
+    {'D', 'Y', kAnyThird, true, [](const SwitchCall& c) { c.s().dist_y = c.decimal(); return go_on(); }},
     {'D', 'Z', kAnyThird, true, [](const SwitchCall& c) {
-       s().save_space = 1; s().dist_z = c.decimal(); return go_on(); }},
-    {'D', 'T', kAnyThird, true, [](const SwitchCall& c) { s().tab_spaces = c.int16(); return go_on(); }},
-    {'F', 'I', '\0', false, [](const SwitchCall&) { s().italic = 1; return go_on(); }},
+       c.s().save_space = 1; c.s().dist_z = c.decimal(); return go_on(); }},
+    {'D', 'T', kAnyThird, true, [](const SwitchCall& c) { c.s().tab_spaces = c.int16(); return go_on(); }},
+    {'F', 'I', '\0', false, [](const SwitchCall& c) { c.s().italic = 1; return go_on(); }},
     {'F', 'I', 'X', true, [](const SwitchCall& c) {
-       s().italic = 1; s().italic_x = c.int16(); return go_on(); }},
+       c.s().italic = 1; c.s().italic_x = c.int16(); return go_on(); }},
     {'F', 'I', 'Y', true, [](const SwitchCall& c) {
-       s().italic = 1; s().italic_y = c.int16(); return go_on(); }},
-    {'F', 'B', kAnyThird, false, [](const SwitchCall&) { s().bold = 1; return go_on(); }},
+       c.s().italic = 1; c.s().italic_y = c.int16(); return go_on(); }},
+    {'F', 'B', kAnyThird, false, [](const SwitchCall& c) { c.s().bold = 1; return go_on(); }},
     {'F', 'F', '\0', true, [](const SwitchCall& c) {
-       s().fallback_fonts = split_names(c.param); return go_on(); }},
-    {'F', 'F', 'A', false, [](const SwitchCall&) { s().fallback_auto = true; return go_on(); }},
-    {'F', 'F', 'N', false, [](const SwitchCall&) {
-       s().fallback_fonts.clear(); s().fallback_auto = false; return go_on(); }},
-    {'F', 'M', kAnyThird, false, [](const SwitchCall&) {
-       s().missing_is_error = true; return go_on(); }},
-    {'F', 'O', kAnyThird, false, [](const SwitchCall&) { s().outlined = 1; return go_on(); }},
+       c.o().fallback_fonts = split_names(c.param); return go_on(); }},
+    {'F', 'F', 'A', false, [](const SwitchCall& c) { c.o().fallback_auto = true; return go_on(); }},
+    {'F', 'F', 'N', false, [](const SwitchCall& c) {
+       c.o().fallback_fonts.clear(); c.o().fallback_auto = false; return go_on(); }},
+    {'F', 'M', kAnyThird, false, [](const SwitchCall& c) {
+       c.o().missing_is_error = true; return go_on(); }},
+    {'F', 'O', kAnyThird, false, [](const SwitchCall& c) { c.s().outlined = 1; return go_on(); }},
     {'F', 'P', kAnyThird, true, [](const SwitchCall& c) {
-       s().font_path = c.param; s().font_path_given = true; return go_on(); }},
-    {'F', 'R', kAnyThird, true, [](const SwitchCall& c) { s().rotate_deg = c.int16(); return go_on(); }},
-    {'F', 'E', '\0', true, [](const SwitchCall& c) { s().english_font = c.int16(); return go_on(); }},
+       c.o().font_path = c.param; c.o().font_path_given = true; return go_on(); }},
+    {'F', 'R', kAnyThird, true, [](const SwitchCall& c) { c.s().rotate_deg = c.int16(); return go_on(); }},
+    {'F', 'E', '\0', true, [](const SwitchCall& c) { c.s().english_font = c.int16(); return go_on(); }},
     {'F', 'E', kDigitThird, true, font_table_row},
-    {'F', 'C', '\0', true, [](const SwitchCall& c) { s().chinese_font = c.int16(); return go_on(); }},
+    {'F', 'C', '\0', true, [](const SwitchCall& c) { c.s().chinese_font = c.int16(); return go_on(); }},
     {'F', 'C', kDigitThird, true, font_table_row},
     {'F', 'S', '\0', true, [](const SwitchCall& c) {
-       s().font_size_x = s().font_size_y = c.int16(); return go_on(); }},
-    {'F', 'S', 'X', true, [](const SwitchCall& c) { s().font_size_x = c.int16(); return go_on(); }},
-    {'F', 'S', 'Y', true, [](const SwitchCall& c) { s().font_size_y = c.int16(); return go_on(); }},
-    {'G', 'G', kAnyThird, true, [](const SwitchCall& c) { s().gray = c.int16(); return go_on(); }},
-    {'G', 'W', kAnyThird, true, [](const SwitchCall& c) { s().line_width = c.decimal(); return go_on(); }},
-    {'K', 'R', kAnyThird, true, [](const SwitchCall& c) { s().red = c.percent(); return go_on(); }},
-    {'K', 'G', kAnyThird, true, [](const SwitchCall& c) { s().green = c.percent(); return go_on(); }},
-    {'K', 'B', kAnyThird, true, [](const SwitchCall& c) { s().blue = c.percent(); return go_on(); }},
+       c.s().font_size_x = c.s().font_size_y = c.int16(); return go_on(); }},
+    {'F', 'S', 'X', true, [](const SwitchCall& c) { c.s().font_size_x = c.int16(); return go_on(); }},
+    {'F', 'S', 'Y', true, [](const SwitchCall& c) { c.s().font_size_y = c.int16(); return go_on(); }},
+    {'G', 'G', kAnyThird, true, [](const SwitchCall& c) { c.s().gray = c.int16(); return go_on(); }},
+    {'G', 'W', kAnyThird, true, [](const SwitchCall& c) { c.s().line_width = c.decimal(); return go_on(); }},
+    {'K', 'R', kAnyThird, true, [](const SwitchCall& c) { c.s().red = c.percent(); return go_on(); }},
+    {'K', 'G', kAnyThird, true, [](const SwitchCall& c) { c.s().green = c.percent(); return go_on(); }},
+    {'K', 'B', kAnyThird, true, [](const SwitchCall& c) { c.s().blue = c.percent(); return go_on(); }},
     {'M', '\0', kAnyThird, true, [](const SwitchCall& c) {
        const float v = c.decimal();
-       s().margin_left = s().margin_right = s().margin_top = s().margin_bottom = v;
+       c.o().margin_left = c.o().margin_right = c.o().margin_top = c.o().margin_bottom = v;
        return go_on(); }},
-    {'M', 'L', kAnyThird, true, [](const SwitchCall& c) { s().margin_left = c.decimal(); return go_on(); }},
-    {'M', 'R', kAnyThird, true, [](const SwitchCall& c) { s().margin_right = c.decimal(); return go_on(); }},
-    {'M', 'T', kAnyThird, true, [](const SwitchCall& c) { s().margin_top = c.decimal(); return go_on(); }},
+    {'M', 'L', kAnyThird, true, [](const SwitchCall& c) { c.o().margin_left = c.decimal(); return go_on(); }},
+    {'M', 'R', kAnyThird, true, [](const SwitchCall& c) { c.o().margin_right = c.decimal(); return go_on(); }},
+    {'M', 'T', kAnyThird, true, [](const SwitchCall& c) { c.o().margin_top = c.decimal(); return go_on(); }},
     {'M', 'B', kAnyThird, true, [](const SwitchCall& c) {
-       s().margin_bottom = c.decimal(); return go_on(); }},
-    {'P', 'W', kAnyThird, true, [](const SwitchCall& c) { s().paper_width = c.decimal(); return go_on(); }},
+       c.o().margin_bottom = c.decimal(); return go_on(); }},
+    {'P', 'W', kAnyThird, true, [](const SwitchCall& c) { c.o().paper_width = c.decimal(); return go_on(); }},
     {'P', 'L', kAnyThird, true, [](const SwitchCall& c) {
-       s().paper_length = c.decimal(); return go_on(); }},
-    {'P', 'B', kAnyThird, true, [](const SwitchCall& c) { s().paper_frame = c.decimal(); return go_on(); }},
+       c.o().paper_length = c.decimal(); return go_on(); }},
+    {'P', 'B', kAnyThird, true, [](const SwitchCall& c) { c.o().paper_frame = c.decimal(); return go_on(); }},
     {'P', 'G', kAnyThird, true, [](const SwitchCall& c) {
-       s().paper_gray = c.percent(); s().paper_rgb = 0; return go_on(); }},
+       c.o().paper_gray = c.percent(); c.o().paper_rgb = 0; return go_on(); }},
     {'P', 'K', 'R', true, [](const SwitchCall& c) {
-       s().paper_rgb = 1; s().paper_red = c.percent(); return go_on(); }},
+       c.o().paper_rgb = 1; c.o().paper_red = c.percent(); return go_on(); }},
     {'P', 'K', 'G', true, [](const SwitchCall& c) {
-       s().paper_rgb = 1; s().paper_green = c.percent(); return go_on(); }},
+       c.o().paper_rgb = 1; c.o().paper_green = c.percent(); return go_on(); }},
     {'P', 'K', 'B', true, [](const SwitchCall& c) {
-       s().paper_rgb = 1; s().paper_blue = c.percent(); return go_on(); }},
-    {'T', 'G', kAnyThird, false, [](const SwitchCall&) { s().grid = 1; return go_on(); }},
-    {'T', 'R', kAnyThird, false, [](const SwitchCall&) { s().relaxed = 1; return go_on(); }},
-    {'T', 'L', kAnyThird, false, [](const SwitchCall&) { s().landscape = 1; return go_on(); }},
-    {'T', 'U', kAnyThird, false, [](const SwitchCall&) { s().upside_down = 1; return go_on(); }},
-    {'T', 'F', kAnyThird, false, [](const SwitchCall&) { s().flip = 1; return go_on(); }},
-    {'T', 'K', kAnyThird, false, [](const SwitchCall&) { s().kern = 1; return go_on(); }},
-    {'T', 'P', kAnyThird, false, [](const SwitchCall&) { s().pdf_fonts = 1; return go_on(); }},
-    {'T', 'W', kAnyThird, false, [](const SwitchCall&) { s().wrap_layout = 1; return go_on(); }},
-    {'T', 'H', kAnyThird, true, [](const SwitchCall& c) { s().header_template = c.param; return go_on(); }},
-    {'T', 'B', kAnyThird, true, [](const SwitchCall& c) { s().footer_template = c.param; return go_on(); }},
-    {'T', 'N', 'A', false, [](const SwitchCall&) { s().no_align = 1; return go_on(); }},
-    {'T', 'T', '\0', false, [](const SwitchCall&) { s().two_column = 1; return go_on(); }},
-    {'T', 'T', 'S', false, [](const SwitchCall&) {
-       s().two_column = 1; s().symmetric = 1; return go_on(); }},
-    {'U', 'S', kAnyThird, false, [](const SwitchCall&) { s().no_showpage = 1; return go_on(); }},
-    {'W', 'W', kAnyThird, false, [](const SwitchCall&) { s().warn_wrap = 1; return go_on(); }},
+       c.o().paper_rgb = 1; c.o().paper_blue = c.percent(); return go_on(); }},
+    {'T', 'G', kAnyThird, false, [](const SwitchCall& c) { c.o().grid = 1; return go_on(); }},
+    {'T', 'R', kAnyThird, false, [](const SwitchCall& c) { c.s().relaxed = 1; return go_on(); }},
+    {'T', 'L', kAnyThird, false, [](const SwitchCall& c) { c.s().landscape = 1; return go_on(); }},
+    {'T', 'U', kAnyThird, false, [](const SwitchCall& c) { c.o().upside_down = 1; return go_on(); }},
+    {'T', 'F', kAnyThird, false, [](const SwitchCall& c) { c.s().flip = 1; return go_on(); }},
+    {'T', 'K', kAnyThird, false, [](const SwitchCall& c) { c.s().kern = 1; return go_on(); }},
+    {'T', 'P', kAnyThird, false, [](const SwitchCall& c) { c.o().type3_fonts = 1; return go_on(); }},
+    {'T', 'W', kAnyThird, false, [](const SwitchCall& c) { c.s().wrap_layout = 1; return go_on(); }},
+    {'T', 'H', kAnyThird, true, [](const SwitchCall& c) { c.o().header_template = c.param; return go_on(); }},
+    {'T', 'B', kAnyThird, true, [](const SwitchCall& c) { c.o().footer_template = c.param; return go_on(); }},
+    {'T', 'N', 'A', false, [](const SwitchCall& c) { c.s().no_align = 1; return go_on(); }},
+    {'T', 'T', '\0', false, [](const SwitchCall& c) { c.s().two_column = 1; return go_on(); }},
+    {'T', 'T', 'S', false, [](const SwitchCall& c) {
+       c.s().two_column = 1; c.s().symmetric = 1; return go_on(); }},
+    {'U', 'S', kAnyThird, false, [](const SwitchCall& c) { c.o().no_showpage = 1; return go_on(); }},
+    {'W', 'W', kAnyThird, false, [](const SwitchCall& c) { c.o().warn_wrap = 1; return go_on(); }},
 };
 // clang-format on
 
@@ -255,28 +247,31 @@ const Switch* find_switch(char c1, char c2, char c3, std::string* report) {
     pair_known = true;
     if (third_matches(row.third, c3)) return &row;
   }
-  if (!first_known) *report = illegal_option_message(c1, ' ', ' ');
-  else if (!pair_known) *report = illegal_option_message(c1, c2, ' ');
-  else *report = illegal_option_message(c1, c2, c3);
+  if (!first_known)
+    *report = illegal_option_message(c1, ' ', ' ');
+  else if (!pair_known)
+    *report = illegal_option_message(c1, c2, ' ');
+  else
+    *report = illegal_option_message(c1, c2, c3);
   return nullptr;
 }
 
 // Applies the switch at `index`; moves the index past its parameter.
-Next process_switch(size_t* index) {
-  SwitchCall call;
-  call.arg = arg_table[*index];
+Next process_switch(ArgsContext& ctx, size_t* index) {
+  Arguments& args = ctx.args;
+  SwitchCall call{ctx, args.table[*index], {}, 0};
   const char c1 = upper(char_at(call.arg, 1));
   const char c2 = upper(char_at(call.arg, 2));
   const char c3 = upper(char_at(call.arg, 3));
   std::string report;
   const Switch* row = find_switch(c1, c2, c3, &report);
-  if (row == nullptr) return fail(report);
+  if (row == nullptr) return fail(call, report);
   if (row->takes_param) {
-    if (*index < user_control_end && *index + 1 == user_control_end)
-      return fail("The last switch of the user control file " + user_control_name +
-                  " has no parameter: " + call.arg);
+    if (*index < args.user_control_end && *index + 1 == args.user_control_end)
+      return fail(call, "The last switch of the user control file " + args.user_control_name +
+                            " has no parameter: " + call.arg);
     call.param_index = ++*index;
-    if (call.param_index < arg_table.size()) call.param = arg_table[call.param_index];
+    if (call.param_index < args.table.size()) call.param = args.table[call.param_index];
   }
   return row->act(call);
 }
@@ -308,7 +303,7 @@ long parse_font_id(std::string_view text) {
   return id;
 }
 
-void set_english_row(int id, std::string_view text) {
+void set_english_row(EnglishFontTable& table, int id, std::string_view text) {
   std::array<std::string, 5> parts;
   size_t part = 0;
   for (char c : text) {
@@ -318,7 +313,7 @@ void set_english_row(int id, std::string_view text) {
     }
     parts[part] += c;
   }
-  EnglishFontRow& row = english_fonts[static_cast<size_t>(id)];
+  EnglishFontRow& row = table[static_cast<size_t>(id)];
   row.family = parts[0].substr(0, kEnglishFamilyMax);
   for (size_t i = 0; i < 4; ++i) row.style[i] = parts[i + 1].substr(0, kEnglishStyleMax);
 }
@@ -334,33 +329,37 @@ std::string illegal_option_message(char c1, char c2, char c3) {
 namespace {
 
 // Whether a control file could not be opened because it is not there.
-bool is_missing(int error) { return error == ENOENT || error == ENOTDIR; }
+bool is_missing(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
 
 // Reads the control file `name` and inserts its words at entry `at` of
-// arg_table, widening the ranges of the control files being read that
+// the table, widening the ranges of the control files being read that
 // the entry belongs to. A file that cannot be opened is reported, unless
 // it is missing and `report_missing` is false, and leaves the table as it
 // was. False after the message for a file that must end the run.
-// The name is taken by value: it may be an entry of arg_table, which the
+// The name is taken by value: it may be an entry of the table, which the
 // insertions below move.
-bool insert_control_words(const std::string name, size_t at, bool report_missing) {
+bool insert_control_words(Arguments& args, Reporter& report, const std::string name, size_t at,
+                          bool report_missing) {
   std::FILE* file = std::fopen(name.c_str(), "r");
   if (file == nullptr) {
-    if (report_missing || !is_missing(errno)) print_message("Control file open error: " + name);
+    if (report_missing || !is_missing(errno))
+      report_message(report, "Control file open error: " + name);
     return true;
   }
   struct stat st {};
   const bool known = ::fstat(::fileno(file), &st) == 0;
   if (known && S_ISDIR(st.st_mode)) {
     std::fclose(file);
-    print_message("Control file open error: " + name);
+    report_message(report, "Control file open error: " + name);
     return true;
   }
   if (known) {
-    for (const OpenControlFile& open : open_control_files) {
+    for (const OpenControlFile& open : args.open_control_files) {
       if (open.dev == st.st_dev && open.ino == st.st_ino) {
         std::fclose(file);
-        print_message("Control file loop: " + name + " is already being read");
+        report_message(report, "Control file loop: " + name + " is already being read");
         return false;
       }
     }
@@ -371,7 +370,7 @@ bool insert_control_words(const std::string name, size_t at, bool report_missing
   // refused rather than read until memory runs out.
   auto too_long = [&] {
     std::fclose(file);
-    print_message("Control file is too long: " + name);
+    report_message(report, "Control file is too long: " + name);
     return false;
   };
   std::string line;
@@ -389,17 +388,17 @@ bool insert_control_words(const std::string name, size_t at, bool report_missing
       from = line.find_first_not_of(" \t\r", from);
       if (from == std::string::npos) break;
       const size_t end = std::min(line.find_first_of(" \t\r", from), line.size());
-      if (++control_words > kControlWordsMax) return too_long();
-      arg_table.insert(arg_table.begin() + static_cast<long>(at), line.substr(from, end - from));
+      if (++args.control_words > kControlWordsMax) return too_long();
+      args.table.insert(args.table.begin() + static_cast<long>(at), line.substr(from, end - from));
       ++at;
-      for (OpenControlFile& open : open_control_files)
+      for (OpenControlFile& open : args.open_control_files)
         if (open.end >= first) ++open.end;
-      if (user_control_end >= first) ++user_control_end;
+      if (args.user_control_end >= first) ++args.user_control_end;
       from = end;
     }
   }
   std::fclose(file);
-  if (known) open_control_files.push_back({st.st_dev, st.st_ino, at});
+  if (known) args.open_control_files.push_back({st.st_dev, st.st_ino, at});
   return true;
 }
 
@@ -411,14 +410,14 @@ std::string environment(const char* name) {
 
 }  // namespace
 
-bool expand_control_file(size_t index) {
-  return insert_control_words(arg_table[index], index + 1, true);
+bool expand_control_file(Arguments& args, Reporter& report, size_t index) {
+  return insert_control_words(args, report, args.table[index], index + 1, true);
 }
 
-UserControlFile user_control_file() {
+UserControlFile user_control_file(const Arguments& args) {
   UserControlFile file;
-  if (arg_table.size() > 1) {
-    const std::string& first = arg_table[1];
+  if (args.table.size() > 1) {
+    const std::string& first = args.table[1];
     if (first.size() >= 3 && first[0] == '-' && upper(first[1]) == 'C' && upper(first[2]) == 'N')
       return file;
   }
@@ -439,53 +438,48 @@ UserControlFile user_control_file() {
   return file;
 }
 
-bool insert_user_control_file(const UserControlFile& file) {
+bool insert_user_control_file(Arguments& args, Reporter& report, const UserControlFile& file) {
   if (file.name.empty()) return true;
-  user_control_name = file.name;
-  user_control_end = 1;
-  return insert_control_words(file.name, 1, file.report_missing);
+  args.user_control_name = file.name;
+  args.user_control_end = 1;
+  return insert_control_words(args, report, file.name, 1, file.report_missing);
 }
 
-ArgsEnd process_arguments() {
+ArgsEnd process_arguments(ArgsContext& ctx) {
+  Arguments& args = ctx.args;
   ArgsEnd end;
-  for (size_t index = 1; index < arg_table.size(); ++index) {
-    while (!open_control_files.empty() && open_control_files.back().end <= index)
-      open_control_files.pop_back();
-    const std::string& arg = arg_table[index];
+  for (size_t index = 1; index < args.table.size(); ++index) {
+    while (!args.open_control_files.empty() && args.open_control_files.back().end <= index)
+      args.open_control_files.pop_back();
+    const std::string& arg = args.table[index];
     if (arg.empty() || arg[0] != '-' || arg == kStandardInputName) {
-      if (index < user_control_end) {
-        print_message("Text file names are not allowed in the user control file " +
-                      user_control_name + ": " + arg);
+      if (index < args.user_control_end) {
+        report_message(ctx.report, "Text file names are not allowed in the user control file " +
+                                       args.user_control_name + ": " + arg);
         end.ends = true;
         end.status = 1;
         break;
       }
-      text_file_names.push_back(arg);
+      args.text_files.push_back(arg);
       continue;
     }
     if (arg == "--help" || arg == "--version") {
-      if (arg == "--help") show_help();
-      else show_version();
+      if (arg == "--help")
+        show_help(ctx.out);
+      else
+        show_version(ctx.out);
       end.ends = true;
       break;
     }
-    const Next next = process_switch(&index);
+    const Next next = process_switch(ctx, &index);
     if (next != Next::go_on) {
       end.ends = true;
       end.status = next == Next::end_ok ? 0 : 1;
       break;
     }
   }
-  open_control_files.clear();
+  args.open_control_files.clear();
   return end;
-}
-
-void args_reset() {
-  arg_table.clear();
-  open_control_files.clear();
-  control_words = 0;
-  user_control_name.clear();
-  user_control_end = 0;
 }
 
 std::vector<SwitchSpelling> switch_spellings() {

@@ -1,9 +1,9 @@
 #include "driver/input.h"
 
+#include "base/big5_unicode.h"
+#include "base/sink.h"
 #include "codes/codes.h"
-#include "driver/settings.h"
 #include "driver/textfile.h"
-#include "ps/out.h"
 #include "ps/prologue.h"
 #include "typeset/chinese.h"
 #include "typeset/english.h"
@@ -12,14 +12,10 @@
 #include "typeset/lines.h"
 #include "typeset/unicode.h"
 
-std::vector<TextPlan> text_plans;
-
 namespace {
 
 // A byte above this one opens a two-byte Big5 character.
 constexpr int big5_lead_min = 128;
-
-std::vector<std::string> reports;
 
 // Where the reader is in the text (line from 1, character of the line from
 // 1), and the bytes the text's encoding does not allow.
@@ -59,150 +55,141 @@ std::string report_of(const TextPlan& plan, const TextCount& count) {
 }
 
 // Places the character of a Big5 or Big5-HKSCS pair.
-void place_pair(TextEncoding encoding, uint8_t lead, uint8_t trail) {
+void place_pair(Typesetter& t, TextEncoding encoding, uint8_t lead, uint8_t trail) {
   if (encoding == TextEncoding::hkscs) {
     uint32_t cps[2];
     const int n = hkscs_code_points(lead, trail, cps);
     if (n > 0) {
-      for (int i = 0; i < n; ++i) place_code_point(cps[i]);
+      for (int i = 0; i < n; ++i) place_code_point(t, cps[i]);
       return;
     }
   }
-  place_chinese(lead, trail);
+  place_chinese(t, lead, trail);
 }
 
 // Sets the open text to its end. False when the run must end early.
-bool set_text(const TextPlan& plan, TextCount& count, RunStop* stop) {
+bool set_text(Run& run, Pass& pass, const TextPlan& plan, TextCount& count, RunStop* stop) {
+  TextStream& in = run.texts.stream;
+  Typesetter& t = pass.set;
+  const Options& o = run.options;
   const TextEncoding encoding = plan.choice.encoding;
   const bool utf8 = encoding == TextEncoding::utf8;
-  for (size_t i = 0; i < plan.choice.bom; ++i) text_getc();
+  for (size_t i = 0; i < plan.choice.bom; ++i) text_getc(in);
   for (;;) {
-    const int b = text_getc();
+    const int b = text_getc(in);
     if (b == kTextEnd) break;
-    const Settings& s = settings;
     ++count.column;
     if (!utf8) count.utf8.feed(static_cast<uint8_t>(b));
     if (b == '\t') {
-      place_tab();
+      place_tab(t);
     } else if (b == '\n') {
-      line_feed();
+      line_feed(t);
       ++count.line;
       count.column = 0;
     } else if (b == '\f') {
-      new_page();
+      new_page(t);
     } else if (b == '\r') {
       // ignored: CR LF line ends set as LF alone
-    } else if (s.control_codes_on == 1 && b == s.control_char) {
-      const int c = text_getc();
-      if (c == s.control_char) {
+    } else if (o.control_codes_on == 1 && b == o.control_char) {
+      const int c = text_getc(in);
+      if (c == o.control_char) {
         if (!utf8) count.utf8.feed(static_cast<uint8_t>(c));
-        place_english(static_cast<unsigned char>(c));
+        place_english(t, static_cast<unsigned char>(c));
       } else {
-        text_ungetc(c);
+        text_ungetc(in, c);
         std::string why;
-        if (!interpret_codes(&why)) {
+        if (!interpret_codes(pass.codes, &why)) {
           // A read that failed inside the code reads as the end of the
           // text: the failure is the reason, not what the code made of it.
-          if (!stream_failed(stop)) *stop = RunStop{why, false};
+          if (!stream_failed(run, stop)) *stop = RunStop{why, false};
           return false;
         }
       }
     } else if (utf8 && b >= 0x80) {
-      const int32_t cp = read_utf8_char(b);
+      const int32_t cp = read_utf8_char(in, b);
       if (cp == kInvalidSequence) {
         count.count_invalid();
-        place_unicode(kReplacementChar, true);
+        place_unicode(t, kReplacementChar, true);
       } else {
-        place_code_point(static_cast<uint32_t>(cp));
+        place_code_point(t, static_cast<uint32_t>(cp));
       }
     } else if (b > big5_lead_min) {
-      const int t = text_getc();
-      if (t == kTextEnd) {
+      const int trail = text_getc(in);
+      if (trail == kTextEnd) {
         count.count_invalid();  // a lead byte at the very end is dropped
         continue;
       }
-      count.utf8.feed(static_cast<uint8_t>(t));
-      if (!is_big5_trail(t)) count.count_invalid();
-      place_pair(encoding, static_cast<uint8_t>(b), static_cast<uint8_t>(t));
+      count.utf8.feed(static_cast<uint8_t>(trail));
+      if (!is_big5_trail(trail)) count.count_invalid();
+      place_pair(t, encoding, static_cast<uint8_t>(b), static_cast<uint8_t>(trail));
     } else {
-      place_english(static_cast<unsigned char>(b));
+      place_english(t, static_cast<unsigned char>(b));
     }
     // A read that fails ends the text, and the loop with it; a write that
     // fails is seen here.
-    if (out_failed()) {
-      stream_failed(stop);
+    if (run.sink.failed) {
+      stream_failed(run, stop);
       return false;
     }
   }
-  return !stream_failed(stop);
+  return !stream_failed(run, stop);
 }
 
 // Whether nothing has been set on the page since it began: the pen where
 // the page put it.
-bool page_untouched() {
+bool page_untouched(const Typesetter& t) {
+  const Layout& layout = t.layout;
   return layout.column == 1 && layout.line_fresh == 1 && layout.cur_x == layout.line_left &&
-         layout.cur_y == first_baseline();
+         layout.cur_y == first_baseline(t);
 }
 
 }  // namespace
 
-bool stream_failed(RunStop* stop) {
-  if (out_failed()) {
-    *stop = RunStop{out_failure(), true};
+bool stream_failed(const Run& run, RunStop* stop) {
+  if (run.sink.failed) {
+    *stop = RunStop{run.sink.failure, true};
     return true;
   }
-  if (text_failed()) {
-    *stop = RunStop{text_failure(), false};
+  if (text_failed(run.texts.stream)) {
+    *stop = RunStop{run.texts.stream.failure, false};
     return true;
   }
   return false;
 }
 
-bool typeset_text(const std::string& title, const std::vector<std::string>& command,
-                  RunStop* stop) {
-  write_prologue(title, command);
-  settings.use_rgb = 1;  // the prologue chose the RGB colour
-  if (!text_plans.empty()) heads_set_text_name(text_title(text_plans.front().name));
-  page_start(0);
-  for (size_t i = 0; i < text_plans.size(); ++i) {
-    const TextPlan& plan = text_plans[i];
-    heads_set_text_name(text_title(plan.name));
-    if (text_open(plan.name) != TextOpen::ok) {
+bool typeset_text(Run& run, Pass& pass, const std::string& title,
+                  const std::vector<std::string>& command, RunStop* stop) {
+  Typesetter& t = pass.set;
+  write_prologue(pass.ps, title, command);
+  pass.style.use_rgb = 1;  // the prologue chose the RGB colour
+  if (!run.plans.empty()) t.heads.text_name = text_title(run.plans.front().name);
+  page_start(t, 0);
+  for (size_t i = 0; i < run.plans.size(); ++i) {
+    const TextPlan& plan = run.plans[i];
+    t.heads.text_name = text_title(plan.name);
+    if (text_open(run.texts, plan.name) != TextOpen::ok) {
       *stop = RunStop{"Text file not found: " + plan.name, true};
       return false;
     }
     // Each text from a new page.
-    if (i > 0 && !page_untouched()) {
-      end_text_run();
-      new_page();
+    if (i > 0 && !page_untouched(t)) {
+      end_text_run(t);
+      new_page(t);
     }
     TextCount count;
-    const bool went_on = set_text(plan, count, stop);
-    text_close();
-    if (count.invalid > 0) reports.push_back(report_of(plan, count));
+    const bool went_on = set_text(run, pass, plan, count, stop);
+    text_close(run.texts);
+    if (count.invalid > 0) pass.text_reports.push_back(report_of(plan, count));
     if (!went_on) return false;
   }
-  end_text_run();
-  if (settings.no_showpage == 0) {
-    page_end(1);
+  end_text_run(t);
+  if (run.options.no_showpage == 0) {
+    page_end(t, 1);
   } else {
-    end_text_run();
-    draw_running_heads();
+    end_text_run(t);
+    draw_running_heads(t);
     // The last sheet's save, without its showpage.
-    if (settings.pdf_fonts) out_str("kps restore\n");
+    if (run.options.type3_fonts) out_str(run.sink, "kps restore\n");
   }
   return true;
-}
-
-std::vector<std::string> text_reports() {
-  return reports;
-}
-
-void text_reports_clear() {
-  reports.clear();
-}
-
-void input_reset() {
-  text_plans.clear();
-  reports.clear();
 }

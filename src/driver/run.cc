@@ -1,36 +1,35 @@
 #include "driver/run.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
 #include <new>
 
 #include "codes/boxes.h"
-#include "codes/numbers.h"
-#include "driver/args.h"
 #include "driver/input.h"
-#include "driver/messages.h"
-#include "driver/settings.h"
-#include "driver/textfile.h"
-#include "fonts/fonts.h"
 #include "help/help.h"
-#include "ps/glyphs.h"
-#include "ps/out.h"
+#include "ps/paths.h"
 #include "ps/prologue.h"
 #include "ps/runs.h"
-#include "ps/type3.h"
 #include "typeset/heads.h"
 #include "typeset/layout.h"
 
+void Pass::layout_start_pass() {
+  layout_start(set);
+}
+
 namespace {
+
+// The sink whose bytes are written out when memory runs out: the run's.
+Sink* flush_on_exhaustion = nullptr;
 
 // Ends a run that cannot go on: what the document holds so far is written,
 // then the message. Returns the exit status, 1.
-int stop_run(const RunStop& stop) {
-  out_flush();
-  if (stop.own_line && message_line_open()) print_raw("\n");
-  print_message(stop.message);
+int stop_run(Run& run, const RunStop& stop) {
+  out_flush(run.sink);
+  if (stop.own_line && run.report.line_open) report_raw(run.report, "\n");
+  report_message(run.report, stop.message);
   return 1;
 }
 
@@ -44,214 +43,211 @@ int64_t creation_time() {
   return static_cast<int64_t>(std::time(nullptr));
 }
 
+// Trailer, boxes left open, characters without glyphs, fonts released,
+// the progress line ended. False when characters without glyphs are an
+// error (-fm) and there were some.
+bool finish_document(Run& run, Pass& pass) {
+  Typesetter& t = pass.set;
+  end_text_run(t);
+  write_trailer(pass.ps, t.layout.page_no, run.options.no_showpage);
+  for (int16_t id = 0; id < kBoxCount; ++id)
+    if (box_is_open(pass.codes.boxes, id))
+      report_message(run.report, "Box number " + std::to_string(id) + " is not finished.");
+  const std::vector<std::string> missing = font_missing_report(run.fonts);
+  text_close(run.texts);
+  fonts_close(run.fonts);
+  out_flush(run.sink);
+  // The end of the progress line (a line of its own when it is done with);
+  // the bytes the texts' encodings do not allow and the characters without
+  // glyphs below it.
+  std::vector<std::string> lines = pass.text_reports;
+  lines.insert(lines.end(), missing.begin(), missing.end());
+  const std::string lost = lost_text_report(t.layout);
+  if (!lost.empty()) lines.push_back(lost);
+  if (lines.empty() || run.report.line_open) report_raw(run.report, "\n");
+  for (const std::string& line : lines) report_message(run.report, line);
+  return missing.empty() || !run.options.missing_is_error;
+}
+
 // The first of the two passes of a document whose pages stand alone
-// (-tp): the whole layout with nothing written (the writers formatting
-// nothing), which records every glyph, font and size the pages use, and
-// copies the texts that cannot be read twice. Its messages and progress
-// marks are the run's. Then everything the pages changed is set back, so
-// that the second pass, quiet, lays out the same pages and writes them,
-// with every glyph in the prolog. Returns why the first pass ended early,
-// if it did.
-RunStop first_pass(const std::string& title, const std::vector<std::string>& command) {
-  const Settings start = settings;
+// (-tp), or whose heads give the number of pages: the whole layout with
+// nothing written (the writers formatting nothing), which records every
+// glyph, font and page the pages use, and copies the texts that cannot be
+// read twice. Its messages and progress marks are the run's; the second
+// pass, quiet, lays out the same pages from the same start and writes
+// them. Returns why the first pass ended early, if it did.
+RunStop first_pass(Run& run, Pass& pass, const std::string& title,
+                   const std::vector<std::string>& command) {
   RunStop stop;
-  text_copies_make();
-  out_set_muted(true);
-  if (typeset_text(title, command, &stop)) stop = RunStop{};
-  end_text_run();
-  heads_set_page_total(layout.page_no);
-  out_set_muted(false);
-  text_copies_read();
-  settings = start;
-  runs_reset();
-  boxes_reset();
-  number_sign_reset();
-  font_missing_forget();
-  text_reports_clear();
-  layout_start();
-  messages_set_quiet(true);
+  text_copies_make(run.texts);
+  out_set_muted(run.sink, true);
+  if (typeset_text(run, pass, title, command, &stop)) stop = RunStop{};
+  end_text_run(pass.set);
+  out_set_muted(run.sink, false);
+  text_copies_read(run.texts);
+  font_missing_forget(run.fonts);
+  run.report.quiet = true;
   return stop;
 }
 
 // The document: header, pages, trailer. Returns the exit status.
-int write_document() {
-  // The rotation is kept as the document's "rd" holds it.
-  settings.rotate_deg = static_cast<int16_t>(settings.rotate_deg % 360);
-  glyphs_start();
-  runs_reset();
-  boxes_reset();
-  layout_start();
+int write_document(Run& run) {
   RunStop stop;
-  const std::string& first = text_plans.front().name;
-  const std::string title = text_title(first);
+  const std::string title = text_title(run.plans.front().name);
   // The program as "kivo", not the path it was started from: a document
   // carries no path of the machine that made it.
-  std::vector<std::string> command = arg_table;
+  std::vector<std::string> command = run.args.table;
   if (!command.empty()) command[0] = "kivo";
-  english_fonts_used_reset();
-  pdf_document_reset();
-  settings.creation_time = creation_time();
+  run.facts.creation_time = creation_time();
+  std::unique_ptr<Pass> pass;
   // Pages that stand alone need every glyph before the first page, and a
   // header that gives the number of pages needs that number: two passes.
-  if (settings.pdf_fonts || heads_need_page_total()) {
-    const RunStop first = first_pass(title, command);
-    // A document of the default mode defines its glyphs where first used:
-    // none is defined yet.
-    if (!settings.pdf_fonts) glyphs_start();
-    if (!typeset_text(title, command, &stop)) {
-      messages_set_quiet(false);
-      text_copies_drop();
-      return stop_run(stop);
-    }
-    messages_set_quiet(false);
-    text_copies_drop();
+  if (run.options.type3_fonts || heads_need_page_total(run.options)) {
+    auto first = std::make_unique<Pass>(run);
+    const RunStop first_stop = first_pass(run, *first, title, command);
+    pass = std::make_unique<Pass>(run);
+    pass->set.heads.page_total = first->set.layout.page_no;
+    // A document of the default mode defines its glyphs where first used;
+    // pages that stand alone have them all in the prolog.
+    if (run.options.type3_fonts) ps_carry_over(pass->ps, first->ps);
+    first.reset();
+    const bool went_on = typeset_text(run, *pass, title, command, &stop);
+    run.report.quiet = false;
+    text_copies_drop(run.texts);
+    if (!went_on) return stop_run(run, stop);
     // A first pass that ended early (a copy of a text that could not be
     // kept, say) ends the run even where the second went further.
-    if (!first.message.empty()) return stop_run(first);
-  } else if (!typeset_text(title, command, &stop)) {
-    return stop_run(stop);
+    if (!first_stop.message.empty()) return stop_run(run, first_stop);
+  } else {
+    pass = std::make_unique<Pass>(run);
+    if (!typeset_text(run, *pass, title, command, &stop)) return stop_run(run, stop);
   }
-  const bool complete = finish_document();
-  out_flush();
-  if (stream_failed(&stop)) return stop_run(stop);
+  const bool complete = finish_document(run, *pass);
+  out_flush(run.sink);
+  if (stream_failed(run, &stop)) return stop_run(run, stop);
   return complete ? 0 : 1;
 }
 
 // The texts of the run, each opened and its encoding chosen from its first
 // bytes before anything is written: the files named, or standard input
 // when none is named and it holds a text (a pipe, FIFO, socket or file).
-bool plan_texts() {
-  std::vector<std::string> names = text_file_names;
+bool plan_texts(Run& run) {
+  std::vector<std::string> names = run.args.text_files;
   if (names.empty() && standard_input_has_text()) names.push_back(kStandardInputName);
   if (names.empty()) {
-    print_message("Text file not found");
+    report_message(run.report, "Text file not found");
     return false;
   }
-  text_plans.clear();
+  run.plans.clear();
   for (const std::string& name : names) {
-    switch (text_open(name)) {
-      case TextOpen::ok: break;
+    switch (text_open(run.texts, name)) {
+      case TextOpen::ok:
+        break;
       case TextOpen::directory:
-        print_message("Text file is a directory: " + name);
+        report_message(run.report, "Text file is a directory: " + name);
         return false;
       case TextOpen::missing:
-        print_message("Text file not found: " + name);
+        report_message(run.report, "Text file not found: " + name);
         return false;
     }
     bool whole = false;
-    const std::string_view head = text_head(&whole);
-    text_plans.push_back(TextPlan{name, choose_encoding(head, whole, settings.text_encoding)});
-    if (text_failed()) {
-      print_message(text_failure());
-      text_close();
+    const std::string_view head = text_head(run.texts, &whole);
+    run.plans.push_back(TextPlan{name, choose_encoding(head, whole, run.options.text_encoding)});
+    if (text_failed(run.texts.stream)) {
+      report_message(run.report, run.texts.stream.failure);
+      text_close(run.texts);
       return false;
     }
-    text_close();
-    if (text_plans.back().choice.encoding != TextEncoding::big5) settings.unicode_text = true;
+    text_close(run.texts);
+    if (run.plans.back().choice.encoding != TextEncoding::big5) run.facts.unicode_text = true;
   }
   return true;
 }
 
-}  // namespace
-
-bool validate_settings() {
-  const Settings& s = settings;
-  if (s.margin_left < 0 || s.margin_top < 0) {
-    print_message("Negative margins");
+// The checks made before anything is written; false after a message.
+bool validate_options(Run& run) {
+  Options& o = run.options;
+  Reporter& report = run.report;
+  if (o.margin_left < 0 || o.margin_top < 0) {
+    report_message(report, "Negative margins");
     return false;
   }
-  if (s.paper_width > kPaperSideMax || s.paper_length > kPaperSideMax) {
-    print_message("The paper is larger than 14400 points (200 inches) on a side");
+  if (o.paper_width > kPaperSideMax || o.paper_length > kPaperSideMax) {
+    report_message(report, "The paper is larger than 14400 points (200 inches) on a side");
     return false;
   }
-  if (s.margin_left + s.margin_right > s.paper_width ||
-      s.margin_top + s.margin_bottom > s.paper_length) {
-    print_message("Margins are too big");
+  if (o.margin_left + o.margin_right > o.paper_width ||
+      o.margin_top + o.margin_bottom > o.paper_length) {
+    report_message(report, "Margins are too big");
     return false;
   }
-  if (s.english_font < 0 || s.english_font >= kEnglishFontRows) {
-    print_message("Illegal English font id");
+  if (o.style.english_font < 0 || o.style.english_font >= kEnglishFontRows) {
+    report_message(report, "Illegal English font id");
     return false;
   }
-  std::string why;
-  const FontOpen opened = font_open(s.chinese_font, &why);
-  if (!why.empty()) print_message(why);
-  if (opened != FontOpen::open) return false;
-  std::vector<std::string> said;
-  if (!fonts_open_fallbacks(&said)) {
-    for (const std::string& line : said) print_message(line);
+  run.fonts.search = FontSearch{o.font_path, o.font_path_given, o.fallback_fonts, o.fallback_auto,
+                                kPathBoxSideMax};
+  const int16_t id = o.style.chinese_font;
+  const bool in_table = id >= 0 && id < kChineseFontCount;
+  const ChineseFontName none;
+  const ChineseFontName& entry = in_table ? o.chinese_fonts[static_cast<size_t>(id)] : none;
+  const FontOpened opened = font_open(run.fonts, id, entry.name, entry.named);
+  for (const std::string& line : opened.messages) report_message(report, line);
+  if (!opened.open) return false;
+  const FallbacksOpened fallbacks = fonts_open_fallbacks(run.fonts);
+  for (const std::string& line : fallbacks.notes) report_message(report, line);
+  if (!fallbacks.all) {
+    for (const std::string& line : fallbacks.failures) report_message(report, line);
     return false;
   }
-  if (s.font_size_x <= 0 || s.font_size_y <= 0) {
-    print_message("Illegal font size");
+  if (o.style.font_size_x <= 0 || o.style.font_size_y <= 0) {
+    report_message(report, "Illegal font size");
     return false;
   }
-  return plan_texts();
+  if (!plan_texts(run)) return false;
+  // The rotation is kept as the document's "rd" holds it.
+  o.style.rotate_deg = static_cast<int16_t>(o.style.rotate_deg % 360);
+  return true;
 }
 
-bool finish_document() {
-  end_text_run();
-  write_trailer(layout.page_no, settings.no_showpage);
-  for (int16_t id = 0; id < kBoxCount; ++id)
-    if (box_is_open(id)) print_message("Box number " + std::to_string(id) + " is not finished.");
-  const std::vector<std::string> missing = font_missing_report();
-  text_close();
-  fonts_close();
-  glyphs_finish();
-  out_flush();
-  // The end of the progress line (a line of its own when it is done with);
-  // the bytes the texts' encodings do not allow and the characters without
-  // glyphs below it.
-  std::vector<std::string> lines = text_reports();
-  lines.insert(lines.end(), missing.begin(), missing.end());
-  const std::string lost = lost_text_report();
-  if (!lost.empty()) lines.push_back(lost);
-  if (lines.empty() || message_line_open()) print_raw("\n");
-  for (const std::string& line : lines) print_message(line);
-  return missing.empty() || !settings.missing_is_error;
-}
-
-void run_reset() {
-  out_discard();
-  messages_reset();
-  settings_reset();
-  args_reset();
-  fonts_reset();
-  text_reset();
-  input_reset();
-  layout = Layout{};
-  heads_reset();
-  runs_reset();
-  boxes_reset();
-  number_sign_reset();
-  glyphs_finish();
-  pdf_document_reset();
-}
-
-int run_main(int argc, char** argv) {
-  // A closed pipe on standard output must give an error, not a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
-  // Memory that cannot be had ends the run where it is asked for: the only
-  // end of a run outside run_main's own returns.
-  std::set_new_handler([] {
-    out_flush();
-    print_message("Out of memory");
-    std::fflush(stderr);
-    std::_Exit(1);
-  });
-  arg_table.assign(argv, argv + argc);
-  if (arg_table.size() == 1) {
-    show_usage();
-    out_flush();
+int run(Run& run, int argc, char** argv) {
+  run.args.table.assign(argv, argv + argc);
+  if (run.args.table.size() == 1) {
+    show_usage(run.sink);
+    out_flush(run.sink);
     return 0;
   }
   // The user control file's words come first: the command line overrides them.
-  if (!insert_user_control_file(user_control_file())) return 1;
-  const ArgsEnd args = process_arguments();
+  if (!insert_user_control_file(run.args, run.report, user_control_file(run.args))) return 1;
+  ArgsContext context{run.args, run.options, run.report, run.sink};
+  const ArgsEnd args = process_arguments(context);
   if (args.ends) {
-    out_flush();
+    out_flush(run.sink);
     return args.status;
   }
-  if (!validate_settings()) return 1;
-  return write_document();
+  if (!validate_options(run)) return 1;
+  return write_document(run);
+}
+
+}  // namespace
+
+int run_main(int argc, char** argv, RunCapture capture) {
+  // A closed pipe on standard output must give an error, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  auto state = std::make_unique<Run>();
+  state->sink.capture = capture.document;
+  state->report.sink = capture.messages;
+  // Memory that cannot be had ends the run where it is asked for: the only
+  // end of a run outside run_main's own returns.
+  flush_on_exhaustion = &state->sink;
+  std::set_new_handler([] {
+    if (flush_on_exhaustion != nullptr) out_flush(*flush_on_exhaustion);
+    std::fputs("Out of memory\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+  });
+  const int status = run(*state, argc, argv);
+  out_flush(state->sink);
+  flush_on_exhaustion = nullptr;
+  return status;
 }

@@ -2,17 +2,72 @@
 // place where a run ends.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/options.h"
+#include "base/report.h"
+#include "base/sink.h"
+#include "codes/codes.h"
+#include "driver/args.h"
+#include "driver/decode.h"
+#include "driver/textfile.h"
+#include "fonts/fonts.h"
+#include "ps/writer.h"
+#include "typeset/typesetter.h"
+
+// A text of the run, as the validation found it: its name ("-" for
+// standard input) and how it is read.
+struct TextPlan {
+  std::string name;
+  EncodingChoice choice;
+};
+
+// Everything a run owns: what it was asked (the arguments and the options
+// they give), what it found out, where its bytes and messages go, the
+// fonts and the texts.
+struct Run {
+  Reporter report;
+  Sink sink;
+  Arguments args;
+  Options options;
+  RunFacts facts;
+  Fonts fonts;
+  Texts texts;
+  std::vector<TextPlan> plans;
+};
+
+// One pass over the texts: the style the codes change, the writer, the
+// typesetter and the codes, made fresh for each pass; and the lines it has
+// to say of the texts' bytes.
+struct Pass {
+  Style style;
+  PsWriter ps;
+  Typesetter set;
+  Codes codes;
+  std::vector<std::string> text_reports;
+
+  explicit Pass(Run& run)
+      : style(run.options.style),
+        ps(run.sink, run.report, run.fonts, run.options, run.facts, style),
+        set(run.options, run.facts, style, run.fonts, ps, run.report),
+        codes(set, run.texts.stream) {
+    layout_start_pass();
+  }
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
+ private:
+  void layout_start_pass();
+};
+
+// Where a run's output goes instead of the standard streams, when set: the
+// document (or help screen), and the messages (the fuzz targets, tests).
+struct RunCapture {
+  std::string* document = nullptr;
+  std::string* messages = nullptr;
+};
+
 // The program entry; returns the exit status.
-int run_main(int argc, char** argv);
-
-// The checks made before anything is written; false after a message.
-bool validate_settings();
-
-// Trailer, boxes left open, characters without glyphs, fonts released,
-// the progress line ended. False when characters without glyphs are an
-// error (-fm) and there were some.
-bool finish_document();
-
-// Every module back to the state of a fresh process, for a harness that
-// runs KIVO more than once in one process.
-void run_reset();
+int run_main(int argc, char** argv, RunCapture capture = {});

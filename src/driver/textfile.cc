@@ -10,71 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-std::vector<std::string> text_file_names;
-
 namespace {
-
-constexpr size_t kTextBuffer = kTextHeadBytes;
-
-// The stream: the open file (or string), the bytes read and not yet taken,
-// the byte pushed back, and how reading ended.
-struct TextStream {
-  int fd = -1;
-  bool kept = false;  // no regular file: kept open when closed
-  std::string key;    // the name it was opened by
-  std::string name;   // the name messages give it
-  std::array<unsigned char, kTextBuffer> buffer;
-  size_t pos = 0;
-  size_t len = 0;
-  int pushed = kTextEnd;
-  bool at_end = false;
-  bool from_string = false;
-  std::string string;   // the bytes of a string-backed stream
-  std::string failure;  // empty while every read has succeeded
-};
-TextStream stream;
-
-// A text that is no regular file (standard input, a pipe, a FIFO, a
-// socket) cannot be read again from its start: when it is closed, it stays
-// open, and what was read ahead of it and not taken, and whether it had
-// ended, are kept here and given first when it is opened again.
-struct KeptStream {
-  std::string name;
-  int fd = -1;
-  std::string bytes;
-  bool ended = false;
-};
-std::vector<KeptStream> kept_streams;
-
-// The copies of the texts that are no regular files, made while a first
-// pass reads them, for the second pass: by name, in the order opened.
-struct TextCopy {
-  std::string name;
-  int fd = -1;
-  bool taken = false;  // opened by the second pass
-};
-std::vector<TextCopy> copies;
-enum class CopyMode { none, make, read };
-CopyMode copy_mode = CopyMode::none;
-int copy_fd = -1;  // the copy the open stream is written into
-
-// Appends bytes to the open stream's copy; a write that fails ends the
-// reading of the text, with the reason.
-void copy_bytes(const unsigned char* data, size_t len) {
-  while (copy_fd >= 0 && len > 0) {
-    const ssize_t n = ::write(copy_fd, data, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      stream.failure = "Cannot keep a copy of text file " + stream.name +
-                       " for the second pass: " + std::strerror(n < 0 ? errno : ENOSPC);
-      stream.at_end = true;
-      copy_fd = -1;
-      return;
-    }
-    data += n;
-    len -= static_cast<size_t>(n);
-  }
-}
 
 // A new, unnamed temporary file (in TMPDIR, else /tmp), or -1.
 int temporary_file() {
@@ -85,42 +21,10 @@ int temporary_file() {
   return fd;
 }
 
-KeptStream* kept_stream(const std::string& name) {
-  for (KeptStream& k : kept_streams)
+KeptStream* kept_stream(Texts& texts, const std::string& name) {
+  for (KeptStream& k : texts.kept)
     if (k.name == name) return &k;
   return nullptr;
-}
-
-// Reads more bytes into the buffer after `len`; false at the end (or after
-// a failed read, which is kept as the failure).
-bool read_more() {
-  for (;;) {
-    const ssize_t n = ::read(stream.fd, stream.buffer.data() + stream.len, kTextBuffer - stream.len);
-    if (n > 0) {
-      if (copy_fd >= 0) copy_bytes(stream.buffer.data() + stream.len, static_cast<size_t>(n));
-      stream.len += static_cast<size_t>(n);
-      return !stream.at_end;
-    }
-    if (n == 0) {
-      stream.at_end = true;
-      return false;
-    }
-    if (errno == EINTR) continue;
-    stream.failure = "Read error in text file " + stream.name + ": " + std::strerror(errno);
-    stream.at_end = true;
-    return false;
-  }
-}
-
-bool text_fill() {
-  if (stream.at_end) return false;
-  if (stream.from_string) {
-    stream.at_end = true;
-    return false;
-  }
-  stream.pos = 0;
-  stream.len = 0;
-  return read_more();
 }
 
 }  // namespace
@@ -128,8 +32,9 @@ bool text_fill() {
 namespace {
 
 // Opens the text by its name: a kept stream where there is one.
-TextOpen open_stream(const std::string& name, bool is_stdin) {
-  if (const KeptStream* kept = kept_stream(name)) {
+TextOpen open_stream(Texts& texts, const std::string& name, bool is_stdin) {
+  TextStream& stream = texts.stream;
+  if (const KeptStream* kept = kept_stream(texts, name)) {
     stream.fd = kept->fd;
     stream.kept = true;
     stream.key = name;
@@ -166,12 +71,13 @@ TextOpen open_stream(const std::string& name, bool is_stdin) {
 
 }  // namespace
 
-TextOpen text_open(const std::string& name) {
-  text_close();
+TextOpen text_open(Texts& texts, const std::string& name) {
+  text_close(texts);
+  TextStream& stream = texts.stream;
   if (name.empty()) return TextOpen::missing;
   const bool is_stdin = name == kStandardInputName;
-  if (copy_mode == CopyMode::read) {
-    for (TextCopy& c : copies) {
+  if (texts.copy_mode == CopyMode::read) {
+    for (TextCopy& c : texts.copies) {
       if (c.taken || c.name != name) continue;
       c.taken = true;
       stream.fd = ::dup(c.fd);
@@ -184,8 +90,8 @@ TextOpen text_open(const std::string& name) {
       return TextOpen::ok;
     }
   }
-  const TextOpen opened = open_stream(name, is_stdin);
-  if (opened == TextOpen::ok && copy_mode == CopyMode::make && stream.kept) {
+  const TextOpen opened = open_stream(texts, name, is_stdin);
+  if (opened == TextOpen::ok && texts.copy_mode == CopyMode::make && stream.kept) {
     const int fd = temporary_file();
     if (fd < 0) {
       stream.failure = "Cannot keep a copy of text file " + stream.name +
@@ -193,30 +99,29 @@ TextOpen text_open(const std::string& name) {
       stream.at_end = true;
       return opened;
     }
-    copies.push_back(TextCopy{name, fd, false});
-    copy_fd = fd;
-    copy_bytes(stream.buffer.data(), stream.len);  // read ahead before
+    texts.copies.push_back(TextCopy{name, fd, false});
+    stream.copy_fd = fd;
+    text_copy_bytes(stream, stream.buffer.data(), stream.len);  // read ahead before
   }
   return opened;
 }
 
-void text_copies_make() {
-  text_copies_drop();
-  copy_mode = CopyMode::make;
+void text_copies_make(Texts& texts) {
+  text_copies_drop(texts);
+  texts.copy_mode = CopyMode::make;
 }
 
-void text_copies_read() {
-  text_close();
-  copy_mode = CopyMode::read;
+void text_copies_read(Texts& texts) {
+  text_close(texts);
+  texts.copy_mode = CopyMode::read;
 }
 
-void text_copies_drop() {
-  text_close();
-  for (const TextCopy& c : copies) ::close(c.fd);
-  copies.clear();
-  copy_mode = CopyMode::none;
+void text_copies_drop(Texts& texts) {
+  text_close(texts);
+  for (const TextCopy& c : texts.copies) ::close(c.fd);
+  texts.copies.clear();
+  texts.copy_mode = CopyMode::none;
 }
-
 
 bool standard_input_has_text() {
   struct stat st;
@@ -224,7 +129,8 @@ bool standard_input_has_text() {
   return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode);
 }
 
-std::string_view text_head(bool* whole) {
+std::string_view text_head(Texts& texts, bool* whole) {
+  TextStream& stream = texts.stream;
   if (stream.from_string) {
     *whole = true;
     return stream.string;
@@ -240,53 +146,25 @@ std::string_view text_head(bool* whole) {
   // at once.
   struct stat st;
   const bool regular = stream.fd >= 0 && ::fstat(stream.fd, &st) == 0 && S_ISREG(st.st_mode);
-  while (stream.fd >= 0 && stream.len < kTextBuffer && !stream.at_end) {
+  while (stream.fd >= 0 && stream.len < stream.buffer.size() && !stream.at_end) {
     if (!regular && stream.len > 0) {
       pollfd ready{stream.fd, POLLIN, 0};
       if (::poll(&ready, 1, 0) <= 0) break;
     }
-    if (!read_more()) break;
+    if (!text_read_more(stream)) break;
   }
   *whole = stream.at_end;
   return std::string_view(reinterpret_cast<const char*>(stream.buffer.data()), stream.len);
 }
 
-void text_open_string(const std::string& bytes) {
-  text_close();
-  stream.string = bytes;
-  stream.from_string = true;
-  stream.len = stream.string.size();
-  stream.pos = 0;
-}
-
-int text_getc() {
-  if (stream.pushed != kTextEnd) {
-    int c = stream.pushed;
-    stream.pushed = kTextEnd;
-    return c;
-  }
-  if (stream.pos >= stream.len && !text_fill()) return kTextEnd;
-  const unsigned char* data = stream.from_string
-                                  ? reinterpret_cast<const unsigned char*>(stream.string.data())
-                                  : stream.buffer.data();
-  return data[stream.pos++];
-}
-
-bool text_failed() { return !stream.failure.empty(); }
-
-const std::string& text_failure() { return stream.failure; }
-
-void text_ungetc(int c) {
-  if (c != kTextEnd) stream.pushed = c & 0xFF;
-}
-
-void text_close() {
+void text_close(Texts& texts) {
+  TextStream& stream = texts.stream;
   if (stream.kept && stream.fd >= 0) {
     // What was read ahead waits for the next open.
-    KeptStream* kept = kept_stream(stream.key);
+    KeptStream* kept = kept_stream(texts, stream.key);
     if (kept == nullptr) {
-      kept_streams.push_back(KeptStream{stream.key, stream.fd, {}, false});
-      kept = &kept_streams.back();
+      texts.kept.push_back(KeptStream{stream.key, stream.fd, {}, false});
+      kept = &texts.kept.back();
     }
     kept->bytes.assign(reinterpret_cast<const char*>(stream.buffer.data()) + stream.pos,
                        stream.len - stream.pos);
@@ -295,7 +173,7 @@ void text_close() {
     ::close(stream.fd);
   }
   stream.fd = -1;
-  copy_fd = -1;
+  stream.copy_fd = -1;
   stream.kept = false;
   stream.key.clear();
   stream.name.clear();
@@ -307,10 +185,8 @@ void text_close() {
   stream.failure.clear();
 }
 
-void text_reset() {
-  text_copies_drop();
-  for (const KeptStream& k : kept_streams)
+Texts::~Texts() {
+  text_copies_drop(*this);
+  for (const KeptStream& k : kept)
     if (k.fd > 0) ::close(k.fd);
-  kept_streams.clear();
-  text_file_names.clear();
 }

@@ -1,5 +1,6 @@
-// The text files: each a byte stream read once, with one byte of push-back
-// and a look ahead at its first bytes (to tell how it is encoded).
+// The text files: each a byte stream read once (base/text_stream.h), and
+// what is kept of texts that cannot be read from their start again
+// (standard input, pipes) between their openings and for a second pass.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// The text files of the run in order ("-" is standard input); empty when
-// the arguments name none.
-extern std::vector<std::string> text_file_names;
+#include "base/text_stream.h"
 
 // The name that stands for standard input, and how it is called in
 // messages and the title comment.
@@ -22,18 +21,46 @@ inline std::string text_title(const std::string& name) {
   return name == kStandardInputName ? std::string(kStandardInputTitle) : name;
 }
 
-constexpr int kTextEnd = -1;
-
-// How much of a text is looked at before it is read.
-constexpr size_t kTextHeadBytes = 1 << 16;
-
 enum class TextOpen { ok, missing, directory };
 
+// A text that is no regular file (standard input, a pipe, a FIFO, a
+// socket) cannot be read again from its start: when it is closed, it stays
+// open, and what was read ahead of it and not taken, and whether it had
+// ended, are kept and given first when it is opened again.
+struct KeptStream {
+  std::string name;
+  int fd = -1;
+  std::string bytes;
+  bool ended = false;
+};
+
+// A copy of a text that is no regular file, made while a first pass reads
+// it, for the second pass: by name, in the order opened.
+struct TextCopy {
+  std::string name;
+  int fd = -1;
+  bool taken = false;  // opened by the second pass
+};
+
+enum class CopyMode { none, make, read };
+
+// The texts of a run: the stream of the one open, and what is kept.
+struct Texts {
+  TextStream stream;
+  std::vector<KeptStream> kept;
+  std::vector<TextCopy> copies;
+  CopyMode copy_mode = CopyMode::none;
+
+  Texts() = default;
+  ~Texts();
+  Texts(const Texts&) = delete;
+  Texts& operator=(const Texts&) = delete;
+};
+
 // Opens a text file for reading, or standard input for "-". A text that is
-// no regular file (standard input, a pipe such as the shell's <(...), a
-// FIFO) can be opened again after text_close: it goes on where it was,
-// with what was read ahead and not taken read first.
-TextOpen text_open(const std::string& name);
+// no regular file can be opened again after text_close: it goes on where
+// it was, with what was read ahead and not taken read first.
+TextOpen text_open(Texts& texts, const std::string& name);
 
 // Whether standard input is a pipe, FIFO, socket or regular file: a run
 // whose arguments name no text reads it then.
@@ -43,32 +70,15 @@ bool standard_input_has_text();
 // kTextHeadBytes of a file (fewer only when it is shorter); of a pipe or
 // another stream, what it has given by the time it has given some, up to
 // the same bound. `whole` is set when the text ends within them.
-std::string_view text_head(bool* whole);
+std::string_view text_head(Texts& texts, bool* whole);
 
-// The next byte (0..255), or kTextEnd at the end of the file. A read that
-// fails reads as the end, and text_failed says so from then on.
-int text_getc();
-
-// True once a read of the text file has failed; the message says why.
-bool text_failed();
-const std::string& text_failure();
-
-// Returns a byte to the stream; pushing back kTextEnd has no effect.
-void text_ungetc(int c);
-
-void text_close();
+void text_close(Texts& texts);
 
 // Two passes over the same texts (documents whose pages stand alone):
 // while the first pass reads, every text that is no regular file is also
 // copied into a temporary file (text_copies_make); the second pass then
 // opens those copies, from their start, by the same names
 // (text_copies_read), and regular files again. text_copies_drop ends it.
-void text_copies_make();
-void text_copies_read();
-void text_copies_drop();
-
-// Back to the start of a run: no file open, nothing kept of standard input.
-void text_reset();
-
-// Test support: read from a string instead of a file.
-void text_open_string(const std::string& bytes);
+void text_copies_make(Texts& texts);
+void text_copies_read(Texts& texts);
+void text_copies_drop(Texts& texts);

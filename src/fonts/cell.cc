@@ -28,7 +28,9 @@ bool typo_metrics(const FontSlot& slot, int16_t* ascender, int16_t* descender) {
   return !os2.failed;
 }
 
-bool tag_is(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+bool tag_is(const uint8_t* p, const char* tag) {
+  return std::memcmp(p, tag, 4) == 0;
+}
 
 }  // namespace
 
@@ -116,9 +118,10 @@ bool font_choose_cell(FontSlot& slot, std::string* why) {
   if (slot.map_kind == CharMapKind::big5 || em < 16 || em > 16384) {
     // The font box (a Unicode font without a usable em: as the Big5 fonts).
     box_cell(slot);
-    if (slot.width > kBoxSideMax || slot.height > kBoxSideMax) {
-      *why = "has a font box " + std::string(slot.width > kBoxSideMax ? "wider" : "taller") +
-             " than 32747 units, too large for PostScript user paths";
+    const int32_t side_max = slot.box_side_max;
+    if (slot.width > side_max || slot.height > side_max) {
+      *why = "has a font box " + std::string(slot.width > side_max ? "wider" : "taller") +
+             " than " + std::to_string(side_max) + " units, too large for PostScript user paths";
       return false;
     }
     return true;
@@ -130,7 +133,7 @@ bool font_choose_cell(FontSlot& slot, std::string* why) {
     bottom = baselines.ideo;
     top = baselines.has_idtp ? baselines.idtp : bottom + em;
   }
-  if (top - bottom <= 0 || top - bottom > kBoxSideMax) {
+  if (top - bottom <= 0 || top - bottom > slot.box_side_max) {
     if (typo_metrics(slot, &ascender, &descender) &&
         std::abs((ascender - descender) - em) * 50 <= em) {
       bottom = descender;

@@ -3,7 +3,7 @@
 // font opens, and the lookup of a Big5 code.
 #include <algorithm>
 
-#include "fonts/big5_unicode.h"
+#include "base/big5_unicode.h"
 #include "fonts/reader.h"
 
 namespace {
@@ -295,8 +295,7 @@ bool format12_glyph(const FontSlot& slot, uint32_t code, uint16_t* glyph) {
 // them is passed over. When none passes, the font is refused with the fault
 // of the first that failed.
 
-bool ttf_read_cmap(int16_t id, std::string* why) {
-  FontSlot& slot = font_slot(id);
+bool ttf_read_cmap(FontSlot& slot, std::string* why) {
   clear_maps(slot);
   Cursor cmap = table_cursor(slot, slot.cmap);
   cursor_seek(cmap, 2);
@@ -321,7 +320,8 @@ bool ttf_read_cmap(int16_t id, std::string* why) {
     };
     // A format 2 map is a Big5 map only when it says so: GB2312,
     // Shift-JIS, Wansung and Johab maps are of no use for Big5 codes.
-    if (format == 2 && big5.empty() && ((platform == 3 && encoding == 4) || (platform == 1 && encoding == 2)))
+    if (format == 2 && big5.empty() &&
+        ((platform == 3 && encoding == 4) || (platform == 1 && encoding == 2)))
       add(big5);
     if (format == 12 && ((platform == 3 && encoding == 10) || (platform == 0 && encoding == 4)))
       add(full);
@@ -351,24 +351,25 @@ bool ttf_read_cmap(int16_t id, std::string* why) {
   return false;
 }
 
-bool ttf_lookup_unicode(int16_t id, uint32_t code_point, uint16_t* glyph) {
-  const FontSlot& slot = font_slot(id);
+bool ttf_lookup_unicode(const FontSlot& slot, uint32_t code_point, uint16_t* glyph) {
   switch (slot.map_kind) {
-    case CharMapKind::unicode_bmp: return format4_glyph(slot, code_point, glyph);
-    case CharMapKind::unicode_full: return format12_glyph(slot, code_point, glyph);
+    case CharMapKind::unicode_bmp:
+      return format4_glyph(slot, code_point, glyph);
+    case CharMapKind::unicode_full:
+      return format12_glyph(slot, code_point, glyph);
     case CharMapKind::big5: {
       // A font with a Big5 map only: through the Big5 code of the code point.
       const uint16_t code = unicode_to_big5(code_point);
-      return code != 0 && ttf_lookup(id, static_cast<uint8_t>(code >> 8),
-                                     static_cast<uint8_t>(code), glyph);
+      return code != 0 &&
+             ttf_lookup(slot, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), glyph);
     }
-    case CharMapKind::none: return false;
+    case CharMapKind::none:
+      return false;
   }
   return false;
 }
 
-bool ttf_lookup(int16_t id, uint8_t lead, uint8_t trail, uint16_t* glyph) {
-  const FontSlot& slot = font_slot(id);
+bool ttf_lookup(const FontSlot& slot, uint8_t lead, uint8_t trail, uint16_t* glyph) {
   switch (slot.map_kind) {
     case CharMapKind::none:
       return false;
@@ -376,8 +377,8 @@ bool ttf_lookup(int16_t id, uint8_t lead, uint8_t trail, uint16_t* glyph) {
     case CharMapKind::unicode_full:
       // The character's own code point first; then the private-use one,
       // where the fonts of the Big5 era keep what Unicode lacked.
-      return ttf_lookup_unicode(id, big5_to_unicode(lead, trail), glyph) ||
-             ttf_lookup_unicode(id, big5_private_use(lead, trail), glyph);
+      return ttf_lookup_unicode(slot, big5_to_unicode(lead, trail), glyph) ||
+             ttf_lookup_unicode(slot, big5_private_use(lead, trail), glyph);
     case CharMapKind::big5:
       break;
   }

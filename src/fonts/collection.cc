@@ -45,7 +45,8 @@ bool is_word_character(uint32_t ch) {
 // in the text) as a word of its own.
 bool says_word(const std::vector<uint32_t>& text, char a, char b) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if ((text[i] | 0x20) != static_cast<uint32_t>(a) || (text[i + 1] | 0x20) != static_cast<uint32_t>(b))
+    if ((text[i] | 0x20) != static_cast<uint32_t>(a) ||
+        (text[i + 1] | 0x20) != static_cast<uint32_t>(b))
       continue;
     const bool alone_before = i == 0 || !is_word_character(text[i - 1]);
     const bool alone_after = i + 2 == text.size() || !is_word_character(text[i + 2]);
@@ -117,8 +118,7 @@ FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at
         (platform == 1 && language == kMacChineseTraditional))
       names.zh_tw_record = true;
     const bool english = (platform == 3 && language == 0x0409) || (platform == 1 && language == 0);
-    if (name_id != kFullNameId ||
-        (names.full_name_says_tw && (english_found || !english)))
+    if (name_id != kFullNameId || (names.full_name_says_tw && (english_found || !english)))
       continue;
     Cursor s = cursor_slice(name, static_cast<size_t>(storage) + offset, length);
     if (s.failed) continue;
@@ -147,8 +147,7 @@ FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at
 //            start of the file
 // Every face's directory must lie inside the file, whichever face is used.
 
-bool ttf_read_collection(int16_t id, std::string* why) {
-  FontSlot& slot = font_slot(id);
+bool ttf_read_collection(FontSlot& slot, std::string* why) {
   slot.face = 0;
   slot.face_count = 0;
   slot.directory_at = 0;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fonts/font_slot.h"
+
 // Most faces whose names the default choice looks at; a face past these
 // is taken only when asked for by number.
 constexpr uint32_t kFaceScanMax = 64;
@@ -24,7 +26,7 @@ constexpr size_t kNameUnitsMax = 256;
 // face against the file size, chooses the face and sets the slot's face,
 // face_count and directory_at. For a single font: face 0, directory at 0;
 // a face above 0 asked for is refused. False with `why` on failure.
-bool ttf_read_collection(int16_t id, std::string* why);
+bool ttf_read_collection(FontSlot& slot, std::string* why);
 
 // What a face's name table says about it.
 struct FaceNames {

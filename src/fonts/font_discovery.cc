@@ -7,15 +7,9 @@
 
 namespace {
 
-// fontconfig, started for the questions of one run.
-bool started = false;
-
-// The files of the system's fonts, once listed.
-std::optional<std::vector<std::string>> system_files;
-
-bool start() {
-  if (!started) started = FcInit() == FcTrue;
-  return started;
+bool start(SystemFonts& system) {
+  if (!system.started) system.started = FcInit() == FcTrue;
+  return system.started;
 }
 
 struct PatternDeleter {
@@ -23,9 +17,9 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
-void list_system_fonts() {
-  system_files.emplace();
-  if (!start()) return;
+void list_system_fonts(SystemFonts& system) {
+  std::vector<std::string>& files = system.files.emplace();
+  if (!start(system)) return;
   Pattern pattern(FcPatternCreate());
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, static_cast<char*>(nullptr));
   FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
@@ -33,7 +27,7 @@ void list_system_fonts() {
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* file = nullptr;
       if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file)
-        system_files->emplace_back(reinterpret_cast<const char*>(file));
+        files.emplace_back(reinterpret_cast<const char*>(file));
     }
     FcFontSetDestroy(set);
   }
@@ -81,19 +75,20 @@ Pattern best_match(FcPattern* wanted, SystemFont* out) {
 
 }  // namespace
 
-std::string system_font_file(const std::string& base, const std::vector<const char*>& extensions) {
+std::string system_font_file(SystemFonts& system, const std::string& base,
+                             std::span<const char* const> extensions) {
   if (base.empty()) return "";
-  if (!system_files) list_system_fonts();
+  if (!system.files) list_system_fonts(system);
   for (const char* ext : extensions) {
     const std::string name = base + ext;
-    for (const std::string& file : *system_files)
+    for (const std::string& file : *system.files)
       if (ends_with_name(file, name)) return file;
   }
   return "";
 }
 
-bool system_font_family(const std::string& pattern_text, SystemFont* out) {
-  if (pattern_text.empty() || !start()) return false;
+bool system_font_family(SystemFonts& system, const std::string& pattern_text, SystemFont* out) {
+  if (pattern_text.empty() || !start(system)) return false;
   Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str())));
   if (!wanted) return false;
   const std::string family = string_of(wanted.get(), FC_FAMILY);
@@ -111,8 +106,8 @@ bool system_font_family(const std::string& pattern_text, SystemFont* out) {
   }
 }
 
-bool system_chinese_font(SystemFont* out) {
-  if (!start()) return false;
+bool system_chinese_font(SystemFonts& system, SystemFont* out) {
+  if (!start(system)) return false;
   Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-tw:outline=true")));
   if (!wanted) return false;
   Pattern match = best_match(wanted.get(), out);
@@ -123,8 +118,8 @@ bool system_chinese_font(SystemFont* out) {
   return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-tw")) == FcLangEqual;
 }
 
-bool system_font_for_char(uint32_t code_point, SystemFont* out) {
-  if (!start()) return false;
+bool system_font_for_char(SystemFonts& system, uint32_t code_point, SystemFont* out) {
+  if (!start(system)) return false;
   Pattern wanted(FcPatternCreate());
   FcCharSet* chars = FcCharSetCreate();
   FcCharSetAddChar(chars, code_point);
@@ -139,12 +134,7 @@ bool system_font_for_char(uint32_t code_point, SystemFont* out) {
          FcCharSetHasChar(has, code_point) == FcTrue;
 }
 
-void system_fonts_finish() {
-  if (started) FcFini();
-  started = false;
-}
-
-void system_fonts_reset() {
-  system_fonts_finish();
-  system_files.reset();
+void system_fonts_finish(SystemFonts& system) {
+  if (system.started) FcFini();
+  system.started = false;
 }

@@ -6,13 +6,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+// fontconfig, started for the questions of one run, and the files of the
+// system's fonts, once listed.
+struct SystemFonts {
+  bool started = false;
+  std::optional<std::vector<std::string>> files;
+};
 
 // The full name of a font file known to the system whose file name is one
 // of base + an extension (in the order given), or "" when there is none.
 // The system's list is read once per run.
-std::string system_font_file(const std::string& base, const std::vector<const char*>& extensions);
+std::string system_font_file(SystemFonts& system, const std::string& base,
+                             std::span<const char* const> extensions);
 
 // A font the system chose: its file, the face in it, and its family.
 struct SystemFont {
@@ -25,19 +35,16 @@ struct SystemFont {
 // CJK TC:style=Bold") gives, taken only when the match really is of the
 // family asked for (fontconfig gives some font for any name): blanks and
 // case aside, one of its family names is the pattern's.
-bool system_font_family(const std::string& pattern, SystemFont* out);
+bool system_font_family(SystemFonts& system, const std::string& pattern, SystemFont* out);
 
 // The outline font the system gives for Traditional Chinese (:lang=zh-tw).
-bool system_chinese_font(SystemFont* out);
+bool system_chinese_font(SystemFonts& system, SystemFont* out);
 
 // The outline font the system gives for a character, when it has a glyph
 // for it.
-bool system_font_for_char(uint32_t code_point, SystemFont* out);
+bool system_font_for_char(SystemFonts& system, uint32_t code_point, SystemFont* out);
 
 // Lets fontconfig go (its configuration and caches are memory never given
 // back otherwise); it starts again on the next question. The list of files
 // stays.
-void system_fonts_finish();
-
-// Back to the start of a run: fontconfig let go and the list forgotten.
-void system_fonts_reset();
+void system_fonts_finish(SystemFonts& system);

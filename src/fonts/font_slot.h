@@ -1,5 +1,5 @@
 // The slots of the font table: what the readers fill when a font opens
-// and read again for every lookup and glyph. Inside the fonts room only.
+// and read again for every lookup and glyph.
 #pragma once
 
 #include <array>
@@ -8,9 +8,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "driver/settings.h"
-#include "fonts/fonts.h"
 
 // One sub-header of a format 2 character map. range_index is the index in
 // the slot's glyph_ids of the entry for first_code (not the file's byte
@@ -67,19 +64,26 @@ struct FontFileName {
   int32_t face = -1;  // -1: the face chosen by default
 };
 
-// A cell side longer than this cannot be written, with the path's margin
-// of 20 units, in the 16-bit numbers of a user path.
-constexpr int32_t kBoxSideMax = 32767 - 20;
-
 // A face opened through FreeType (freetype.cc), done when the slot lets go.
 struct FreeTypeFace;
 struct FreeTypeFaceDeleter {
   void operator()(FreeTypeFace* face) const;
 };
 
+// The FreeType library (freetype.cc), made with the first face that needs
+// it and done when the fonts are.
+struct FreeTypeLibrary;
+struct FreeTypeLibraryDeleter {
+  void operator()(FreeTypeLibrary* library) const;
+};
+
 struct FontSlot {
   int16_t state = 0;  // 0 never asked for, 1 open, -1 asked for and unusable
-  int fd = -1;        // the font file, open until its bytes are read
+  // The name it was asked for by (the font table's, or a fallback's).
+  std::string asked;
+  // The longest side of a cell the writer can take (from the search).
+  int32_t box_side_max = 0;
+  int fd = -1;  // the font file, open until its bytes are read
   std::string file_name;
   // The first file the search found but could not take, and why ("./k.ttf
   // is not a regular file"): said where the font is not found otherwise.
@@ -146,35 +150,13 @@ struct FontSlot {
   std::vector<bool> glyph_unusable;
 };
 
-extern std::array<FontSlot, kFontSlotCount> font_slots;
-
-inline FontSlot& font_slot(int16_t id) { return font_slots[static_cast<size_t>(id)]; }
-
-
-// Searches the font path for the file of font id, NAME.ttf then NAME.ttc in
-// each entry, then the fonts the system knows (fontconfig); on success the
-// slot holds it.
-bool font_find_file(int16_t id);
-
 // "NAME:N" (N decimal digits, NAME not empty) is face N of NAME; any other
 // name is a base name as it stands.
 FontFileName split_font_name(const std::string& name);
 
-// Takes the file a name gives (as for a -fc name, without the cut to nine
-// characters) into the slot; false when there is none.
-bool font_take_named(int16_t id, const std::string& name);
-
-// Reads the font whose file the slot holds; false with the fault, after
-// `label` and the file name, in `why`.
-bool font_read_file(int16_t id, const std::string& label, std::string* why);
-
-// Back to the start of a run: the fallback chain and the missing tally.
-void fallbacks_reset();
-void missing_reset();
-
 // Frees what the slot holds in memory (the character map and the view of
 // the file); the file stays open.
-void font_release(int16_t id);
+void font_release(FontSlot& slot);
 
 // The file name tried in one entry of the font path.
 std::string font_file_candidate(const std::string& entry, const std::string& base,

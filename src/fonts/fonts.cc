@@ -1,18 +1,17 @@
 #include "fonts/fonts.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <strings.h>
-
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <string>
 
-#include "driver/messages.h"
-#include "driver/settings.h"
-#include "fonts/big5_unicode.h"
+#include "base/big5_unicode.h"
 #include "fonts/cell.h"
 #include "fonts/collection.h"
 #include "fonts/font_discovery.h"
@@ -20,7 +19,13 @@
 #include "fonts/freetype.h"
 #include "fonts/reader.h"
 
-std::array<FontSlot, kFontSlotCount> font_slots;
+Fonts::Fonts() = default;
+
+Fonts::~Fonts() {
+  fonts_close(*this);
+  for (FontSlot& slot : slots)
+    if (slot.fd >= 0) ::close(slot.fd);
+}
 
 namespace {
 
@@ -55,7 +60,12 @@ bool take_file(FontSlot& slot, const std::string& name) {
   return true;
 }
 
-bool valid_id(int16_t id) { return id >= 0 && id < kFontSlotCount; }
+bool valid_id(int16_t id) {
+  return id >= 0 && id < kFontSlotCount;
+}
+
+// A name longer than this was once cut to it.
+constexpr size_t kNameCut = 9;
 
 void mark_unusable(FontSlot& slot, uint16_t glyph) {
   if (slot.glyph_unusable.empty()) slot.glyph_unusable.assign(65536, false);
@@ -63,18 +73,6 @@ void mark_unusable(FontSlot& slot, uint16_t glyph) {
 }
 
 }  // namespace
-
-void fonts_reset() {
-  system_fonts_reset();
-  fallbacks_reset();
-  missing_reset();
-  for (int id = 0; id < kFontSlotCount; ++id) {
-    FontSlot& slot = font_slot(static_cast<int16_t>(id));
-    font_release(static_cast<int16_t>(id));
-    if (slot.fd >= 0) ::close(slot.fd);
-    slot = FontSlot{};
-  }
-}
 
 std::string font_file_candidate(const std::string& entry, const std::string& base,
                                 const char* extension) {
@@ -100,7 +98,8 @@ FontFileName split_font_name(const std::string& name) {
 namespace {
 
 // The extensions a font file name may have; a base name is tried with each.
-const std::vector<const char*> kFontExtensions = {".ttf", ".ttc", ".otf", ".otc"};
+constexpr std::array<const char*, 4> kFontExtensions = {".ttf", ".ttc", ".otf", ".otc"};
+constexpr std::array<const char*, 1> kNoExtension = {""};
 
 bool has_font_extension(const std::string& name) {
   for (const char* ext : kFontExtensions) {
@@ -113,15 +112,16 @@ bool has_font_extension(const std::string& name) {
 // Looks for the file of one name: a path (it holds a '/'), a file or base
 // name along the font path and then among the system's files, a family or
 // pattern of the system's fonts. True with the file taken.
-bool find_named(FontSlot& slot, const std::string& name) {
+bool find_named(Fonts& fonts, FontSlot& slot, const std::string& name) {
   const FontFileName split = split_font_name(name);
   slot.face_wanted = split.face;
   const std::string& base = split.base;
   if (base.empty()) return false;
   if (base.find('/') != std::string::npos) return take_file(slot, base);
-  const std::vector<const char*> extensions =
-      has_font_extension(base) ? std::vector<const char*>{""} : kFontExtensions;
-  const std::string& path = settings.font_path;
+  const std::span<const char* const> extensions =
+      has_font_extension(base) ? std::span<const char* const>(kNoExtension)
+                               : std::span<const char* const>(kFontExtensions);
+  const std::string& path = fonts.search.path;
   size_t start = 0;
   while (start < path.size()) {
     size_t end = path.find(';', start);
@@ -133,35 +133,40 @@ bool find_named(FontSlot& slot, const std::string& name) {
   }
   // Not on the path: a font the system knows by that file name, or by that
   // family.
-  const std::string system_file = system_font_file(base, extensions);
+  const std::string system_file = system_font_file(fonts.system, base, extensions);
   if (!system_file.empty() && take_file(slot, system_file)) return true;
   SystemFont family;
-  if (!system_font_family(base, &family) || !take_file(slot, family.file)) return false;
+  if (!system_font_family(fonts.system, base, &family) || !take_file(slot, family.file))
+    return false;
   if (slot.face_wanted < 0) slot.face_wanted = family.face;
   return true;
 }
 
 }  // namespace
 
-bool font_find_file(int16_t id) {
-  FontSlot& slot = font_slot(id);
-  const std::string& name = chinese_font_names[static_cast<size_t>(id)];
-  if (find_named(slot, name)) return true;
+bool font_find_file(Fonts& fonts, int16_t id, const std::string& name, bool cut) {
+  FontSlot& slot = font_slot(fonts, id);
+  if (find_named(fonts, slot, name)) return true;
   // Names were once cut to nine characters: documents and control files
   // that rely on the cut still find their fonts.
-  return name.size() > kChineseNameMax && find_named(slot, name.substr(0, kChineseNameMax));
+  return cut && name.size() > kNameCut && find_named(fonts, slot, name.substr(0, kNameCut));
 }
 
-bool font_read_file(int16_t id, const std::string& label, std::string* why) {
-  FontSlot& slot = font_slot(id);
+bool font_read_file(Fonts& fonts, int16_t id, const std::string& label, std::string* why,
+                    std::vector<std::string>* notes) {
+  FontSlot& slot = font_slot(fonts, id);
+  slot.box_side_max = fonts.search.box_side_max;
   std::string fault;
-  if (!ttf_read_file(id, &fault) || !ttf_read_collection(id, &fault) ||
-      !ttf_read_table_directory(id, &fault) || !ttf_read_cmap(id, &fault) ||
-      !ttf_read_head(id, &fault) || !font_choose_cell(slot, &fault) ||
-      (slot.freetype && !ft_open_face(slot, &fault))) {
+  bool read = ttf_read_file(slot, &fault) && ttf_read_collection(slot, &fault) &&
+              ttf_read_table_directory(slot, &fault) && ttf_read_cmap(slot, &fault) &&
+              ttf_read_head(slot, &fault);
+  if (read && !slot.freetype && slot.short_loca) notes->push_back("Short version of loca table.");
+  read = read && font_choose_cell(slot, &fault) &&
+         (!slot.freetype || ft_open_face(fonts.freetype, slot, &fault));
+  if (!read) {
     // A font that cannot be read is refused whole; its file is of no more use.
     *why = label + " (" + slot.file_name + ") " + fault;
-    font_release(id);
+    font_release(slot);
     if (slot.fd >= 0) ::close(slot.fd);
     slot.fd = -1;
     slot.state = -1;
@@ -171,102 +176,118 @@ bool font_read_file(int16_t id, const std::string& label, std::string* why) {
   return true;
 }
 
-bool font_take_named(int16_t id, const std::string& name) {
-  return find_named(font_slot(id), name);
-}
-
 namespace {
 
-FontOpen open_table_font(int16_t id, std::string* why) {
-  if (id < 0 || id >= kChineseFontCount) {
-    *why = "Illegal Chinese font idex: " + std::to_string(id);
-    return FontOpen::refused;
+// "Font no.3 (NAME)", the font's label with the name asked for.
+std::string named_label(int16_t id, const std::string& name) {
+  return "Font no." + std::to_string(id) + " (" + name + ")";
+}
+
+FontOpened open_table_font(Fonts& fonts, int16_t id, const std::string& name, bool named) {
+  FontOpened opened;
+  if (id < 0 || id >= kTableFontCount) {
+    opened.messages.push_back("Illegal Chinese font idex: " + std::to_string(id));
+    return opened;
   }
-  FontSlot& slot = font_slot(id);
-  if (slot.state != 0) return slot.state == 1 ? FontOpen::open : FontOpen::refused;
+  FontSlot& slot = font_slot(fonts, id);
+  if (slot.state != 0) {
+    opened.open = slot.state == 1;
+    return opened;
+  }
+  slot.asked = name;
   const std::string label = "Font no." + std::to_string(id);
-  const std::string& name = chinese_font_names[static_cast<size_t>(id)];
-  const bool found = font_find_file(id);
+  const bool found = font_find_file(fonts, id, name, true);
   // Not found, or found and not to be read: "cannot be read: ./k.ttf is a
   // directory".
   const std::string not_found =
       slot.unreadable.empty() ? " not found" : " cannot be read: " + slot.unreadable;
-  if (!found && (chinese_font_named[static_cast<size_t>(id)] || settings.font_path_given)) {
-    *why = label + " (" + name + ")" + not_found;
+  std::string why;
+  if (!found && (named || fonts.search.path_given)) {
+    opened.messages.push_back(named_label(id, name) + not_found);
     slot.state = -1;
-    return FontOpen::refused;
+    return opened;
   }
   if (!found) {
     // A name the user never gave, on no path the user gave: the font the
     // system has for Traditional Chinese.
     SystemFont system;
-    if (!system_chinese_font(&system) || !take_file(slot, system.file)) {
-      *why = label + " (" + name + ")" + not_found +
-             ", and the system has no Chinese font; Debian's fonts-noto-cjk, "
-             "fonts-arphic-ukai and fonts-arphic-uming have some";
+    if (!system_chinese_font(fonts.system, &system) || !take_file(slot, system.file)) {
+      opened.messages.push_back(named_label(id, name) + not_found +
+                                ", and the system has no Chinese font; Debian's fonts-noto-cjk, "
+                                "fonts-arphic-ukai and fonts-arphic-uming have some");
       slot.state = -1;
-      return FontOpen::refused;
+      return opened;
     }
     // The face is KIVO's choice for Traditional Chinese: fontconfig takes
     // any face of a collection whose faces cover the same characters.
     slot.face_wanted = -1;
-    if (!font_read_file(id, label, why)) return FontOpen::refused;
+    if (!font_read_file(fonts, id, label, &why, &opened.messages)) {
+      opened.messages.push_back(why);
+      return opened;
+    }
     std::string face = ttf_face_names(slot.data, slot.size, slot.directory_at).full_name;
     if (face.empty()) face = system.family;
-    *why = label + " (" + name + ")" + not_found + "; using " + face + " (" + system.file + ")";
-    return FontOpen::open;
+    opened.messages.push_back(named_label(id, name) + not_found + "; using " + face + " (" +
+                              system.file + ")");
+    opened.open = true;
+    return opened;
   }
-  return font_read_file(id, label, why) ? FontOpen::open : FontOpen::refused;
+  opened.open = font_read_file(fonts, id, label, &why, &opened.messages);
+  if (!opened.open) opened.messages.push_back(why);
+  return opened;
 }
 
 }  // namespace
 
-FontOpen font_open(int16_t id, std::string* why) {
-  const FontOpen opened = open_table_font(id, why);
+FontOpened font_open(Fonts& fonts, int16_t id, const std::string& name, bool named) {
+  FontOpened opened = open_table_font(fonts, id, name, named);
   // The questions to fontconfig are over for now, unless fallback fonts
   // are to be asked of it character by character.
-  if (!settings.fallback_auto) system_fonts_finish();
+  if (!fonts.search.fallback_auto) system_fonts_finish(fonts.system);
   return opened;
 }
 
-std::string font_label(int16_t id) {
-  if (id >= 0 && id < kChineseFontCount)
-    return "Font no." + std::to_string(id) + " (" + font_file_name(id) + ")";
-  return "Fallback font (" + font_file_name(id) + ")";
+std::string font_label(const Fonts& fonts, int16_t id) {
+  if (id >= 0 && id < kTableFontCount)
+    return "Font no." + std::to_string(id) + " (" + font_file_name(fonts, id) + ")";
+  return "Fallback font (" + font_file_name(fonts, id) + ")";
 }
 
-bool font_is_open(int16_t id) { return valid_id(id) && font_slot(id).state == 1; }
+bool font_is_open(const Fonts& fonts, int16_t id) {
+  return valid_id(id) && font_slot(fonts, id).state == 1;
+}
 
-FontMetrics font_metrics(int16_t id) {
-  if (!font_is_open(id)) return FontMetrics{};
-  const FontSlot& slot = font_slot(id);
+FontMetrics font_metrics(const Fonts& fonts, int16_t id) {
+  if (!font_is_open(fonts, id)) return FontMetrics{};
+  const FontSlot& slot = font_slot(fonts, id);
   return FontMetrics{slot.cell_width, slot.cell_height, slot.em_cell};
 }
 
-const std::string& font_file_name(int16_t id) {
-  static const std::string none;
-  return valid_id(id) ? font_slot(id).file_name : none;
+std::string font_file_name(const Fonts& fonts, int16_t id) {
+  return valid_id(id) ? font_slot(fonts, id).file_name : std::string();
 }
 
-bool font_glyph_of(int16_t id, CharCode c, uint16_t* glyph) {
-  if (!font_is_open(id) || font_slot(id).data == nullptr) return false;
+bool font_glyph_of(const Fonts& fonts, int16_t id, CharCode c, uint16_t* glyph) {
+  if (!font_is_open(fonts, id)) return false;
+  const FontSlot& slot = font_slot(fonts, id);
+  if (slot.data == nullptr) return false;
   if (is_big5_char(c))
-    return ttf_lookup(id, static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), glyph);
-  return ttf_lookup_unicode(id, c - kUnicodeChar, glyph);
+    return ttf_lookup(slot, static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), glyph);
+  return ttf_lookup_unicode(slot, c - kUnicodeChar, glyph);
 }
 
-GlyphLoad font_load_glyph(int16_t id, uint16_t glyph, size_t max_points, Outline& out,
+GlyphLoad font_load_glyph(Fonts& fonts, int16_t id, uint16_t glyph, size_t max_points, Outline& out,
                           std::string* why) {
   outline_clear(out);
-  if (!font_is_open(id)) return GlyphLoad::refused;
-  FontSlot& slot = font_slot(id);
+  if (!font_is_open(fonts, id)) return GlyphLoad::refused;
+  FontSlot& slot = font_slot(fonts, id);
   if (!slot.glyph_unusable.empty() && slot.glyph_unusable[glyph]) return GlyphLoad::refused;
-  static GlyphOutline contours;
+  GlyphOutline& contours = fonts.contours;
   GlyphRead read;
   if (slot.freetype) {
     read = ft_read_outline(slot, glyph, slot.cell_x, slot.cell_y, max_points, out, why);
   } else {
-    read = ttf_read_glyph(id, glyph, contours, why);
+    read = ttf_read_glyph(slot, fonts.glyf, glyph, contours, why);
     // Every point costs the writer something: a glyph with more points
     // than it can take is refused before it is walked.
     if (read == GlyphRead::ok && contours.point_count > max_points) read = GlyphRead::too_large;
@@ -277,10 +298,17 @@ GlyphLoad font_load_glyph(int16_t id, uint16_t glyph, size_t max_points, Outline
   }
   GlyphLoad result = GlyphLoad::ok;
   switch (read) {
-    case GlyphRead::ok: break;
-    case GlyphRead::empty: result = GlyphLoad::empty; break;
-    case GlyphRead::damaged: result = GlyphLoad::damaged; break;
-    case GlyphRead::too_large: result = GlyphLoad::too_many_points; break;
+    case GlyphRead::ok:
+      break;
+    case GlyphRead::empty:
+      result = GlyphLoad::empty;
+      break;
+    case GlyphRead::damaged:
+      result = GlyphLoad::damaged;
+      break;
+    case GlyphRead::too_large:
+      result = GlyphLoad::too_many_points;
+      break;
   }
   // Empty, damaged or too large: the same answer next time, without
   // reading the file again.
@@ -288,8 +316,12 @@ GlyphLoad font_load_glyph(int16_t id, uint16_t glyph, size_t max_points, Outline
   return result;
 }
 
-void font_refuse_glyph(int16_t id, uint16_t glyph) {
-  if (valid_id(id)) mark_unusable(font_slot(id), glyph);
+void font_refuse_glyph(Fonts& fonts, int16_t id, uint16_t glyph) {
+  if (valid_id(id)) mark_unusable(font_slot(fonts, id), glyph);
+}
+
+uint64_t font_glyph_reads(const Fonts& fonts) {
+  return fonts.glyf.reads;
 }
 
 uint32_t char_unicode(CharCode c) {
@@ -297,15 +329,14 @@ uint32_t char_unicode(CharCode c) {
   return big5_to_unicode(static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
 }
 
-void fonts_close() {
-  for (int id = 0; id < kFontSlotCount; ++id)
-    if (font_slot(static_cast<int16_t>(id)).state != 0) font_release(static_cast<int16_t>(id));
-  system_fonts_reset();
+void fonts_close(Fonts& fonts) {
+  for (FontSlot& slot : fonts.slots)
+    if (slot.state != 0) font_release(slot);
+  system_fonts_finish(fonts.system);
+  fonts.system.files.reset();
 }
 
-void font_release(int16_t id) {
-  if (!valid_id(id)) return;
-  FontSlot& slot = font_slot(id);
+void font_release(FontSlot& slot) {
   std::vector<SubHeader>().swap(slot.sub_headers);
   std::vector<uint16_t>().swap(slot.glyph_ids);
   std::vector<Format4Segment>().swap(slot.segments);
@@ -313,5 +344,5 @@ void font_release(int16_t id) {
   slot.map_kind = CharMapKind::none;
   std::vector<bool>().swap(slot.glyph_unusable);
   slot.ft_face.reset();
-  ttf_release_file(id);
+  ttf_release_file(slot);
 }

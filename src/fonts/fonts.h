@@ -1,21 +1,30 @@
 // The fonts room: finds, opens and reads the Chinese fonts, and answers two
 // questions for the rest of KIVO: which glyph a font has for a character,
 // and what that glyph's outline is (with the metrics to scale it by). It
-// never writes the document, never reads the layout and never ends the
-// run: a failure is a return value with its message.
+// never writes the document, never reads the layout, prints nothing and
+// never ends the run: what it has to say comes back as values.
 //
-// Font ids 0..39 are named by the settings' Chinese font table and found
-// along settings.font_path (NAME.ttf, then NAME.ttc, in each entry), then
-// among the fonts the system knows. A name NAME:N asks for face N of a
-// collection.
+// Font ids 0..39 are the font table's names (the caller hands each name
+// over when it asks for the id), found along the search's font path
+// (NAME.ttf, NAME.ttc, NAME.otf, NAME.otc in each entry), then among the
+// fonts the system knows. A name NAME:N asks for face N of a collection.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "fonts/font_discovery.h"
+#include "fonts/font_slot.h"
+#include "fonts/freetype.h"
 #include "fonts/outline.h"
+#include "fonts/reader.h"
 
 // A character the text asks a font for: a Big5 code, lead << 8 | trail, or
 // a Unicode code point, kUnicodeChar + the code point.
@@ -26,26 +35,86 @@ constexpr CharCode kCharCodeEnd = kUnicodeChar + 0x110000;
 constexpr CharCode big5_char(uint8_t lead, uint8_t trail) {
   return static_cast<CharCode>(lead) << 8 | trail;
 }
-constexpr CharCode unicode_char(uint32_t code_point) { return kUnicodeChar + code_point; }
-constexpr bool is_big5_char(CharCode c) { return c < kUnicodeChar; }
+constexpr CharCode unicode_char(uint32_t code_point) {
+  return kUnicodeChar + code_point;
+}
+constexpr bool is_big5_char(CharCode c) {
+  return c < kUnicodeChar;
+}
 
 // The Unicode code point of a character: a Big5 code through the Big5 to
 // Unicode table (0 when it has none), a Unicode character as it is.
 uint32_t char_unicode(CharCode c);
 
-// The font slots: ids 0..39 are the settings' Chinese font table; the
-// fallback fonts take the ids from kFallbackFirst on.
+// The font slots: ids 0..39 are the font table; the fallback fonts take
+// the ids from kFallbackFirst on.
 constexpr int16_t kFontSlotCount = 128;
 constexpr int16_t kFallbackFirst = 40;
+constexpr int16_t kTableFontCount = 40;
 
-enum class FontOpen : uint8_t { open, refused };
+// Where and how fonts are looked for, set once before the first is opened.
+struct FontSearch {
+  std::string path;                    // directories separated by ';'
+  bool path_given = false;             // the user gave the path: no system font for a default name
+  std::vector<std::string> fallbacks;  // the fallback fonts' names, in order
+  bool fallback_auto = false;          // also the font the system gives for a character
+  // The longest side of a cell the writer can take (a font box longer is
+  // refused); unless told, the longest the room's 16-bit metrics hold.
+  int32_t box_side_max = 0xFFFF;
+};
 
-// Makes font id usable. The first time an id is asked for, a refusal
-// comes with its message in `why`; asked again, the answer is the same and
-// `why` stays empty. An id outside the table is refused every time, with
-// its message.
-FontOpen font_open(int16_t id, std::string* why);
-bool font_is_open(int16_t id);
+// The fallback chain: the list's fonts (ids kFallbackFirst onwards), and
+// with fallback_auto the font the system gave for each code point asked
+// about (-1: none), with the file and face of each font so opened.
+struct Fallbacks {
+  size_t listed = 0;
+  int16_t next = kFallbackFirst;
+  std::unordered_map<uint32_t, int16_t> by_char;
+  std::vector<std::pair<std::string, int32_t>> system_fonts;
+};
+
+// The characters no font had a glyph for, per font id: a bit per
+// character, how many, and the first few.
+struct MissingTally {
+  std::vector<uint64_t> seen;
+  size_t count = 0;
+  std::vector<CharCode> first;
+};
+
+// Everything the room keeps for a run.
+struct Fonts {
+  FontSearch search;
+  FreeTypeHandle freetype;
+  std::array<FontSlot, kFontSlotCount> slots;
+  SystemFonts system;
+  Fallbacks fallbacks;
+  std::vector<MissingTally> missing;
+  GlyfScratch glyf;  // kept between glyphs to save allocations
+  GlyphOutline contours;
+
+  Fonts();
+  // Releases what fonts_close would, and closes any file still open.
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+};
+
+// What opening a font said: whether it is usable now, and the lines to
+// show the user, in order (notes about the file, why it cannot be had,
+// which font was taken instead).
+struct FontOpened {
+  bool open = false;
+  std::vector<std::string> messages;
+};
+
+// Makes font table id usable, looking for the file `name` gives (`named`:
+// the user gave it; a default name that is not found is replaced by the
+// system's font for Traditional Chinese, unless the user gave the path).
+// The first time an id is asked for, the answer comes with its messages;
+// asked again, it is the same with none. An id outside the table is
+// refused every time, with its message.
+FontOpened font_open(Fonts& fonts, int16_t id, const std::string& name, bool named);
+bool font_is_open(const Fonts& fonts, int16_t id);
 
 // What a glyph's outline is scaled by: the cell, in font units, whose
 // lower-left corner is the outline's origin. The cell is the font box for
@@ -58,40 +127,46 @@ struct FontMetrics {
 };
 
 // The metrics of an open font (zeros for any other id).
-FontMetrics font_metrics(int16_t id);
+FontMetrics font_metrics(const Fonts& fonts, int16_t id);
 
-// The file an open font was read from, for messages.
-const std::string& font_file_name(int16_t id);
+// The file an open font was read from, for messages ("" for none).
+std::string font_file_name(const Fonts& fonts, int16_t id);
 
 // "Font no.3 (FILE)", or "Fallback font (FILE)", for messages.
-std::string font_label(int16_t id);
+std::string font_label(const Fonts& fonts, int16_t id);
 
 // ---- Fallback fonts ------------------------------------------------------------
 // Where the font of the text has no glyph for a character, the fallback
-// fonts are asked in order: the settings' list (-ff), then, with -ffa, the
-// font the system gives for that character.
+// fonts are asked in order: the search's list, then, with fallback_auto,
+// the font the system gives for that character.
 
-// Opens the fallback fonts of the list; false with a message for each of
-// them that is not found or cannot be read.
-bool fonts_open_fallbacks(std::vector<std::string>* said);
+// Opens the fallback fonts of the list: whether all of them could be, the
+// notes said while reading them, and a line for each that is not found or
+// cannot be read.
+struct FallbacksOpened {
+  bool all = true;
+  std::vector<std::string> notes;
+  std::vector<std::string> failures;
+};
+FallbacksOpened fonts_open_fallbacks(Fonts& fonts);
 
 // The k-th fallback font for the character (0 first), open; -1 when there
-// is no k-th.
-int16_t font_fallback(CharCode c, size_t k);
+// is no k-th. A font opened for it may have notes to show (appended).
+int16_t font_fallback(Fonts& fonts, CharCode c, size_t k, std::vector<std::string>* notes);
 
 // ---- Characters without glyphs ---------------------------------------------------
 
 // Counts a character that no font drew, under the font of the text.
-void font_count_missing(int16_t id, CharCode c);
+void font_count_missing(Fonts& fonts, int16_t id, CharCode c);
 
 // One line per font whose characters had no glyph: how many characters,
 // and the first few codes.
-std::vector<std::string> font_missing_report();
+std::vector<std::string> font_missing_report(const Fonts& fonts);
 // Forgets every character counted (before a second pass over the text).
-void font_missing_forget();
+void font_missing_forget(Fonts& fonts);
 
 // The glyph the font has for the character; false when its map gives none.
-bool font_glyph_of(int16_t id, CharCode c, uint16_t* glyph);
+bool font_glyph_of(const Fonts& fonts, int16_t id, CharCode c, uint16_t* glyph);
 
 enum class GlyphLoad : uint8_t {
   ok,               // the outline is in `out`
@@ -104,19 +179,37 @@ enum class GlyphLoad : uint8_t {
 // Reads the outline of a glyph. A glyph that is empty, damaged or has more
 // than max_points points is remembered: asked for again, it is refused
 // without reading the file.
-GlyphLoad font_load_glyph(int16_t id, uint16_t glyph, size_t max_points, Outline& out,
+GlyphLoad font_load_glyph(Fonts& fonts, int16_t id, uint16_t glyph, size_t max_points, Outline& out,
                           std::string* why);
 
 // Remembers a glyph as unusable (its drawing cannot be written, say).
-void font_refuse_glyph(int16_t id, uint16_t glyph);
+void font_refuse_glyph(Fonts& fonts, int16_t id, uint16_t glyph);
 
-// Releases every font opened in this run.
-void fonts_close();
-
-// Back to the start of a run: every slot closed.
-void fonts_reset();
+// Releases every font opened in this run, and lets fontconfig go.
+void fonts_close(Fonts& fonts);
 
 // How many times a glyph has been read from a font file in this run (one
 // read takes in a composite glyph's components too).
-uint64_t font_glyph_reads();
-void font_reset_glyph_reads();
+uint64_t font_glyph_reads(const Fonts& fonts);
+
+// ---- Inside the room, and for its tests --------------------------------------
+
+// Searches for the file a name gives: a path (it holds a '/'), a file or
+// base name along the font path and then among the system's files, a
+// family or pattern of the system's fonts; with the name cut to nine
+// characters when `cut` and it is longer. True with the file taken into
+// the slot.
+bool font_find_file(Fonts& fonts, int16_t id, const std::string& name, bool cut);
+
+// Reads the font whose file the slot holds; false with the fault, after
+// `label` and the file name, in `why`. Notes said on the way (a short loca
+// table) are appended to `notes`.
+bool font_read_file(Fonts& fonts, int16_t id, const std::string& label, std::string* why,
+                    std::vector<std::string>* notes);
+
+inline FontSlot& font_slot(Fonts& fonts, int16_t id) {
+  return fonts.slots[static_cast<size_t>(id)];
+}
+inline const FontSlot& font_slot(const Fonts& fonts, int16_t id) {
+  return fonts.slots[static_cast<size_t>(id)];
+}

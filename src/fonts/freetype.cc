@@ -10,7 +10,10 @@
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {e, s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST {0, nullptr}};
+#define FT_ERROR_END_LIST \
+  { 0, nullptr }          \
+  }                       \
+  ;
 namespace {
 struct FreeTypeErrorText {
   int code;
@@ -19,7 +22,7 @@ struct FreeTypeErrorText {
 const FreeTypeErrorText kFreeTypeErrors[] =
 #include FT_ERRORS_H
 
-std::string error_text(FT_Error error) {
+    std::string error_text(FT_Error error) {
   for (const FreeTypeErrorText& e : kFreeTypeErrors)
     if (e.text != nullptr && e.code == error) return e.text;
   char code[32];
@@ -27,11 +30,17 @@ std::string error_text(FT_Error error) {
   return code;
 }
 
-// The library, made with the first face and done with the last.
-FT_Library library = nullptr;
-size_t faces_open = 0;
-
 }  // namespace
+
+struct FreeTypeLibrary {
+  FT_Library library = nullptr;
+};
+
+void FreeTypeLibraryDeleter::operator()(FreeTypeLibrary* l) const {
+  if (l == nullptr) return;
+  if (l->library != nullptr) FT_Done_FreeType(l->library);
+  delete l;
+}
 
 struct FreeTypeFace {
   FT_Face face = nullptr;
@@ -39,38 +48,29 @@ struct FreeTypeFace {
 
 void FreeTypeFaceDeleter::operator()(FreeTypeFace* f) const {
   if (f == nullptr) return;
-  if (f->face != nullptr) {
-    FT_Done_Face(f->face);
-    if (--faces_open == 0) {
-      FT_Done_FreeType(library);
-      library = nullptr;
-    }
-  }
+  if (f->face != nullptr) FT_Done_Face(f->face);
   delete f;
 }
 
-bool ft_open_face(FontSlot& slot, std::string* why) {
+bool ft_open_face(FreeTypeHandle& library, FontSlot& slot, std::string* why) {
   slot.ft_face.reset();
-  if (library == nullptr) {
-    const FT_Error error = FT_Init_FreeType(&library);
+  if (!library) {
+    FT_Library made = nullptr;
+    const FT_Error error = FT_Init_FreeType(&made);
     if (error != 0) {
-      library = nullptr;
       *why = "cannot be read: FreeType does not start (" + error_text(error) + ")";
       return false;
     }
+    library.reset(new FreeTypeLibrary{made});
   }
   FT_Face face = nullptr;
-  const FT_Error error = FT_New_Memory_Face(library, slot.data, static_cast<FT_Long>(slot.size),
-                                            static_cast<FT_Long>(slot.face), &face);
+  const FT_Error error =
+      FT_New_Memory_Face(library->library, slot.data, static_cast<FT_Long>(slot.size),
+                         static_cast<FT_Long>(slot.face), &face);
   if (error != 0) {
-    if (faces_open == 0) {
-      FT_Done_FreeType(library);
-      library = nullptr;
-    }
     *why = "is damaged: FreeType cannot read it (" + error_text(error) + ")";
     return false;
   }
-  ++faces_open;
   slot.ft_face.reset(new FreeTypeFace{face});
   if (!FT_IS_SCALABLE(face)) {
     slot.ft_face.reset();
@@ -106,7 +106,9 @@ struct Decomposer {
   }
 };
 
-Decomposer& of(void* user) { return *static_cast<Decomposer*>(user); }
+Decomposer& of(void* user) {
+  return *static_cast<Decomposer*>(user);
+}
 
 int move_to(const FT_Vector* to, void* user) {
   Decomposer& d = of(user);
@@ -136,8 +138,8 @@ int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void
 
 }  // namespace
 
-GlyphRead ft_read_outline(const FontSlot& slot, uint16_t glyph, int32_t origin_x,
-                          int32_t origin_y, size_t max_points, Outline& out, std::string* why) {
+GlyphRead ft_read_outline(const FontSlot& slot, uint16_t glyph, int32_t origin_x, int32_t origin_y,
+                          size_t max_points, Outline& out, std::string* why) {
   outline_clear(out);
   if (!slot.ft_face) {
     *why = "its font is not open";

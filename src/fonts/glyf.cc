@@ -8,8 +8,6 @@
 
 namespace {
 
-uint64_t glyph_reads = 0;
-
 // ---- Simple glyphs ---------------------------------------------------------------
 
 // Simple glyph flags.
@@ -129,24 +127,6 @@ constexpr uint16_t kHaveTwoByTwo = 0x0080;
 constexpr uint16_t kScaledComponentOffset = 0x0800;
 constexpr uint16_t kUnscaledComponentOffset = 0x1000;
 
-// The points of every component loaded so far, in font units, before the
-// origin move; contours end at end_points.
-struct Points {
-  std::vector<int32_t> xs, ys;
-  std::vector<uint8_t> flags;
-  std::vector<uint32_t> end_points;
-  void clear() {
-    xs.clear();
-    ys.clear();
-    flags.clear();
-    end_points.clear();
-  }
-};
-
-// Kept between glyphs to save allocations.
-Points combined;
-GlyphOutline part;
-
 // a * b / 65536 rounded half away from zero: FreeType's FT_MulFix, by
 // which it transforms component points in font units.
 int64_t mul_fix(int64_t a, int64_t b) {
@@ -165,6 +145,8 @@ struct Transform {
 // other, each transformed and moved as its record says.
 struct GlyphLoader {
   const FontSlot& slot;
+  GlyfPoints& combined;
+  GlyphOutline& part;
   std::string* why;
   std::vector<uint16_t> open;  // the composites being loaded, outermost first
   size_t components = 0;       // component records read for this glyph
@@ -219,8 +201,7 @@ struct GlyphLoader {
     if (read != GlyphRead::ok) return read;
     const size_t base = combined.xs.size();
     if (base + part.point_count > kGlyphPointsMax ||
-        combined.end_points.size() + static_cast<size_t>(part.contour_count) >
-            kGlyphContoursMax) {
+        combined.end_points.size() + static_cast<size_t>(part.contour_count) > kGlyphContoursMax) {
       *why = "its components have more points than a glyph can hold";
       return GlyphRead::damaged;
     }
@@ -442,11 +423,12 @@ int32_t bearing_shift(const FontSlot& slot, GlyphLoader& loader, uint16_t glyph,
 //   2   4 * i16  the glyph's box (not used)
 //   10  the simple or composite glyph data
 
-GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::string* why) {
-  const FontSlot& slot = font_slot(id);
+GlyphRead ttf_read_glyph(const FontSlot& slot, GlyfScratch& scratch, uint16_t glyph,
+                         GlyphOutline& out, std::string* why) {
   clear_outline(out);
-  ++glyph_reads;
-  GlyphLoader loader{slot, why, {}, 0};
+  ++scratch.reads;
+  GlyfPoints& combined = scratch.combined;
+  GlyphLoader loader{slot, combined, scratch.part, why, {}, 0};
   Cursor data;
   if (!loader.glyph_data(glyph, &data)) return GlyphRead::damaged;
   if (data.size == 0) return GlyphRead::empty;
@@ -498,7 +480,3 @@ GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::str
   if (result != GlyphRead::ok) clear_outline(out);
   return result;
 }
-
-uint64_t font_glyph_reads() { return glyph_reads; }
-
-void font_reset_glyph_reads() { glyph_reads = 0; }

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
-#include "fonts/font_slot.h"
 #include "fonts/fonts.h"
 
 namespace {
@@ -13,35 +11,31 @@ namespace {
 // How many codes of each font the report names.
 constexpr size_t kCodesShown = 5;
 
-struct Missing {
-  std::vector<uint64_t> seen;  // a bit per character
-  size_t count = 0;
-  std::vector<CharCode> first;
-};
-std::vector<Missing> missing;  // per font id
-
 // "F9FE (U+2593)", "8140" for a Big5 code without a Unicode character,
 // "U+4E00" for a Unicode character.
 std::string code_text(CharCode c) {
   char text[32];
   const uint32_t u = char_unicode(c);
-  if (!is_big5_char(c)) std::snprintf(text, sizeof text, "U+%04X", u);
-  else if (u == 0) std::snprintf(text, sizeof text, "%04X", c);
-  else std::snprintf(text, sizeof text, "%04X (U+%04X)", c, u);
+  if (!is_big5_char(c))
+    std::snprintf(text, sizeof text, "U+%04X", u);
+  else if (u == 0)
+    std::snprintf(text, sizeof text, "%04X", c);
+  else
+    std::snprintf(text, sizeof text, "%04X (U+%04X)", c, u);
   return text;
 }
 
 }  // namespace
 
-void missing_reset() { std::vector<Missing>().swap(missing); }
+void font_missing_forget(Fonts& fonts) {
+  std::vector<MissingTally>().swap(fonts.missing);
+}
 
-void font_missing_forget() { missing_reset(); }
-
-void font_count_missing(int16_t id, CharCode c) {
+void font_count_missing(Fonts& fonts, int16_t id, CharCode c) {
   if (id < 0 || c >= kCharCodeEnd) return;
   const size_t f = static_cast<size_t>(id);
-  if (f >= missing.size()) missing.resize(f + 1);
-  Missing& m = missing[f];
+  if (f >= fonts.missing.size()) fonts.missing.resize(f + 1);
+  MissingTally& m = fonts.missing[f];
   if (m.seen.empty()) m.seen.assign(kCharCodeEnd / 64, 0);
   uint64_t& word = m.seen[c >> 6];
   const uint64_t bit = uint64_t{1} << (c & 63);
@@ -51,15 +45,17 @@ void font_count_missing(int16_t id, CharCode c) {
   if (m.first.size() < kCodesShown) m.first.push_back(c);
 }
 
-std::vector<std::string> font_missing_report() {
+std::vector<std::string> font_missing_report(const Fonts& fonts) {
   std::vector<std::string> lines;
-  for (size_t f = 0; f < missing.size(); ++f) {
-    const Missing& m = missing[f];
+  for (size_t f = 0; f < fonts.missing.size(); ++f) {
+    const MissingTally& m = fonts.missing[f];
     if (m.count == 0) continue;
-    std::string line = "Font no." + std::to_string(f) + " (" +
-                       (f < static_cast<size_t>(kChineseFontCount) ? chinese_font_names[f] : "") +
-                       ") has no glyph for " + std::to_string(m.count) +
-                       (m.count == 1 ? " character: " : " characters: ");
+    // The table's fonts by the name asked for; other fonts are never the
+    // text's font.
+    const std::string name =
+        f < static_cast<size_t>(kTableFontCount) ? fonts.slots[f].asked : std::string();
+    std::string line = "Font no." + std::to_string(f) + " (" + name + ") has no glyph for " +
+                       std::to_string(m.count) + (m.count == 1 ? " character: " : " characters: ");
     for (size_t i = 0; i < m.first.size(); ++i) {
       if (i > 0) line += ", ";
       line += code_text(m.first[i]);

@@ -7,14 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/messages.h"
-
-namespace {
-
-
-}  // namespace
-
-Cursor file_cursor(const FontSlot& slot) { return cursor_over(slot.data, slot.size); }
+Cursor file_cursor(const FontSlot& slot) {
+  return cursor_over(slot.data, slot.size);
+}
 
 Cursor table_cursor(const FontSlot& slot, const TableSlice& table) {
   return cursor_slice(file_cursor(slot), table.offset, table.length);
@@ -78,7 +73,9 @@ uint16_t cursor_u16(Cursor& c) {
   return v;
 }
 
-int16_t cursor_i16(Cursor& c) { return static_cast<int16_t>(cursor_u16(c)); }
+int16_t cursor_i16(Cursor& c) {
+  return static_cast<int16_t>(cursor_u16(c));
+}
 
 uint32_t cursor_u32(Cursor& c) {
   if (!cursor_fits(c, c.pos, 4)) {
@@ -91,8 +88,7 @@ uint32_t cursor_u32(Cursor& c) {
 
 // ---- The file's bytes --------------------------------------------------------
 
-bool ttf_read_file(int16_t id, std::string* why) {
-  FontSlot& slot = font_slot(id);
+bool ttf_read_file(FontSlot& slot, std::string* why) {
   struct stat st;
   if (::fstat(slot.fd, &st) != 0) {
     *why = std::string("cannot be examined (") + std::strerror(errno) + ")";
@@ -127,8 +123,7 @@ bool ttf_read_file(int16_t id, std::string* why) {
   return true;
 }
 
-void ttf_release_file(int16_t id) {
-  FontSlot& slot = font_slot(id);
+void ttf_release_file(FontSlot& slot) {
   slot.data = nullptr;
   slot.size = 0;
   slot.copy.reset();
@@ -146,8 +141,7 @@ void ttf_release_file(int16_t id) {
 //
 // A tag listed twice keeps its later record.
 
-bool ttf_read_table_directory(int16_t id, std::string* why) {
-  FontSlot& slot = font_slot(id);
+bool ttf_read_table_directory(FontSlot& slot, std::string* why) {
   Cursor file = file_cursor(slot);
   const size_t at = slot.directory_at;
   cursor_seek(file, at + 4);
@@ -208,8 +202,7 @@ bool ttf_read_table_directory(int16_t id, std::string* why) {
 //   18  u16  unitsPerEm
 // The font box is the cell of a font read through its Big5 map (cell.cc).
 
-bool ttf_read_head(int16_t id, std::string* why) {
-  FontSlot& slot = font_slot(id);
+bool ttf_read_head(FontSlot& slot, std::string* why) {
   Cursor head = table_cursor(slot, slot.head);
   cursor_seek(head, 18);
   const uint16_t units_per_em = cursor_u16(head);
@@ -230,15 +223,16 @@ bool ttf_read_head(int16_t id, std::string* why) {
                           ", xMax " + std::to_string(x_max) + ", yMax " + std::to_string(y_max) +
                           ")";
   if (width <= 0 || height <= 0) {
-    *why = std::string("is damaged: its font box has no ") + (width <= 0 ? "width" : "height") +
-           box;
+    *why =
+        std::string("is damaged: its font box has no ") + (width <= 0 ? "width" : "height") + box;
     return false;
   }
   // The em box is the cell of a font read through a Unicode map: its font
   // box may be as large as it likes.
-  if (slot.map_kind == CharMapKind::big5 && (width > kBoxSideMax || height > kBoxSideMax)) {
-    *why = "has a font box " + std::string(width > kBoxSideMax ? "wider" : "taller") +
-           " than 32747 units, too large for PostScript user paths" + box;
+  const int32_t side_max = slot.box_side_max;
+  if (slot.map_kind == CharMapKind::big5 && (width > side_max || height > side_max)) {
+    *why = "has a font box " + std::string(width > side_max ? "wider" : "taller") + " than " +
+           std::to_string(side_max) + " units, too large for PostScript user paths" + box;
     return false;
   }
   slot.x_min = x_min;
@@ -253,7 +247,5 @@ bool ttf_read_head(int16_t id, std::string* why) {
     return false;
   }
   slot.short_loca = loca_format == 0;
-  if (slot.short_loca) print_message("Short version of loca table.");
   return true;
 }
-

@@ -55,18 +55,18 @@ Cursor table_cursor(const FontSlot& slot, const TableSlice& table);
 
 // Reads the slot's file into memory and closes it; the bytes go again with
 // ttf_release_file.
-bool ttf_read_file(int16_t id, std::string* why);
-void ttf_release_file(int16_t id);
+bool ttf_read_file(FontSlot& slot, std::string* why);
+void ttf_release_file(FontSlot& slot);
 
 // Reads the table directory at the slot's directory_at.
-bool ttf_read_table_directory(int16_t id, std::string* why);
+bool ttf_read_table_directory(FontSlot& slot, std::string* why);
 // Chooses the character map (the first format 2 subtable; else a Unicode
 // subtable, format 12 before format 4) and reads it; see cmap.cc.
-bool ttf_read_cmap(int16_t id, std::string* why);
-// Also writes "Short version of loca table." when the head table announces
-// the short offset format; a format other than short (0) or long (1) is
-// refused.
-bool ttf_read_head(int16_t id, std::string* why);
+bool ttf_read_cmap(FontSlot& slot, std::string* why);
+// The head table: the font box and the em, and the loca format (short_loca
+// set for the short offset format; a format other than short (0) or long
+// (1) is refused).
+bool ttf_read_head(FontSlot& slot, std::string* why);
 
 // ---- Glyphs ------------------------------------------------------------------
 
@@ -100,16 +100,38 @@ struct GlyphOutline {
 // Empties the outline, keeping its arrays' capacity.
 void clear_outline(GlyphOutline& out);
 
+// The points of every component of a composite glyph loaded so far, in
+// font units, before the origin move; contours end at end_points.
+struct GlyfPoints {
+  std::vector<int32_t> xs, ys;
+  std::vector<uint8_t> flags;
+  std::vector<uint32_t> end_points;
+  void clear() {
+    xs.clear();
+    ys.clear();
+    flags.clear();
+    end_points.clear();
+  }
+};
+
+// What the glyph reader keeps between glyphs (to save allocations), and
+// how many glyphs it has read.
+struct GlyfScratch {
+  GlyfPoints combined;
+  GlyphOutline part;
+  uint64_t reads = 0;
+};
+
 // Looks the Big5 code lead, trail up in the font's character map; false
 // when the map gives no glyph (format 2: a lead byte of the one-byte
 // sub-header, a trail byte outside the sub-header's range, or a glyph
 // entry of 0; a Unicode map: a code without a Unicode character, or a
 // character the map does not give a glyph other than 0).
-bool ttf_lookup(int16_t id, uint8_t lead, uint8_t trail, uint16_t* glyph);
+bool ttf_lookup(const FontSlot& slot, uint8_t lead, uint8_t trail, uint16_t* glyph);
 
 // Looks a Unicode code point up in the font's Unicode map; false for a
 // font read through its Big5 map, and where the map gives no glyph.
-bool ttf_lookup_unicode(int16_t id, uint32_t code_point, uint16_t* glyph);
+bool ttf_lookup_unicode(const FontSlot& slot, uint32_t code_point, uint16_t* glyph);
 
 enum class GlyphRead : uint8_t {
   ok,         // the outline is in `out`
@@ -119,5 +141,5 @@ enum class GlyphRead : uint8_t {
 };
 
 // Reads glyph `glyph` of the font into `out` (cleared first).
-GlyphRead ttf_read_glyph(int16_t id, uint16_t glyph, GlyphOutline& out, std::string* why);
-
+GlyphRead ttf_read_glyph(const FontSlot& slot, GlyfScratch& scratch, uint16_t glyph,
+                         GlyphOutline& out, std::string* why);

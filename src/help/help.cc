@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "ps/out.h"
+#include "base/sink.h"
 
 namespace {
 
@@ -32,14 +32,17 @@ constexpr size_t history_width = 57;
 
 // Whether the screens go to a terminal that shows UTF-8 (the locale's
 // character set, LC_CTYPE alone: the numbers are never the locale's), so
-// that their Big5 text is written in UTF-8. Asked once.
+// that their Big5 text is written in UTF-8.
 bool utf8_terminal() {
-  static const bool utf8 = [] {
-    if (::isatty(1) == 0 || std::setlocale(LC_CTYPE, "") == nullptr) return false;
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  }();
-  return utf8;
+  if (::isatty(1) == 0 || std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
+
+// Where a screen goes, and whether in UTF-8; asked once a screen.
+struct Screen {
+  Sink& out;
+  bool utf8;
+};
 
 // The text in UTF-8, from Big5; the text as it is where it will not
 // convert.
@@ -62,18 +65,18 @@ std::string big5_to_utf8(std::string_view text) {
 // Writes a line padded to the width. A Big5 character takes two columns
 // as it takes two bytes, so the padding is counted in Big5 bytes, and holds
 // for the UTF-8 form too.
-void write_line(std::string_view text, size_t width) {
+void write_line(Screen& screen, std::string_view text, size_t width) {
   const bool wide = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-  if (wide && utf8_terminal())
-    out_str(big5_to_utf8(text));
+  if (wide && screen.utf8)
+    out_str(screen.out, big5_to_utf8(text));
   else
-    out_str(text);
-  for (size_t n = text.size(); n < width; ++n) out_char(' ');
-  out_char('\n');
+    out_str(screen.out, text);
+  for (size_t n = text.size(); n < width; ++n) out_char(screen.out, ' ');
+  out_char(screen.out, '\n');
 }
 
-void write_lines(std::span<const char* const> lines, size_t width) {
-  for (const char* line : lines) write_line(line, width);
+void write_lines(Screen& screen, std::span<const char* const> lines, size_t width) {
+  for (const char* line : lines) write_line(screen, line, width);
 }
 
 // ---------------------------------------------------------------- banner
@@ -309,8 +312,8 @@ void line_pad_to(LineBuffer& line, size_t pos) {
   while (line.len < pos && line.len < sizeof line.text) line.text[line.len++] = ' ';
 }
 
-void write_buffer(const LineBuffer& line, size_t width) {
-  write_line(std::string_view(line.text, line.len), width);
+void write_buffer(Screen& screen, const LineBuffer& line, size_t width) {
+  write_line(screen, std::string_view(line.text, line.len), width);
 }
 
 void line_put_extra(LineBuffer& line, const ExtraFont& font) {
@@ -423,39 +426,57 @@ const char* const history_lines[] = {
 
 }  // namespace
 
-void show_version() {
-  out_str("KIVO 1.30\n");
+namespace {
+
+void write_banner(Screen& screen) {
+  write_lines(screen, banner_lines, banner_width);
 }
 
-void show_banner() {
-  write_lines(banner_lines, banner_width);
+void write_option_summary(Screen& screen) {
+  write_banner(screen);
+  write_lines(screen, summary_lines, summary_width);
 }
 
-void show_usage() {
-  show_banner();
-  write_lines(usage_head, usage_width);
-  write_line(usage_example, usage_example_width);
-  write_lines(usage_tail, usage_width);
+}  // namespace
+
+void show_version(Sink& out) {
+  out_str(out, "KIVO 1.30\n");
 }
 
-void show_option_summary() {
-  show_banner();
-  write_lines(summary_lines, summary_width);
+void show_banner(Sink& out) {
+  Screen screen{out, utf8_terminal()};
+  write_banner(screen);
 }
 
-void show_help() {
-  show_option_summary();
-  write_lines(help_tail_lines, summary_width);
+void show_usage(Sink& out) {
+  Screen screen{out, utf8_terminal()};
+  write_banner(screen);
+  write_lines(screen, usage_head, usage_width);
+  write_line(screen, usage_example, usage_example_width);
+  write_lines(screen, usage_tail, usage_width);
 }
 
-void show_control_codes() {
-  show_banner();
-  write_lines(control_code_lines, control_codes_width);
+void show_option_summary(Sink& out) {
+  Screen screen{out, utf8_terminal()};
+  write_option_summary(screen);
 }
 
-void show_font_listing() {
-  show_banner();
-  write_line(font_listing_heading, font_listing_width);
+void show_help(Sink& out) {
+  Screen screen{out, utf8_terminal()};
+  write_option_summary(screen);
+  write_lines(screen, help_tail_lines, summary_width);
+}
+
+void show_control_codes(Sink& out) {
+  Screen screen{out, utf8_terminal()};
+  write_banner(screen);
+  write_lines(screen, control_code_lines, control_codes_width);
+}
+
+void show_font_listing(Sink& out) {
+  Screen screen{out, utf8_terminal()};
+  write_banner(screen);
+  write_line(screen, font_listing_heading, font_listing_width);
 
   for (size_t i = 0; i < font_list_rows.size(); ++i) {
     const FontListRow& row = font_list_rows[i];
@@ -471,26 +492,28 @@ void show_font_listing() {
     line_put_int(line, static_cast<int>(i));
     line_put(line, "  ");
     line_put(line, row.english_family);
-    write_buffer(line, font_listing_width);
+    write_buffer(screen, line, font_listing_width);
   }
 
-  write_lines(font_listing_middle, font_listing_width);
+  write_lines(screen, font_listing_middle, font_listing_width);
 
   for (size_t i = 0; i < extra_rows; ++i) {
     LineBuffer line{};
     line_put_extra(line, extra_fonts[i]);
     line_pad_to(line, extra_right_column);
     line_put_extra(line, extra_fonts[i + extra_rows]);
-    write_buffer(line, font_listing_width);
+    write_buffer(screen, line, font_listing_width);
   }
 }
 
-void show_readme() {
-  show_banner();
-  write_lines(readme_lines, readme_width);
+void show_readme(Sink& out) {
+  Screen screen{out, utf8_terminal()};
+  write_banner(screen);
+  write_lines(screen, readme_lines, readme_width);
 }
 
-void show_history() {
-  show_banner();
-  write_lines(history_lines, history_width);
+void show_history(Sink& out) {
+  Screen screen{out, utf8_terminal()};
+  write_banner(screen);
+  write_lines(screen, history_lines, history_width);
 }

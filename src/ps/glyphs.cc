@@ -4,28 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/messages.h"
-#include "driver/settings.h"
-#include "ps/out.h"
+#include "base/report.h"
+#include "base/sink.h"
 #include "ps/paths.h"
 
 namespace {
 
 // ---- The record of procedures written ------------------------------------------
-// A bit per (font, character), the bits of a font made when it is first
-// asked about: every Big5 code and Unicode code point, 144 KB a font.
-
-struct DefinedGlyphs {
-  std::vector<std::vector<uint64_t>> bits;  // per font id
-  size_t count = 0;
-  // The bits of the font asked about last: text keeps to one font.
-  int16_t last_font = -1;
-  uint64_t* last_bits = nullptr;
-};
-DefinedGlyphs defined;
 
 // The word of a character's bit, or nullptr when the font has no bits.
-uint64_t* defined_word(int16_t font, CharCode c, bool make) {
+uint64_t* defined_word(DefinedGlyphs& defined, int16_t font, CharCode c, bool make) {
   if (c >= kCharCodeEnd) return nullptr;
   if (font == defined.last_font) return defined.last_bits + (c >> 6);
   if (font < 0) return nullptr;
@@ -46,38 +34,25 @@ uint64_t* defined_word(int16_t font, CharCode c, bool make) {
 
 // ---- The glyph in hand -------------------------------------------------------------
 
-// The outline of the glyph being loaded, kept between glyphs to save
-// allocations.
-Outline loaded;
-
-// What has been said of each font: one message for its first damaged
-// glyph and one for its first glyph too large for a user path.
-struct FontReports {
-  bool damage = false;
-  bool size = false;
-  bool scale = false;
-};
-std::vector<FontReports> reports;
-
-FontReports& reports_of(int16_t font) {
+FontReports& reports_of(PsWriter& w, int16_t font) {
   const size_t f = static_cast<size_t>(font);
-  if (f >= reports.size()) reports.resize(f + 1);
-  return reports[f];
+  if (f >= w.reports.size()) w.reports.resize(f + 1);
+  return w.reports[f];
 }
 
-void report_too_large(int16_t font, uint16_t glyph) {
-  FontReports& said = reports_of(font);
+void report_too_large(PsWriter& w, int16_t font, uint16_t glyph) {
+  FontReports& said = reports_of(w, font);
   if (said.size) return;
   said.size = true;
-  print_message(font_label(font) + ": glyph " + std::to_string(glyph) +
-                " needs more than one PostScript user path can hold;"
-                " such characters are left as empty cells");
+  report_message(w.report, font_label(w.fonts, font) + ": glyph " + std::to_string(glyph) +
+                               " needs more than one PostScript user path can hold;"
+                               " such characters are left as empty cells");
 }
 
 }  // namespace
 
-bool glyph_defined(int16_t font, CharCode c) {
-  uint64_t* word = defined_word(font, c, true);
+bool glyph_defined(DefinedGlyphs& defined, int16_t font, CharCode c) {
+  uint64_t* word = defined_word(defined, font, c, true);
   if (word == nullptr) return false;
   const uint64_t bit = uint64_t{1} << (c & 63);
   if (*word & bit) return true;
@@ -86,17 +61,15 @@ bool glyph_defined(int16_t font, CharCode c) {
   return false;
 }
 
-void glyph_forget(int16_t font, CharCode c) {
-  uint64_t* word = defined_word(font, c, false);
+void glyph_forget(DefinedGlyphs& defined, int16_t font, CharCode c) {
+  uint64_t* word = defined_word(defined, font, c, false);
   const uint64_t bit = uint64_t{1} << (c & 63);
   if (word == nullptr || (*word & bit) == 0) return;
   *word &= ~bit;
   --defined.count;
 }
 
-size_t glyph_defined_count() { return defined.count; }
-
-std::vector<DefinedGlyph> glyphs_defined_list() {
+std::vector<DefinedGlyph> glyphs_defined_list(const DefinedGlyphs& defined) {
   std::vector<DefinedGlyph> list;
   list.reserve(defined.count);
   for (size_t f = 0; f < defined.bits.size(); ++f) {
@@ -111,32 +84,33 @@ std::vector<DefinedGlyph> glyphs_defined_list() {
   return list;
 }
 
-bool glyph_load(int16_t font, CharCode c) {
+bool glyph_load(PsWriter& w, int16_t font, CharCode c) {
   uint16_t glyph = 0;
-  if (!font_glyph_of(font, c, &glyph)) return false;
+  if (!font_glyph_of(w.fonts, font, c, &glyph)) return false;
   std::string why;
-  switch (font_load_glyph(font, glyph, kPathPointsMax, loaded, &why)) {
+  switch (font_load_glyph(w.fonts, font, glyph, kPathPointsMax, w.loaded, &why)) {
     case GlyphLoad::ok: {
       // The path is built now, so that a glyph too large for one user path
       // is refused before anything of its character is written.
-      const FontMetrics m = font_metrics(font);
-      path_build(loaded, m.cell_width, m.cell_height);
-      outline_clear(loaded);
-      if (path_fits()) return true;
-      font_refuse_glyph(font, glyph);
-      report_too_large(font, glyph);
-      glyph_release();
+      const FontMetrics m = font_metrics(w.fonts, font);
+      path_build(w.path, w.loaded, m.cell_width, m.cell_height);
+      outline_clear(w.loaded);
+      if (path_fits(w.path)) return true;
+      font_refuse_glyph(w.fonts, font, glyph);
+      report_too_large(w, font, glyph);
+      glyph_release(w);
       return false;
     }
     case GlyphLoad::too_many_points:
-      report_too_large(font, glyph);
+      report_too_large(w, font, glyph);
       return false;
     case GlyphLoad::damaged: {
-      FontReports& said = reports_of(font);
+      FontReports& said = reports_of(w, font);
       if (!said.damage) {
         said.damage = true;
-        print_message(font_label(font) + ": glyph " + std::to_string(glyph) + " is damaged (" +
-                      why + "); characters with damaged glyphs are left as empty cells");
+        report_message(w.report, font_label(w.fonts, font) + ": glyph " + std::to_string(glyph) +
+                                     " is damaged (" + why +
+                                     "); characters with damaged glyphs are left as empty cells");
       }
       return false;
     }
@@ -147,9 +121,9 @@ bool glyph_load(int16_t font, CharCode c) {
   return false;
 }
 
-void glyph_release() {
-  outline_clear(loaded);
-  path_clear();
+void glyph_release(PsWriter& w) {
+  outline_clear(w.loaded);
+  path_clear(w.path);
 }
 
 namespace {
@@ -165,41 +139,30 @@ bool scale_reads_zero(double v, bool em) {
 
 }  // namespace
 
-glyph_detail::ScaleCheck glyph_detail::scale_check;
-
-bool glyph_detail::scale_writable(int16_t font) {
-  const Settings& s = settings;
-  ScaleCheck& last = scale_check;
-  const FontMetrics m = font_metrics(font);
+bool glyph_scale_writable_for(PsWriter& w, int16_t font) {
+  const Style& s = w.style;
+  ScaleCheck& last = w.scale_check;
+  const FontMetrics m = font_metrics(w.fonts, font);
   const double sx = static_cast<double>(s.font_size_x) / m.cell_width;
   const double sy = static_cast<double>(s.font_size_y) / m.cell_height;
   last = ScaleCheck{font, s.font_size_x, s.font_size_y,
                     !scale_reads_zero(sx, m.em_cell) && !scale_reads_zero(sy, m.em_cell)};
   if (!last.writable) {
-    FontReports& said = reports_of(font);
+    FontReports& said = reports_of(w, font);
     if (!said.scale) {
       said.scale = true;
-      print_message(font_label(font) + ": its cell of " + std::to_string(m.cell_width) + " by " +
-                    std::to_string(m.cell_height) + " units cannot be drawn at " +
-                    std::to_string(s.font_size_x) + " by " + std::to_string(s.font_size_y) +
-                    " points (its scale would be written as 0); such characters are left as"
-                    " empty cells");
+      report_message(w.report,
+                     font_label(w.fonts, font) + ": its cell of " + std::to_string(m.cell_width) +
+                         " by " + std::to_string(m.cell_height) + " units cannot be drawn at " +
+                         std::to_string(s.font_size_x) + " by " + std::to_string(s.font_size_y) +
+                         " points (its scale would be written as 0); such characters are left as"
+                         " empty cells");
     }
   }
   return last.writable;
 }
 
 namespace {
-
-// What glyph_begin writes after the pen depends only on the sizes, the
-// cell and the slant: it is formatted once for each combination met last.
-struct BeginTail {
-  int16_t fx = 0, fy = 0, italic = 0, italic_x = 0, italic_y = 0;
-  double width = -1, height = -1;
-  bool em = false;
-  std::string text;
-};
-BeginTail begin_tail;
 
 void append_fixed(std::string& to, double v, int decimals) {
   char buf[kFixedBufferSize];
@@ -217,12 +180,14 @@ void append_scale(std::string& to, double v, bool em) {
   to.append(buf, format_g6(buf, v));
 }
 
-const std::string& glyph_begin_tail(const FontMetrics& m) {
-  const Settings& s = settings;
-  BeginTail& t = begin_tail;
+// What glyph_begin writes after the pen depends only on the sizes, the
+// cell and the slant: it is formatted once for each combination met last.
+const std::string& glyph_begin_tail(PsWriter& w, const FontMetrics& m) {
+  const Style& s = w.style;
+  BeginTail& t = w.begin_tail;
   const double width = m.cell_width, height = m.cell_height;
-  if (t.fx == s.font_size_x && t.fy == s.font_size_y && t.width == width &&
-      t.height == height && t.em == m.em_cell && t.italic == s.italic &&
+  if (t.fx == s.font_size_x && t.fy == s.font_size_y && t.width == width && t.height == height &&
+      t.em == m.em_cell && t.italic == s.italic &&
       (!s.italic || (t.italic_x == s.italic_x && t.italic_y == s.italic_y)))
     return t.text;
   t.fx = s.font_size_x;
@@ -262,59 +227,47 @@ const std::string& glyph_begin_tail(const FontMetrics& m) {
 
 }  // namespace
 
-void glyph_begin(float x, float y, int16_t font) {
-  out_str("s ");
-  out_f2(x);
-  out_char(' ');
-  out_f2(y);
-  out_str(glyph_begin_tail(font_metrics(font)));
+void glyph_begin(PsWriter& w, float x, float y, int16_t font) {
+  Sink& o = w.sink;
+  out_str(o, "s ");
+  out_f2(o, x);
+  out_char(o, ' ');
+  out_f2(o, y);
+  out_str(o, glyph_begin_tail(w, font_metrics(w.fonts, font)));
 }
 
-void glyph_define(int16_t font, CharCode c) {
-  glyph_write_procedure(font, c);
+void glyph_define(PsWriter& w, int16_t font, CharCode c) {
+  glyph_write_procedure(w.sink, w.path, font, c);
 }
 
-void glyph_draw(int16_t font, CharCode c) {
+void glyph_draw(PsWriter& w, int16_t font, CharCode c) {
   char name[20];
   const size_t len = glyph_name_chars(name, font, c);
   name[len] = '\n';
-  out_bytes(name, len + 1);
+  out_bytes(w.sink, name, len + 1);
 }
 
-void glyph_end() {
-  out_str(settings.outlined ? " o r\n" : " u r\n");
-  out_str("r ");
+void glyph_end(PsWriter& w) {
+  out_str(w.sink, w.style.outlined ? " o r\n" : " u r\n");
+  out_str(w.sink, "r ");
 }
 
-bool draw_glyph(int16_t font, CharCode c, float x, float y) {
-  if (!glyph_scale_writable(font)) return false;
-  if (glyph_defined(font, c)) {
-    glyph_begin(x, y, font);
-    glyph_draw(font, c);
-    glyph_end();
+bool draw_glyph(PsWriter& w, int16_t font, CharCode c, float x, float y) {
+  if (!glyph_scale_writable(w, font)) return false;
+  if (glyph_defined(w.defined, font, c)) {
+    glyph_begin(w, x, y, font);
+    glyph_draw(w, font, c);
+    glyph_end(w);
     return true;
   }
-  if (!glyph_load(font, c)) {
-    glyph_forget(font, c);
+  if (!glyph_load(w, font, c)) {
+    glyph_forget(w.defined, font, c);
     return false;
   }
-  glyph_begin(x, y, font);
-  glyph_define(font, c);
-  glyph_draw(font, c);
-  glyph_release();
-  glyph_end();
+  glyph_begin(w, x, y, font);
+  glyph_define(w, font, c);
+  glyph_draw(w, font, c);
+  glyph_release(w);
+  glyph_end(w);
   return true;
-}
-
-void glyphs_start() {
-  defined = DefinedGlyphs{};
-  reports.clear();
-  glyph_release();
-  begin_tail = BeginTail{};
-  glyph_detail::scale_check = glyph_detail::ScaleCheck{};
-}
-
-void glyphs_finish() {
-  defined = DefinedGlyphs{};
-  reports.clear();
 }

@@ -8,65 +8,50 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/settings.h"
 #include "fonts/fonts.h"
-
-// Empties the record of procedures written so far.
-void glyphs_start();
-void glyphs_finish();
+#include "ps/writer.h"
 
 // True when the document already defines the procedure of the character
 // of the font; when false, it has been recorded as defined, and the caller
 // must define it or take it back with glyph_forget.
-bool glyph_defined(int16_t font, CharCode c);
-void glyph_forget(int16_t font, CharCode c);
-// How many characters are recorded as defined.
-size_t glyph_defined_count();
+bool glyph_defined(DefinedGlyphs& d, int16_t font, CharCode c);
+void glyph_forget(DefinedGlyphs& d, int16_t font, CharCode c);
 
 // Every character recorded as defined, by font id, then code.
 struct DefinedGlyph {
   int16_t font;
   CharCode code;
 };
-std::vector<DefinedGlyph> glyphs_defined_list();
+std::vector<DefinedGlyph> glyphs_defined_list(const DefinedGlyphs& d);
 
 // Reads the character's outline from the font and builds its path; false
 // when the font has no drawable glyph for it (none in the map, an empty or
 // damaged glyph, or a path too large for one user path), after a message
 // for the first damaged and the first too large glyph of each font.
 // Nothing has been written either way.
-bool glyph_load(int16_t font, CharCode c);
-void glyph_release();
+bool glyph_load(PsWriter& w, int16_t font, CharCode c);
+void glyph_release(PsWriter& w);
 
 // The cell transform at the pen (x, y), scaled by the font's cell; the
 // procedure definition from the path glyph_load built; the call; the fill.
-void glyph_begin(float x, float y, int16_t font);
-void glyph_define(int16_t font, CharCode c);
-void glyph_draw(int16_t font, CharCode c);
-void glyph_end();
+void glyph_begin(PsWriter& w, float x, float y, int16_t font);
+void glyph_define(PsWriter& w, int16_t font, CharCode c);
+void glyph_draw(PsWriter& w, int16_t font, CharCode c);
+void glyph_end(PsWriter& w);
 
 // Whether the font's glyphs can be drawn at the current size: false when
 // the cell's scale would be written as zero (a font box of thousands of
 // units at a point or two, "%.3f" giving 0.000), after one message for
 // the font. A zero scale makes no glyph and breaks a Type 3 font.
-namespace glyph_detail {
-// The answer for the font and sizes asked about last.
-struct ScaleCheck {
-  int16_t font = -1, fx = 0, fy = 0;
-  bool writable = false;
-};
-extern ScaleCheck scale_check;
-bool scale_writable(int16_t font);
-}  // namespace glyph_detail
-
-inline bool glyph_scale_writable(int16_t font) {
-  const glyph_detail::ScaleCheck& last = glyph_detail::scale_check;
-  if (last.font == font && last.fx == settings.font_size_x && last.fy == settings.font_size_y)
+bool glyph_scale_writable_for(PsWriter& w, int16_t font);
+inline bool glyph_scale_writable(PsWriter& w, int16_t font) {
+  const ScaleCheck& last = w.scale_check;
+  if (last.font == font && last.fx == w.style.font_size_x && last.fy == w.style.font_size_y)
     return last.writable;
-  return glyph_detail::scale_writable(font);
+  return glyph_scale_writable_for(w, font);
 }
 
 // The whole drawing of one character at the pen, its procedure defined on
 // first use; false when the font has no drawable glyph for it (nothing is
 // written then).
-bool draw_glyph(int16_t font, CharCode c, float x, float y);
+bool draw_glyph(PsWriter& w, int16_t font, CharCode c, float x, float y);

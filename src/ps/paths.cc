@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "ps/out.h"
-
-PathBuffer glyph_path;
+#include "base/sink.h"
 
 namespace {
 
-void reach(int16_t x, int16_t y) {
-  PathBuffer& p = glyph_path;
+void reach(PathBuffer& p, int16_t x, int16_t y) {
   if (!p.reach_any) {
     p.reach_x_min = p.reach_x_max = x;
     p.reach_y_min = p.reach_y_max = y;
@@ -22,74 +19,79 @@ void reach(int16_t x, int16_t y) {
   p.reach_y_max = std::max(p.reach_y_max, y);
 }
 
-void put_point(int16_t x, int16_t y) {
-  glyph_path.numbers.push_back(x);
-  glyph_path.numbers.push_back(y);
-  reach(x, y);
+void put_point(PathBuffer& p, int16_t x, int16_t y) {
+  p.numbers.push_back(x);
+  p.numbers.push_back(y);
+  reach(p, x, y);
 }
 
 // Truncation toward zero; every value here lies within 16 bits.
-int16_t truncate16(double v) { return static_cast<int16_t>(static_cast<int32_t>(v)); }
+int16_t truncate16(double v) {
+  return static_cast<int16_t>(static_cast<int32_t>(v));
+}
 
 }  // namespace
 
-void path_clear() {
-  glyph_path.numbers.clear();
-  glyph_path.ops.clear();
-  glyph_path.reach_any = false;
+void path_clear(PathBuffer& p) {
+  p.numbers.clear();
+  p.ops.clear();
+  p.reach_any = false;
 }
 
-void path_setbbox(int16_t llx, int16_t lly, int16_t urx, int16_t ury) {
-  glyph_path.numbers.insert(glyph_path.numbers.end(), {llx, lly, urx, ury});
-  glyph_path.ops.push_back(kOpSetbbox);
+void path_setbbox(PathBuffer& p, int16_t llx, int16_t lly, int16_t urx, int16_t ury) {
+  p.numbers.insert(p.numbers.end(), {llx, lly, urx, ury});
+  p.ops.push_back(kOpSetbbox);
 }
 
-void path_moveto(int16_t x, int16_t y) {
-  put_point(x, y);
-  glyph_path.ops.push_back(kOpMoveto);
+void path_moveto(PathBuffer& p, int16_t x, int16_t y) {
+  put_point(p, x, y);
+  p.ops.push_back(kOpMoveto);
 }
 
-void path_lineto(int16_t x, int16_t y) {
-  put_point(x, y);
-  glyph_path.ops.push_back(kOpLineto);
+void path_lineto(PathBuffer& p, int16_t x, int16_t y) {
+  put_point(p, x, y);
+  p.ops.push_back(kOpLineto);
 }
 
-void path_curveto(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3) {
-  put_point(x1, y1);
-  put_point(x2, y2);
-  put_point(x3, y3);
-  glyph_path.ops.push_back(kOpCurveto);
+void path_curveto(PathBuffer& p, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
+                  int16_t y3) {
+  put_point(p, x1, y1);
+  put_point(p, x2, y2);
+  put_point(p, x3, y3);
+  p.ops.push_back(kOpCurveto);
 }
 
-void path_closepath() { glyph_path.ops.push_back(kOpClosepath); }
+void path_closepath(PathBuffer& p) {
+  p.ops.push_back(kOpClosepath);
+}
 
-void path_build(const Outline& outline, uint16_t width, uint16_t height) {
-  path_clear();
+void path_build(PathBuffer& path, const Outline& outline, uint16_t width, uint16_t height) {
+  path_clear(path);
   const int16_t right = static_cast<int16_t>(width + 20);
   const int16_t top = static_cast<int16_t>(height + 20);
-  path_setbbox(-20, -20, right, top);
+  path_setbbox(path, -20, -20, right, top);
   OutlinePoint at;  // where the last segment ended, exactly
   for (const OutlineSegment& seg : outline.segments) {
     const std::array<OutlinePoint, 3>& p = seg.p;
     switch (seg.kind) {
       case SegmentKind::move:
-        path_moveto(truncate16(p[0].x), truncate16(p[0].y));
+        path_moveto(path, truncate16(p[0].x), truncate16(p[0].y));
         at = p[0];
         break;
       case SegmentKind::line:
-        path_lineto(truncate16(p[0].x), truncate16(p[0].y));
+        path_lineto(path, truncate16(p[0].x), truncate16(p[0].y));
         at = p[0];
         break;
       case SegmentKind::quad: {
         const double c1x = (2 * p[0].x + at.x) / 3, c1y = (2 * p[0].y + at.y) / 3;
         const double c2x = (2 * p[0].x + p[1].x) / 3, c2y = (2 * p[0].y + p[1].y) / 3;
-        path_curveto(truncate16(c1x), truncate16(c1y), truncate16(c2x), truncate16(c2y),
+        path_curveto(path, truncate16(c1x), truncate16(c1y), truncate16(c2x), truncate16(c2y),
                      truncate16(p[1].x), truncate16(p[1].y));
         at = p[1];
         break;
       }
       case SegmentKind::cubic:
-        path_curveto(truncate16(p[0].x), truncate16(p[0].y), truncate16(p[1].x),
+        path_curveto(path, truncate16(p[0].x), truncate16(p[0].y), truncate16(p[1].x),
                      truncate16(p[1].y), truncate16(p[2].x), truncate16(p[2].y));
         at = p[2];
         break;
@@ -97,10 +99,10 @@ void path_build(const Outline& outline, uint16_t width, uint16_t height) {
         break;
     }
   }
-  path_closepath();
+  path_closepath(path);
   // A path that reaches outside the box would make ufill refuse it: widen
   // this glyph's box to hold every coordinate it writes.
-  PathBuffer& p = glyph_path;
+  PathBuffer& p = path;
   if (p.reach_any) {
     p.numbers[0] = std::min<int16_t>(-20, p.reach_x_min);
     p.numbers[1] = std::min<int16_t>(-20, p.reach_y_min);
@@ -115,12 +117,12 @@ namespace {
 // codes is the code alone when r is 1, else the count byte r + 32 and the
 // code, a run longer than kOpRunMax being split into several counts.
 template <typename Put>
-void encode_ops(Put put) {
+void encode_ops(const PathBuffer& path, Put put) {
   size_t p = 0;
-  while (p < glyph_path.ops.size()) {
-    uint8_t code = glyph_path.ops[p];
+  while (p < path.ops.size()) {
+    uint8_t code = path.ops[p];
     size_t run = 1;
-    while (p + run < glyph_path.ops.size() && glyph_path.ops[p + run] == code) ++run;
+    while (p + run < path.ops.size() && path.ops[p + run] == code) ++run;
     p += run;
     while (run > 0) {
       size_t part = std::min(run, kOpRunMax);
@@ -133,14 +135,14 @@ void encode_ops(Put put) {
 
 }  // namespace
 
-size_t path_op_bytes() {
+size_t path_op_bytes(const PathBuffer& p) {
   size_t bytes = 0;
-  encode_ops([&](uint8_t) { ++bytes; });
+  encode_ops(p, [&](uint8_t) { ++bytes; });
   return bytes;
 }
 
-bool path_fits() {
-  return glyph_path.numbers.size() <= kPathNumbersMax && path_op_bytes() <= kPathOpBytesMax;
+bool path_fits(const PathBuffer& p) {
+  return p.numbers.size() <= kPathNumbersMax && path_op_bytes(p) <= kPathOpBytesMax;
 }
 
 namespace {
@@ -182,16 +184,43 @@ std::string glyph_name(int16_t font, CharCode c) {
   return std::string(buf, glyph_name_chars(buf, font, c));
 }
 
-void glyph_write_procedure(int16_t font, CharCode c) {
-  out_char('/');
-  out_str(glyph_name(font, c));
-  out_str(" {{<");
-  out_hex2(149);  // homogeneous number array
-  out_hex2(32);   // 16-bit integers, high byte first
-  out_hex4(static_cast<uint16_t>(glyph_path.numbers.size()));
-  for (int16_t v : glyph_path.numbers) out_hex4(static_cast<uint16_t>(v));
-  out_str(">\n<");
-  encode_ops([](uint8_t b) { out_hex2(b); });
-  out_str(">}} def\n");
-  path_clear();
+namespace {
+
+// Hexadecimal digits gathered a chunk at a time and written in one piece:
+// a path's numbers and operators are the bulk of a document's bytes.
+struct HexChunk {
+  Sink& out;
+  char text[1024];
+  size_t len = 0;
+
+  explicit HexChunk(Sink& sink) : out(sink) {}
+
+  void put(unsigned v, int digits) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    if (len + 4 > sizeof text) flush();
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text[len++] = hex[(v >> shift) & 15];
+  }
+  void flush() {
+    out_bytes(out, text, len);
+    len = 0;
+  }
+};
+
+}  // namespace
+
+void glyph_write_procedure(Sink& out, PathBuffer& p, int16_t font, CharCode c) {
+  out_char(out, '/');
+  out_str(out, glyph_name(font, c));
+  out_str(out, " {{<");
+  HexChunk chunk(out);
+  chunk.put(149, 2);  // homogeneous number array
+  chunk.put(32, 2);   // 16-bit integers, high byte first
+  chunk.put(static_cast<uint16_t>(p.numbers.size()), 4);
+  for (int16_t v : p.numbers) chunk.put(static_cast<uint16_t>(v), 4);
+  chunk.flush();
+  out_str(out, ">\n<");
+  encode_ops(p, [&chunk](uint8_t b) { chunk.put(b, 2); });
+  chunk.flush();
+  out_str(out, ">}} def\n");
+  path_clear(p);
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/sink.h"
 #include "fonts/fonts.h"
+#include "ps/writer.h"
 
 // Operator codes of an encoded user path.
 constexpr uint8_t kOpSetbbox = 0;
@@ -28,23 +30,19 @@ constexpr size_t kOpRunMax = 223;
 // the four of the box: a glyph with more points can never fit.
 constexpr size_t kPathPointsMax = (kPathNumbersMax - 4) / 2;
 
-// The path buffer, one for the writer, empty between glyphs: the numbers
-// and operator codes of the path, and the smallest box that holds every
-// coordinate appended after the setbbox.
-struct PathBuffer {
-  std::vector<int16_t> numbers;
-  std::vector<uint8_t> ops;
-  int16_t reach_x_min = 0, reach_y_min = 0, reach_x_max = 0, reach_y_max = 0;
-  bool reach_any = false;
-};
-extern PathBuffer glyph_path;
+// A cell side longer than this cannot be written, with the path's margin
+// of 20 units, in the 16-bit numbers of a user path: the fonts room
+// refuses fonts whose cells are longer.
+constexpr int32_t kPathBoxSideMax = 32767 - 20;
 
-void path_clear();
-void path_setbbox(int16_t llx, int16_t lly, int16_t urx, int16_t ury);
-void path_moveto(int16_t x, int16_t y);
-void path_lineto(int16_t x, int16_t y);
-void path_curveto(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3);
-void path_closepath();
+// The path buffer (writer.h), one for the writer, empty between glyphs.
+void path_clear(PathBuffer& p);
+void path_setbbox(PathBuffer& p, int16_t llx, int16_t lly, int16_t urx, int16_t ury);
+void path_moveto(PathBuffer& p, int16_t x, int16_t y);
+void path_lineto(PathBuffer& p, int16_t x, int16_t y);
+void path_curveto(PathBuffer& p, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
+                  int16_t y3);
+void path_closepath(PathBuffer& p);
 
 // Fills the path buffer from the outline: setbbox with the cell (width,
 // height) and its margin of 20, widened where the path reaches further;
@@ -53,12 +51,12 @@ void path_closepath();
 // (2p + start) / 3 and (2p + end) / 3 from the exact points; one
 // closepath at the end (every contour ends at its start, and ufill closes
 // each subpath).
-void path_build(const Outline& outline, uint16_t width, uint16_t height);
+void path_build(PathBuffer& p, const Outline& outline, uint16_t width, uint16_t height);
 
 // Bytes of the operator string once equal operators are counted in runs.
-size_t path_op_bytes();
+size_t path_op_bytes(const PathBuffer& p);
 // True when the buffer fits one encoded user path.
-bool path_fits();
+bool path_fits(const PathBuffer& p);
 
 // The procedure name of a character of a font: for a Big5 code "d", then
 // the font id, the lead byte and the trail byte (always two digits) in
@@ -70,4 +68,4 @@ size_t glyph_name_chars(char* buf, int16_t font, CharCode c);
 
 // Writes the buffer as the procedure definition of the character and
 // empties it.
-void glyph_write_procedure(int16_t font, CharCode c);
+void glyph_write_procedure(Sink& out, PathBuffer& p, int16_t font, CharCode c);

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <ctime>
 
-#include "driver/messages.h"
-#include "driver/settings.h"
+#include "base/sink.h"
+#include "base/utf8.h"
 #include "ps/gstate.h"
-#include "ps/out.h"
 #include "ps/runs.h"
 #include "ps/type3.h"
 
@@ -48,87 +47,88 @@ const char* const kLatin1Macros =
 
 namespace {
 
-void out_int_ceil(double v) {
-  out_int(static_cast<long>(std::ceil(v)));
+void out_int_ceil(PsWriter& w, double v) {
+  out_int(w.sink, static_cast<long>(std::ceil(v)));
 }
 
 // The macros every document defines, after its header comments.
-void write_macros() {
-  const Settings& s = settings;
-  out_str(kFixedMacros);
-  if (s.unicode_text) out_str(kLatin1Macros);
-  write_rotation(s.rotate_deg);
+void write_macros(PsWriter& w) {
+  const Options& s = w.options;
+  const Style& style = w.style;
+  out_str(w.sink, kFixedMacros);
+  if (w.facts.unicode_text) out_str(w.sink, kLatin1Macros);
+  write_rotation(w, style.rotate_deg);
 
-  out_str("/papclr {");
+  out_str(w.sink, "/papclr {");
   if (s.paper_rgb == 1) {
-    out_f2(s.paper_red / 100.0);
-    out_char(' ');
-    out_f2(s.paper_green / 100.0);
-    out_char(' ');
-    out_f2(s.paper_blue / 100.0);
-    out_str(" setrgbcolor ");
+    out_f2(w.sink, s.paper_red / 100.0);
+    out_char(w.sink, ' ');
+    out_f2(w.sink, s.paper_green / 100.0);
+    out_char(w.sink, ' ');
+    out_f2(w.sink, s.paper_blue / 100.0);
+    out_str(w.sink, " setrgbcolor ");
   } else {
-    out_f2(s.paper_gray / 100.0);
-    out_str(" setgray ");
+    out_f2(w.sink, s.paper_gray / 100.0);
+    out_str(w.sink, " setgray ");
   }
-  out_str("} def\n");
+  out_str(w.sink, "} def\n");
 
-  out_str("/pblp {0 0 moveto ");
-  out_f2(s.paper_width);
-  out_str(" 0 rlt 0 ");
-  out_f2(s.paper_length);
-  out_str(" rlt ");
-  out_f2(-s.paper_width);
-  out_str(" 0 rlt} def\n");
+  out_str(w.sink, "/pblp {0 0 moveto ");
+  out_f2(w.sink, s.paper_width);
+  out_str(w.sink, " 0 rlt 0 ");
+  out_f2(w.sink, s.paper_length);
+  out_str(w.sink, " rlt ");
+  out_f2(w.sink, -s.paper_width);
+  out_str(w.sink, " 0 rlt} def\n");
 
-  out_str("/pb {");
-  out_f2(s.paper_frame);
-  out_str(" setlinewidth pblp papclr closepath fill ");
-  out_f2(s.line_width);
-  out_str(" setlinewidth} def\n");
+  out_str(w.sink, "/pb {");
+  out_f2(w.sink, s.paper_frame);
+  out_str(w.sink, " setlinewidth pblp papclr closepath fill ");
+  out_f2(w.sink, style.line_width);
+  out_str(w.sink, " setlinewidth} def\n");
 
-  out_str("/g {tr 0 0 moveto ");
-  out_int(s.font_size_x);
-  out_str(" 0 rlt 0 ");
-  out_int(s.font_size_y);
-  out_str(" rlt ");
-  out_int(-s.font_size_x);
-  out_str(" 0 rlt closepath stroke} def\n");
+  out_str(w.sink, "/g {tr 0 0 moveto ");
+  out_int(w.sink, style.font_size_x);
+  out_str(w.sink, " 0 rlt 0 ");
+  out_int(w.sink, style.font_size_y);
+  out_str(w.sink, " rlt ");
+  out_int(w.sink, -style.font_size_x);
+  out_str(w.sink, " 0 rlt closepath stroke} def\n");
 
-  out_str("/b {tr 0 ");
-  out_f2(s.font_size_y / 12.0);
-  out_str(" moveto} def\n");
-  out_str(kDrawingMacros);
+  out_str(w.sink, "/b {tr 0 ");
+  out_f2(w.sink, style.font_size_y / 12.0);
+  out_str(w.sink, " moveto} def\n");
+  out_str(w.sink, kDrawingMacros);
 
-  out_str("/hdlu {r s 0 0 moveto 90 rt 0 ");
-  out_f2(-s.paper_width);
-  out_str(" tr} def\n");
-  out_str("/hdl {r s 0 0 moveto 270 rt ");
-  out_f2(-s.paper_length);
-  out_str(" 0 tr} def\n");
-  out_str("/hdpu {r s 0 0 moveto 180 rt ");
-  out_f2(-s.paper_width);
-  out_char(' ');
-  out_f2(-s.paper_length);
-  out_str(" tr} def\n");
-  out_str("/hdp {r s 0 0 moveto} def\n");
-  out_str("/ft {showpage} def\n");
-  note_prologue_state();
+  out_str(w.sink, "/hdlu {r s 0 0 moveto 90 rt 0 ");
+  out_f2(w.sink, -s.paper_width);
+  out_str(w.sink, " tr} def\n");
+  out_str(w.sink, "/hdl {r s 0 0 moveto 270 rt ");
+  out_f2(w.sink, -s.paper_length);
+  out_str(w.sink, " 0 tr} def\n");
+  out_str(w.sink, "/hdpu {r s 0 0 moveto 180 rt ");
+  out_f2(w.sink, -s.paper_width);
+  out_char(w.sink, ' ');
+  out_f2(w.sink, -s.paper_length);
+  out_str(w.sink, " tr} def\n");
+  out_str(w.sink, "/hdp {r s 0 0 moveto} def\n");
+  out_str(w.sink, "/ft {showpage} def\n");
+  note_prologue_state(w);
 }
 
-void write_command_comment(const std::vector<std::string>& command) {
-  out_str("%% generating command:");
+void write_command_comment(PsWriter& w, const std::vector<std::string>& command) {
+  out_str(w.sink, "%% generating command:");
   for (const std::string& arg : command) {
-    out_char(' ');
-    out_comment_text(arg);
+    out_char(w.sink, ' ');
+    out_comment_text(w.sink, arg);
   }
-  out_str("\n%% by KIVO 1.30 8/1 '95 \n");
+  out_str(w.sink, "\n%% by KIVO 1.30 8/1 '95 \n");
 }
 
 // A PostScript string for pdfmark: printable ASCII as a literal string
 // ((, ) and \ escaped), valid UTF-8 that is not all ASCII as UTF-16BE with
 // its byte-order mark, as PDF text strings are; other bytes as \ooo.
-void out_text_string(const std::string& text) {
+void out_text_string(PsWriter& w, const std::string& text) {
   bool ascii = true;
   for (unsigned char c : text) ascii &= c >= 0x20 && c < 0x7F;
   std::vector<uint32_t> code_points;
@@ -143,123 +143,125 @@ void out_text_string(const std::string& text) {
     i += len;
   }
   if (!code_points.empty()) {
-    out_str("<FEFF");
+    out_str(w.sink, "<FEFF");
     for (uint32_t cp : code_points) {
       if (cp >= 0x10000) {
         cp -= 0x10000;
-        out_hex4(static_cast<uint16_t>(0xD800 + (cp >> 10)));
-        out_hex4(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+        out_hex4(w.sink, static_cast<uint16_t>(0xD800 + (cp >> 10)));
+        out_hex4(w.sink, static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
       } else {
-        out_hex4(static_cast<uint16_t>(cp));
+        out_hex4(w.sink, static_cast<uint16_t>(cp));
       }
     }
-    out_char('>');
+    out_char(w.sink, '>');
     return;
   }
-  out_char('(');
+  out_char(w.sink, '(');
   for (unsigned char c : text) {
     if (c == '(' || c == ')' || c == '\\') {
-      out_char('\\');
-      out_char(static_cast<char>(c));
+      out_char(w.sink, '\\');
+      out_char(w.sink, static_cast<char>(c));
     } else if (c >= 0x20 && c < 0x7F) {
-      out_char(static_cast<char>(c));
+      out_char(w.sink, static_cast<char>(c));
     } else {
       const char escape[4] = {'\\', static_cast<char>('0' + (c >> 6)),
                               static_cast<char>('0' + (c >> 3 & 7)),
                               static_cast<char>('0' + (c & 7))};
-      out_bytes(escape, sizeof escape);
+      out_bytes(w.sink, escape, sizeof escape);
     }
   }
-  out_char(')');
+  out_char(w.sink, ')');
 }
 
 // The header, prolog and setup of a document whose pages stand alone
 // (-tp): every comment before any code, every definition and glyph in the
 // prolog, the paper and the document's information in the setup.
-void write_standalone_prologue(const std::string& title, const std::vector<std::string>& command) {
-  const Settings& s = settings;
-  out_str("%!PS-Adobe-3.0\n%%Title: ");
-  out_comment_text(title);
-  out_str("\n%%Creator: KIVO 1.30\n%%CreationDate: ");
+void write_standalone_prologue(PsWriter& w, const std::string& title,
+                               const std::vector<std::string>& command) {
+  const Options& s = w.options;
+  out_str(w.sink, "%!PS-Adobe-3.0\n%%Title: ");
+  out_comment_text(w.sink, title);
+  out_str(w.sink, "\n%%Creator: KIVO 1.30\n%%CreationDate: ");
   char date[32] = "";
-  const time_t when = static_cast<time_t>(s.creation_time);
+  const time_t when = static_cast<time_t>(w.facts.creation_time);
   struct tm utc;
   if (::gmtime_r(&when, &utc) != nullptr)
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  out_str(date);
-  out_char('\n');
-  write_command_comment(command);
-  out_str("%%BoundingBox: 0 0 ");
-  out_int_ceil(s.paper_width);
-  out_char(' ');
-  out_int_ceil(s.paper_length);
-  out_str("\n%%HiResBoundingBox: 0 0 ");
-  out_f2(s.paper_width);
-  out_char(' ');
-  out_f2(s.paper_length);
-  out_str("\n%%DocumentMedia: Plain ");
-  out_int_ceil(s.paper_width);
-  out_char(' ');
-  out_int_ceil(s.paper_length);
-  out_str(" 0 () ()\n");
-  const std::vector<std::string>& fonts = english_fonts_used();
+  out_str(w.sink, date);
+  out_char(w.sink, '\n');
+  write_command_comment(w, command);
+  out_str(w.sink, "%%BoundingBox: 0 0 ");
+  out_int_ceil(w, s.paper_width);
+  out_char(w.sink, ' ');
+  out_int_ceil(w, s.paper_length);
+  out_str(w.sink, "\n%%HiResBoundingBox: 0 0 ");
+  out_f2(w.sink, s.paper_width);
+  out_char(w.sink, ' ');
+  out_f2(w.sink, s.paper_length);
+  out_str(w.sink, "\n%%DocumentMedia: Plain ");
+  out_int_ceil(w, s.paper_width);
+  out_char(w.sink, ' ');
+  out_int_ceil(w, s.paper_length);
+  out_str(w.sink, " 0 () ()\n");
+  const std::vector<std::string>& fonts = w.english_fonts_used;
   for (size_t i = 0; i < fonts.size(); ++i) {
-    out_str(i == 0 ? "%%DocumentNeededResources: font " : "%%+ font ");
-    out_comment_text(fonts[i]);
-    out_char('\n');
+    out_str(w.sink, i == 0 ? "%%DocumentNeededResources: font " : "%%+ font ");
+    out_comment_text(w.sink, fonts[i]);
+    out_char(w.sink, '\n');
   }
-  out_str("%%LanguageLevel: 2\n%%Pages: (atend)\n%%PageOrder: Ascend\n%%Orientation: ");
-  out_str(s.landscape ? "Landscape" : "Portrait");
-  out_str("\n%%EndComments\n%%BeginProlog\n");
-  write_macros();
-  write_pdf_font_prologue();
-  write_grid_run_prologue();
-  pdf_write_document_glyphs();
-  out_str("%%EndProlog\n%%BeginSetup\n");
+  out_str(w.sink, "%%LanguageLevel: 2\n%%Pages: (atend)\n%%PageOrder: Ascend\n%%Orientation: ");
+  out_str(w.sink, w.style.landscape ? "Landscape" : "Portrait");
+  out_str(w.sink, "\n%%EndComments\n%%BeginProlog\n");
+  write_macros(w);
+  write_type3_prologue(w);
+  write_grid_run_prologue(w);
+  type3_write_document_glyphs(w);
+  out_str(w.sink, "%%EndProlog\n%%BeginSetup\n");
   // The paper asked for where the interpreter can be asked (ps2pdf makes
   // the PDF's page of it); an interpreter that cannot, or a printer that
   // has no such paper, goes on.
-  out_str("/setpagedevice where {pop mark {<< /PageSize [");
-  out_f2(s.paper_width);
-  out_char(' ');
-  out_f2(s.paper_length);
-  out_str("] >> setpagedevice} stopped cleartomark} if\n");
-  out_str("/pdfmark where {pop [ /Title ");
-  out_text_string(title);
-  out_str(" /Creator (KIVO 1.30) /DOCINFO pdfmark} if\n");
-  write_rgb(s.red, s.green, s.blue);
-  out_str("s\n%%EndSetup\n");
+  out_str(w.sink, "/setpagedevice where {pop mark {<< /PageSize [");
+  out_f2(w.sink, s.paper_width);
+  out_char(w.sink, ' ');
+  out_f2(w.sink, s.paper_length);
+  out_str(w.sink, "] >> setpagedevice} stopped cleartomark} if\n");
+  out_str(w.sink, "/pdfmark where {pop [ /Title ");
+  out_text_string(w, title);
+  out_str(w.sink, " /Creator (KIVO 1.30) /DOCINFO pdfmark} if\n");
+  write_rgb(w, w.style.red, w.style.green, w.style.blue);
+  out_str(w.sink, "s\n%%EndSetup\n");
 }
 
 }  // namespace
 
-void write_prologue(const std::string& title, const std::vector<std::string>& command) {
-  const Settings& s = settings;
-  if (s.pdf_fonts) {
-    write_standalone_prologue(title, command);
+void write_prologue(PsWriter& w, const std::string& title,
+                    const std::vector<std::string>& command) {
+  const Options& s = w.options;
+  if (s.type3_fonts) {
+    write_standalone_prologue(w, title, command);
     return;
   }
-  out_str("%!PS-Adobe-3.0 EPSF-2.0\n");
-  out_str("%%Title: ");
-  out_comment_text(title);
-  out_char('\n');
-  write_command_comment(command);
-  write_macros();
+  out_str(w.sink, "%!PS-Adobe-3.0 EPSF-2.0\n");
+  out_str(w.sink, "%%Title: ");
+  out_comment_text(w.sink, title);
+  out_char(w.sink, '\n');
+  write_command_comment(w, command);
+  write_macros(w);
 
-  out_str("%%BoundingBox: 0 0 ");
-  out_f2(s.paper_width);
-  out_char(' ');
-  out_f2(s.paper_length);
-  out_str("\n%%Pages: (atend)\n%%Orientation: ");
-  out_str(s.landscape ? "Landscape" : "Portrait");
-  out_str("\n%%EndComments\n");
-  write_rgb(s.red, s.green, s.blue);
-  out_str("s\n");
+  out_str(w.sink, "%%BoundingBox: 0 0 ");
+  out_f2(w.sink, s.paper_width);
+  out_char(w.sink, ' ');
+  out_f2(w.sink, s.paper_length);
+  out_str(w.sink, "\n%%Pages: (atend)\n%%Orientation: ");
+  out_str(w.sink, w.style.landscape ? "Landscape" : "Portrait");
+  out_str(w.sink, "\n%%EndComments\n");
+  write_rgb(w, w.style.red, w.style.green, w.style.blue);
+  out_str(w.sink, "s\n");
 }
 
-void write_trailer(int pages, int16_t no_showpage) {
-  if (!no_showpage) out_str("r\n");
-  out_str("%%Trailer\n%%Pages: ");
-  out_int(pages);
-  out_str("\n%%EOF\n");
+void write_trailer(PsWriter& w, int pages, int16_t no_showpage) {
+  if (!no_showpage) out_str(w.sink, "r\n");
+  out_str(w.sink, "%%Trailer\n%%Pages: ");
+  out_int(w.sink, pages);
+  out_str(w.sink, "\n%%EOF\n");
 }

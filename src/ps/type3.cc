@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <cstdlib>
-#include <bitset>
 #include <optional>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "driver/settings.h"
+#include "base/sink.h"
 #include "ps/glyphs.h"
-#include "ps/out.h"
 #include "ps/paths.h"
 #include "ps/runs.h"
 
@@ -36,7 +35,7 @@ namespace {
 //         negations, the scale and the slant ([] for none), about rd.
 //   kS    x y pitch string kS: shows the codes at pitch spacing; kR x y
 //         string kR shows them at their advance, where that is the pitch.
-const char* const kPdfPrologue =
+const char* const kType3Prologue =
     "/kvh (0123456789ABCDEF) def /kvb (uni0000) def /kvg (g00) def\n"
     "/kvx {kvh exch get put} bind def\n"
     "/kenc {/kvo exch def /kvs exch def 256 array 0 1 255 {1 index exch /.notdef put} for\n"
@@ -50,7 +49,8 @@ const char* const kPdfPrologue =
     "2 mul 4 1 roll exch 2 mul exch 4 -1 roll\n"
     "0 5 1 roll setcachedevice 1 2 scale ufill} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
     "/kbs {exch /CharProcs get exch 2 copy known {get exec 6 1 roll 4 {pop} repeat\n"
-    "0 setcharwidth 1 2 scale [1 0 0 0.5 0 0] ustroke} {pop pop 0 0 setcharwidth} ifelse} bind def\n"
+    "0 setcharwidth 1 2 scale [1 0 0 0.5 0 0] ustroke} {pop pop 0 0 setcharwidth} ifelse} bind "
+    "def\n"
     "/kT {8 dict begin /BuildGlyph exch def /FontBBox exch def /Encoding exch def\n"
     "/CharProcs exch def /FontType 3 def /FontMatrix [1 0 0 0.5 0 0] def\n"
     "currentdict end definefont pop} bind def\n"
@@ -65,7 +65,7 @@ const char* const kPdfPrologue =
 //   kun    code point -> its glyph name: uniXXXX, or uXXXXX / uXXXXXX past
 //          the BMP, as the Adobe glyph list reads them.
 //   kencu  block -> the Encoding of the block's 256 code points.
-const char* const kPdfUnicodePrologue =
+const char* const kType3UnicodePrologue =
     "/kun {dup 65535 le {65536 add (uni0000)} {dup 1048575 le {1048576 add (u00000)}\n"
     "{16777216 add (u000000)} ifelse} ifelse dup length string copy\n"
     "exch 16 8 string cvrs dup length 1 sub 1 exch getinterval\n"
@@ -73,31 +73,8 @@ const char* const kPdfUnicodePrologue =
     "/kencu {256 mul /kvk exch def 256 array 0 1 255 {dup kvk add kun 2 index 3 1 roll put}"
     " for} bind def\n";
 
-// The fonts of a font id are keyed by their block: a Big5 lead byte
-// (below 256), kUnicodeBlocks + the code points' block, or kPackBlocks +
-// the number of a font the glyphs of a whole document are packed into.
-constexpr uint32_t kUnicodeBlocks = 0x100;
-constexpr uint32_t kPackBlocks = kUnicodeBlocks + 0x1100;
-constexpr uint32_t kPackMax = 0x800;
-constexpr uint32_t kBlockCount = kPackBlocks + kPackMax;
-
 // A packed font has every code.
 constexpr unsigned kPackSize = 256;
-
-// A document whose glyphs are all known before it is written (a first
-// pass counted their uses) has them packed, the most used first, into
-// fonts of kPackSize glyphs each: a page then needs a few fonts, not one
-// for every lead byte it has, and runs change font far less often. A
-// packed glyph's place: its font's number and its code there.
-struct PackPlace {
-  uint16_t pack;
-  uint8_t code;
-};
-std::unordered_map<uint64_t, uint32_t> glyph_uses;      // by key_of
-std::unordered_map<uint64_t, PackPlace> pack_places;    // by key_of
-// The Unicode value naming each code of each packed font, per font id (0:
-// the name gXX).
-std::vector<std::vector<std::array<uint32_t, 256>>> pack_names;
 
 uint64_t key_of(int16_t font, CharCode c) {
   return static_cast<uint64_t>(static_cast<uint16_t>(font)) << 32 | c;
@@ -105,47 +82,6 @@ uint64_t key_of(int16_t font, CharCode c) {
 
 // The most characters one show takes; a longer run is shown in parts.
 constexpr size_t kRunMax = 256;
-
-struct FontState {
-  std::bitset<kBlockCount> blocks;  // blocks whose Type 3 fonts exist
-};
-
-std::array<FontState, kFontSlotCount> font_states;  // per font id, fallback fonts too
-
-// The open Chinese run.
-struct ChineseRun {
-  int16_t font = 0;
-  uint32_t block = 0;
-  bool outlined = false;
-  float x = 0, y = 0, pitch = 0;
-  std::string codes;  // the trail bytes
-  bool open = false;
-};
-ChineseRun run;
-
-// The cell matrix last defined as kM, by what it was made of.
-struct MatrixKey {
-  int16_t fx = 0, fy = 0, rotate = 0, italic = 0, italic_x = 0, italic_y = 0;
-  uint16_t width = 0, height = 0;
-  bool em = false;
-  bool operator==(const MatrixKey&) const = default;
-};
-std::optional<MatrixKey> matrix_written;
-
-// The size and pitch of the cells the prologue was written for, which
-// make the glyphs' advance (a PDF reader then sees no gap between the
-// glyphs of a run).
-int16_t prologue_size_x = 12;
-double prologue_pitch = 14;
-
-// advance_is_pitch's answer for the font, size and pitch asked about last
-// (runs keep to them); made again for every document.
-struct AdvanceCheck {
-  int16_t font = -1, size_x = 0;
-  float pitch = 0;
-  bool answer = false;
-};
-AdvanceCheck advance_check;
 
 std::string hex2(unsigned v) {
   static const char digits[] = "0123456789abcdef";
@@ -190,87 +126,87 @@ std::array<uint32_t, 256> make_lead_names(uint8_t lead) {
 }
 
 // make_lead_names, once a lead.
-const std::array<uint32_t, 256>& lead_names(uint8_t lead) {
-  static std::array<std::optional<std::array<uint32_t, 256>>, 256> made;
-  std::optional<std::array<uint32_t, 256>>& names = made[lead];
-  if (!names) names = make_lead_names(lead);
+const CodeNames& lead_names(Type3State& t, uint8_t lead) {
+  std::unique_ptr<CodeNames>& names = t.lead_names[lead];
+  if (!names) names = std::make_unique<CodeNames>(make_lead_names(lead));
   return *names;
 }
 
 // The font box in glyph space, whose heights are twice the cell's (see
 // kbf).
-void out_box(const FontMetrics& m) {
-  out_str("[-20 -40 ");
-  out_int(static_cast<long>(m.cell_width) + 20);
-  out_char(' ');
-  out_int(2 * (static_cast<long>(m.cell_height) + 20));
-  out_str("] ");
+void out_box(PsWriter& w, const FontMetrics& m) {
+  out_str(w.sink, "[-20 -40 ");
+  out_int(w.sink, static_cast<long>(m.cell_width) + 20);
+  out_char(w.sink, ' ');
+  out_int(w.sink, 2 * (static_cast<long>(m.cell_height) + 20));
+  out_str(w.sink, "] ");
 }
 
 // Defines the Type 3 fonts of a block: one that fills and one that
 // strokes, sharing their glyphs.
-void define_lead_font(int16_t font, uint32_t block) {
-  FontState& state = font_states[static_cast<size_t>(font)];
-  const FontMetrics m = font_metrics(font);
+void define_lead_font(PsWriter& w, int16_t font, uint32_t block) {
+  Type3State& t = w.type3;
+  const FontMetrics m = font_metrics(w.fonts, font);
   const std::string s = lead_suffix(font, block);
-  out_str("/kc" + s + " 256 dict def\n/kf" + s + " kc" + s + " ");
+  out_str(w.sink, "/kc" + s + " 256 dict def\n/kf" + s + " kc" + s + " ");
   if (block < kUnicodeBlocks || block >= kPackBlocks) {
-    out_char('<');
-    const std::array<uint32_t, 256>& names =
-        block < kUnicodeBlocks ? lead_names(static_cast<uint8_t>(block))
-                               : pack_names[static_cast<size_t>(font)][block - kPackBlocks];
+    out_char(w.sink, '<');
+    const CodeNames& names = block < kUnicodeBlocks
+                                 ? lead_names(t, static_cast<uint8_t>(block))
+                                 : t.pack_names[static_cast<size_t>(font)][block - kPackBlocks];
     // A lead byte's codes are its trail bytes 40..FE; a packed font's all.
-    const int first = block < kUnicodeBlocks ? 0x40 : 0, last = block < kUnicodeBlocks ? 0xFE : 0xFF;
+    const int first = block < kUnicodeBlocks ? 0x40 : 0,
+              last = block < kUnicodeBlocks ? 0xFE : 0xFF;
     for (int code = first; code <= last; ++code)
-      out_hex4(static_cast<uint16_t>(names[static_cast<size_t>(code)]));
-    out_str("> ");
-    out_int(first);
-    out_str(" kenc ");
+      out_hex4(w.sink, static_cast<uint16_t>(names[static_cast<size_t>(code)]));
+    out_str(w.sink, "> ");
+    out_int(w.sink, first);
+    out_str(w.sink, " kenc ");
   } else {
-    out_int(static_cast<long>(block - kUnicodeBlocks));
-    out_str(" kencu ");
+    out_int(w.sink, static_cast<long>(block - kUnicodeBlocks));
+    out_str(w.sink, " kencu ");
   }
-  out_box(m);
-  out_str("{kbf} kT\n/kg" + s + " kc" + s + " /kf" + s + " findfont /Encoding get ");
-  out_box(m);
-  out_str("{kbs} kT\n");
-  state.blocks.set(block);
+  out_box(w, m);
+  out_str(w.sink, "{kbf} kT\n/kg" + s + " kc" + s + " /kf" + s + " findfont /Encoding get ");
+  out_box(w, m);
+  out_str(w.sink, "{kbs} kT\n");
+  t.blocks[static_cast<size_t>(font)].set(block);
 }
 
-void write_matrix_if_changed(int16_t font) {
-  const Settings& s = settings;
-  const FontMetrics m = font_metrics(font);
-  MatrixKey key{s.font_size_x, s.font_size_y, s.rotate_deg,   s.italic,
-                s.italic_x,    s.italic_y,    m.cell_width, m.cell_height, m.em_cell};
+void write_matrix_if_changed(PsWriter& w, int16_t font) {
+  const Style& s = w.style;
+  const FontMetrics m = font_metrics(w.fonts, font);
+  MatrixKey key{s.font_size_x, s.font_size_y, s.rotate_deg,  s.italic, s.italic_x,
+                s.italic_y,    m.cell_width,  m.cell_height, m.em_cell};
   if (!s.italic) key.italic_x = key.italic_y = 0;
-  if (matrix_written == key) return;
-  matrix_written = key;
+  if (w.type3.matrix_written == key) return;
+  w.type3.matrix_written = key;
   const double fx = s.font_size_x, fy = s.font_size_y;
-  out_str("/kM ");
-  out_f2(fx / 2);
-  out_char(' ');
-  out_f2(fy / 2);
-  out_char(' ');
-  out_f2(static_cast<double>(-s.font_size_x) / 2);
-  out_char(' ');
-  out_f2(static_cast<double>(-s.font_size_y) / 2);
-  out_char(' ');
+  out_str(w.sink, "/kM ");
+  out_f2(w.sink, fx / 2);
+  out_char(w.sink, ' ');
+  out_f2(w.sink, fy / 2);
+  out_char(w.sink, ' ');
+  out_f2(w.sink, static_cast<double>(-s.font_size_x) / 2);
+  out_char(w.sink, ' ');
+  out_f2(w.sink, static_cast<double>(-s.font_size_y) / 2);
+  out_char(w.sink, ' ');
   // "%.3f" for a font box, as the Big5 fonts have always been written; six
   // significant digits for an em box.
-  void (*const scale)(double) = m.em_cell ? out_g6 : out_f3;
-  scale(fx / m.cell_width);
-  out_char(' ');
-  scale(fy / m.cell_height);
+  void (*const scale)(Sink&, double) = m.em_cell ? out_g6 : out_f3;
+  scale(w.sink, fx / m.cell_width);
+  out_char(w.sink, ' ');
+  scale(w.sink, fy / m.cell_height);
   if (s.italic) {
-    out_str(" [1 ");
-    out_f2(s.italic_y / 100.0);
-    out_char(' ');
-    out_f2(s.italic_x / 100.0);
-    out_str(" 1 0 0]");
+    out_str(w.sink, " [1 ");
+    out_f2(w.sink, s.italic_y / 100.0);
+    out_char(w.sink, ' ');
+    out_f2(w.sink, s.italic_x / 100.0);
+    out_str(w.sink, " 1 0 0]");
   } else {
-    out_str(" []");
+    out_str(w.sink, " []");
   }
-  out_str(" kfm def\n");
+  out_str(w.sink, " kfm def\n");
 }
 
 // The font of a glyph and its code there: its packed font's, its lead
@@ -279,10 +215,11 @@ struct GlyphPlace {
   uint32_t block;
   uint8_t code;
 };
-GlyphPlace place_of(int16_t font, CharCode c) {
-  if (!pack_places.empty()) {
-    const auto it = pack_places.find(key_of(font, c));
-    if (it != pack_places.end()) return GlyphPlace{kPackBlocks + it->second.pack, it->second.code};
+GlyphPlace place_of(const Type3State& t, int16_t font, CharCode c) {
+  if (!t.pack_places.empty()) {
+    const auto it = t.pack_places.find(key_of(font, c));
+    if (it != t.pack_places.end())
+      return GlyphPlace{kPackBlocks + it->second.pack, it->second.code};
   }
   const uint32_t block = is_big5_char(c) ? c >> 8 : kUnicodeBlocks + ((c - kUnicodeChar) >> 8);
   return GlyphPlace{block, static_cast<uint8_t>(c)};
@@ -297,55 +234,60 @@ double as_written(double v, size_t (*format)(char*, double)) {
   return std::strtod(buf, nullptr);
 }
 
-size_t format_3(char* buf, double v) { return format_fixed(buf, v, 3); }
+size_t format_3(char* buf, double v) {
+  return format_fixed(buf, v, 3);
+}
 
 // A glyph's advance in its font's units: the pitch of the prologue's
 // sizes, at the cell scale as the document writes it for them.
-double glyph_advance(int16_t font) {
-  const FontMetrics m = font_metrics(font);
-  const double scale = as_written(static_cast<double>(prologue_size_x) / m.cell_width,
+double glyph_advance(const PsWriter& w, int16_t font) {
+  const FontMetrics m = font_metrics(w.fonts, font);
+  const double scale = as_written(static_cast<double>(w.type3.prologue_size_x) / m.cell_width,
                                   m.em_cell ? format_g6 : format_3);
-  return scale > 0 ? prologue_pitch / scale : m.cell_width;
+  return scale > 0 ? w.type3.prologue_pitch / scale : m.cell_width;
 }
 
 // Whether a run of the font at the current size may be shown with its
 // glyphs' own advances: they make the run's pitch to within a hair (so
 // that 256 glyphs drift by less than a hundredth of a point), and neither
 // a rotation nor a slant turns them off the line.
-bool advance_is_pitch(int16_t font, float pitch) {
-  const Settings& s = settings;
+bool advance_is_pitch(PsWriter& w, int16_t font, float pitch) {
+  const Style& s = w.style;
   if (s.rotate_deg != 0 || (s.italic && s.italic_y != 0)) return false;
-  AdvanceCheck& last = advance_check;
+  AdvanceCheck& last = w.type3.advance_check;
   if (last.font == font && last.size_x == s.font_size_x && last.pitch == pitch) return last.answer;
-  const FontMetrics m = font_metrics(font);
-  const double scale =
-      as_written(static_cast<double>(s.font_size_x) / m.cell_width, m.em_cell ? format_g6 : format_3);
-  const double advance = as_written(glyph_advance(font), format_g6) * scale;
+  const FontMetrics m = font_metrics(w.fonts, font);
+  const double scale = as_written(static_cast<double>(s.font_size_x) / m.cell_width,
+                                  m.em_cell ? format_g6 : format_3);
+  const double advance = as_written(glyph_advance(w, font), format_g6) * scale;
   last = AdvanceCheck{font, s.font_size_x, pitch, std::fabs(advance - pitch) <= 4e-5};
   return last.answer;
 }
 
 // The name of the glyph of a code in a font whose codes' names are
 // `names` (kenc's): uniXXXX, or gXX where the code has no name of its own.
-std::string code_name(const std::array<uint32_t, 256>& names, uint8_t code) {
-  if (names[code] != 0) return pdf_unicode_glyph_name(names[code]);
+std::string code_name(const CodeNames& names, uint8_t code) {
+  if (names[code] != 0) return unicode_glyph_name(names[code]);
   static const char digits[] = "0123456789ABCDEF";
   return std::string("g") + digits[code >> 4] + digits[code & 15];
 }
 
 // The name of a glyph in its font.
-std::string glyph_name_in(int16_t font, CharCode c, const GlyphPlace& at) {
+std::string glyph_name_in(PsWriter& w, int16_t font, CharCode c, const GlyphPlace& at) {
+  Type3State& t = w.type3;
   if (at.block >= kPackBlocks)
-    return code_name(pack_names[static_cast<size_t>(font)][at.block - kPackBlocks], at.code);
-  return is_big5_char(c) ? pdf_glyph_name(static_cast<uint8_t>(at.block), at.code)
-                         : pdf_unicode_glyph_name(c - kUnicodeChar);
+    return code_name(t.pack_names[static_cast<size_t>(font)][at.block - kPackBlocks], at.code);
+  return is_big5_char(c) ? code_name(lead_names(t, static_cast<uint8_t>(at.block)), at.code)
+                         : unicode_glyph_name(c - kUnicodeChar);
 }
 
 // Packs the glyphs recorded as defined, each font id's the most used first
 // (then by code), into fonts of kPackSize codes, named by their Unicode
 // characters where the name is one of the BMP's and not yet taken in the
 // font; glyphs named past the BMP keep the fonts of their blocks.
-void pack_glyphs(const std::vector<DefinedGlyph>& glyphs) {
+void pack_glyphs(Type3State& t, const std::vector<DefinedGlyph>& glyphs) {
+  std::unordered_map<uint64_t, PackPlace>& pack_places = t.pack_places;
+  std::vector<std::vector<CodeNames>>& pack_names = t.pack_names;
   pack_places.clear();
   pack_names.clear();
   std::vector<std::vector<std::pair<uint32_t, CharCode>>> by_font;
@@ -354,8 +296,8 @@ void pack_glyphs(const std::vector<DefinedGlyph>& glyphs) {
     if (!is_big5_char(g.code) && u > 0xFFFF) continue;
     const size_t f = static_cast<size_t>(g.font);
     if (f >= by_font.size()) by_font.resize(f + 1);
-    const auto it = glyph_uses.find(key_of(g.font, g.code));
-    by_font[f].push_back({it == glyph_uses.end() ? 0 : it->second, g.code});
+    const auto it = t.glyph_uses.find(key_of(g.font, g.code));
+    by_font[f].push_back({it == t.glyph_uses.end() ? 0 : it->second, g.code});
   }
   pack_names.resize(by_font.size());
   for (size_t f = 0; f < by_font.size(); ++f) {
@@ -384,125 +326,122 @@ void pack_glyphs(const std::vector<DefinedGlyph>& glyphs) {
 // Reads the glyph and writes its procedure and its entry in the Type 3
 // fonts of its block (defined first if they are not yet); false when the
 // font has no drawable glyph for it, nothing written.
-bool define_glyph(int16_t font, CharCode c) {
-  const GlyphPlace at = place_of(font, c);
+bool define_glyph(PsWriter& w, int16_t font, CharCode c) {
+  const GlyphPlace at = place_of(w.type3, font, c);
   const uint32_t block = at.block;
-  if (!glyph_load(font, c)) return false;
-  if (out_muted()) {
+  if (!glyph_load(w, font, c)) return false;
+  if (ps_muted(w)) {
     // A pass that only lays out: whether the glyph can be drawn is all.
-    glyph_release();
+    glyph_release(w);
     return true;
   }
-  FontState& state = font_states[static_cast<size_t>(font)];
-  if (!state.blocks.test(block)) define_lead_font(font, block);
-  const int16_t box[4] = {glyph_path.numbers[0], glyph_path.numbers[1], glyph_path.numbers[2],
-                          glyph_path.numbers[3]};
-  glyph_define(font, c);
-  glyph_release();
-  out_str("kc" + lead_suffix(font, block) + " /" + glyph_name_in(font, c, at) + " {");
-  out_g6(glyph_advance(font));
-  out_char(' ');
+  if (!w.type3.blocks[static_cast<size_t>(font)].test(block)) define_lead_font(w, font, block);
+  const std::vector<int16_t>& numbers = w.path.numbers;
+  const int16_t box[4] = {numbers[0], numbers[1], numbers[2], numbers[3]};
+  glyph_define(w, font, c);
+  glyph_release(w);
+  out_str(w.sink, "kc" + lead_suffix(font, block) + " /" + glyph_name_in(w, font, c, at) + " {");
+  out_g6(w.sink, glyph_advance(w, font));
+  out_char(w.sink, ' ');
   for (int16_t v : box) {
-    out_int(v);
-    out_char(' ');
+    out_int(w.sink, v);
+    out_char(w.sink, ' ');
   }
-  out_str(glyph_name(font, c));
-  out_str("} put\n");
+  out_str(w.sink, glyph_name(font, c));
+  out_str(w.sink, "} put\n");
   return true;
 }
 
-void start_run(int16_t font, uint32_t block, float x, float y, float pitch) {
+void start_run(PsWriter& w, int16_t font, uint32_t block, float x, float y, float pitch) {
+  ChineseRun& run = w.type3.run;
   run.font = font;
   run.block = block;
-  run.outlined = settings.outlined == 1;
+  run.outlined = w.style.outlined == 1;
   run.x = x;
   run.y = y;
   run.pitch = pitch;
   run.codes.clear();
   run.open = true;
-  run_detail::open_kind = RunKind::chinese;
+  w.open_kind = RunKind::chinese;
 }
 
 }  // namespace
 
-void write_pdf_font_prologue() {
-  const Settings& s = settings;
-  prologue_size_x = s.font_size_x;
-  advance_check = AdvanceCheck{};
-  prologue_pitch = std::clamp(static_cast<double>(s.font_size_x + s.dist_x), 0.5 * s.font_size_x,
-                              4.0 * s.font_size_x);
-  out_str(kPdfPrologue);
-  if (settings.unicode_text) out_str(kPdfUnicodePrologue);
+void write_type3_prologue(PsWriter& w) {
+  const Style& s = w.style;
+  Type3State& t = w.type3;
+  t.prologue_size_x = s.font_size_x;
+  t.advance_check = AdvanceCheck{};
+  t.prologue_pitch = std::clamp(static_cast<double>(s.font_size_x + s.dist_x), 0.5 * s.font_size_x,
+                                4.0 * s.font_size_x);
+  out_str(w.sink, kType3Prologue);
+  if (w.facts.unicode_text) out_str(w.sink, kType3UnicodePrologue);
 }
 
-std::string pdf_unicode_glyph_name(uint32_t code_point) {
+std::string unicode_glyph_name(uint32_t code_point) {
   static const char digits[] = "0123456789ABCDEF";
   std::string name = code_point <= 0xFFFF ? "uni" : "u";
   const int width = code_point <= 0xFFFF ? 4 : code_point <= 0xFFFFF ? 5 : 6;
-  for (int shift = 4 * (width - 1); shift >= 0; shift -= 4) name += digits[(code_point >> shift) & 15];
+  for (int shift = 4 * (width - 1); shift >= 0; shift -= 4)
+    name += digits[(code_point >> shift) & 15];
   return name;
 }
 
-std::string pdf_glyph_name(uint8_t lead, uint8_t trail) { return code_name(lead_names(lead), trail); }
+std::string type3_glyph_name(PsWriter& w, uint8_t lead, uint8_t trail) {
+  return code_name(lead_names(w.type3, lead), trail);
+}
 
-bool pdf_place_glyph(int16_t font, CharCode c, float x, float y, float pitch) {
-  const GlyphPlace at = place_of(font, c);
+bool type3_place_glyph(PsWriter& w, int16_t font, CharCode c, float x, float y, float pitch) {
+  Type3State& t = w.type3;
+  const GlyphPlace at = place_of(t, font, c);
   const uint32_t block = at.block;
   const uint8_t trail = at.code;
-  if (!glyph_scale_writable(font)) return false;
-  if (!glyph_defined(font, c) && !define_glyph(font, c)) {
-    glyph_forget(font, c);
+  if (!glyph_scale_writable(w, font)) return false;
+  if (!glyph_defined(w.defined, font, c) && !define_glyph(w, font, c)) {
+    glyph_forget(w.defined, font, c);
     return false;
   }
-  if (out_muted()) ++glyph_uses[key_of(font, c)];  // the first pass counts
+  if (ps_muted(w)) ++t.glyph_uses[key_of(font, c)];  // the first pass counts
   // A run is shown with one Type 3 font: it ends where the block changes.
+  ChineseRun& run = t.run;
   if (run.open && (run.font != font || run.block != block || run.codes.size() >= kRunMax))
-    pdf_close_run();
-  if (!run.open) start_run(font, block, x, y, pitch);
+    type3_close_run(w);
+  if (!run.open) start_run(w, font, block, x, y, pitch);
   run.codes += static_cast<char>(trail);
   return true;
 }
 
-void pdf_close_run() {
+void type3_close_run(PsWriter& w) {
+  ChineseRun& run = w.type3.run;
   if (!run.open) return;
   run.open = false;
-  run_detail::open_kind = RunKind::none;
-  if (out_muted()) return;
-  write_matrix_if_changed(run.font);
-  out_str(run.outlined ? "s kM /kg" : "s kM /kf");
-  out_str(lead_suffix(run.font, run.block));
-  out_str(" findfont exch makefont setfont ");
-  out_f2(run.x);
-  out_char(' ');
-  out_f2(run.y);
+  w.open_kind = RunKind::none;
+  if (ps_muted(w)) return;
+  write_matrix_if_changed(w, run.font);
+  out_str(w.sink, run.outlined ? "s kM /kg" : "s kM /kf");
+  out_str(w.sink, lead_suffix(run.font, run.block));
+  out_str(w.sink, " findfont exch makefont setfont ");
+  out_f2(w.sink, run.x);
+  out_char(w.sink, ' ');
+  out_f2(w.sink, run.y);
   // A run at its glyphs' advances is one string for a PDF converter too.
-  const bool by_advance = run.codes.size() == 1 || advance_is_pitch(run.font, run.pitch);
+  const bool by_advance = run.codes.size() == 1 || advance_is_pitch(w, run.font, run.pitch);
   if (!by_advance) {
-    out_char(' ');
-    out_f2(run.pitch);
+    out_char(w.sink, ' ');
+    out_f2(w.sink, run.pitch);
   }
-  out_str(" <");
-  for (char c : run.codes) out_hex2(static_cast<unsigned char>(c));
-  out_str(by_advance ? "> kR r\n" : "> kS r\n");
+  out_str(w.sink, " <");
+  for (char c : run.codes) out_hex2(w.sink, static_cast<unsigned char>(c));
+  out_str(w.sink, by_advance ? "> kR r\n" : "> kS r\n");
 }
 
-void pdf_write_document_glyphs() {
-  const std::vector<DefinedGlyph> glyphs = glyphs_defined_list();
-  pack_glyphs(glyphs);
+void type3_write_document_glyphs(PsWriter& w) {
+  const std::vector<DefinedGlyph> glyphs = glyphs_defined_list(w.defined);
+  pack_glyphs(w.type3, glyphs);
   for (const DefinedGlyph& g : glyphs)
-    if (!define_glyph(g.font, g.code)) glyph_forget(g.font, g.code);
+    if (!define_glyph(w, g.font, g.code)) glyph_forget(w.defined, g.font, g.code);
 }
 
-void pdf_document_reset() {
-  glyph_uses.clear();
-  pack_places.clear();
-  pack_names.clear();
-}
-
-void pdf_page_start() { matrix_written.reset(); }
-
-void pdf_fonts_reset() {
-  font_states = {};
-  run = ChineseRun{};
-  matrix_written.reset();
+void type3_page_start(PsWriter& w) {
+  w.type3.matrix_written.reset();
 }

@@ -4,15 +4,12 @@
 #include <array>
 #include <vector>
 
-#include "driver/messages.h"
-#include "driver/settings.h"
-#include "fonts/big5_unicode.h"
+#include "base/big5_unicode.h"
+#include "base/report.h"
 #include "typeset/chinese.h"
 #include "typeset/english.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
-
-bool breaks_detail::placing = false;
 
 namespace {
 
@@ -39,63 +36,42 @@ constexpr std::array<uint32_t, 30> kOpening = {
     0xFE3F, 0xFE41, 0xFE43, 0xFE59, 0xFE5B, 0xFE5D, 0xFF08, 0xFF3B, 0xFF5B, 0xFF62,
 };
 
-enum class ItemKind : unsigned char { english, big5, unicode };
-
-struct Item {
-  ItemKind kind;
-  BreakClass cls;
-  bool word;  // an English character other than a blank: words hold together
-  bool blank;
-  bool replacement;
-  uint32_t value;  // the byte, the Big5 code or the code point
-};
-
-// The unit held, and its advance so far; the unit being placed (kept, so
-// that neither allocates once grown).
-std::vector<Item> unit;
-std::vector<Item> placed;
-float unit_advance = 0;
-// breaks_placing(), by its short name.
-bool& placing = breaks_detail::placing;
-// Blanks after a wrap are dropped: a wrapped line starts at the left limit.
-bool after_wrap = false;
-// The unit held goes on with a word whose start is already placed (a word
-// longer than a line): it continues where that ended.
-bool continues = false;
+using Item = BreakItem;
 
 const float kEpsilon = 0.01f;
 
-float advance_of(const Item& item) {
-  const Settings& s = settings;
+float advance_of(Typesetter& t, const Item& item) {
+  const Style& s = t.style;
   if (item.kind == ItemKind::english)
-    return english_advance_of(static_cast<unsigned char>(item.value));
+    return english_advance_of(t, static_cast<unsigned char>(item.value));
   return s.dist_x + static_cast<float>(s.font_size_x);
 }
 
-void place_item(const Item& item) {
+void place_item(Typesetter& t, const Item& item) {
+  bool& after_wrap = t.breaks.after_wrap;
   if (item.blank && after_wrap) return;
   after_wrap = item.blank && after_wrap;
   switch (item.kind) {
     case ItemKind::english:
-      place_english(static_cast<unsigned char>(item.value));
+      place_english(t, static_cast<unsigned char>(item.value));
       break;
     case ItemKind::big5:
-      place_chinese(static_cast<uint8_t>(item.value >> 8), static_cast<uint8_t>(item.value));
+      place_chinese(t, static_cast<uint8_t>(item.value >> 8), static_cast<uint8_t>(item.value));
       break;
     case ItemKind::unicode:
-      place_unicode(item.value, item.replacement);
+      place_unicode(t, item.value, item.replacement);
       break;
   }
 }
 
-void wrap_line() {
-  if (settings.warn_wrap == 1) print_message("Text exceeds the right margin");
-  line_feed();
-  after_wrap = true;
+void wrap_line(Typesetter& t) {
+  if (t.options.warn_wrap == 1) report_message(t.report, "Text exceeds the right margin");
+  line_feed(t);
+  t.breaks.after_wrap = true;
 }
 
-bool line_has_text() {
-  return layout.cur_x > layout.line_left + kEpsilon;
+bool line_has_text(const Typesetter& t) {
+  return t.layout.cur_x > t.layout.line_left + kEpsilon;
 }
 
 // Where the unit's last cell ends, set from the pen, with and without the
@@ -103,70 +79,75 @@ bool line_has_text() {
 struct Extent {
   float all, before_tail;
 };
-Extent extent_of(const std::vector<Item>& items) {
-  const float dx = settings.dist_x;
+Extent extent_of(Typesetter& t, const std::vector<Item>& items) {
+  const float dx = t.style.dist_x;
   // Blanks at the end take no room: they may pass the limit.
   size_t inked = items.size();
   while (inked > 0 && items[inked - 1].blank) --inked;
   float total = 0, tail = 0;
   for (size_t i = 0; i < inked; ++i) {
-    const float a = advance_of(items[i]);
+    const float a = advance_of(t, items[i]);
     total += a;
     tail = items[i].cls == BreakClass::closing ? tail + a : 0;
   }
-  const float x = english_pen_x();
+  const float x = english_pen_x(t);
   return Extent{x + total - dx, x + total - tail - dx};
 }
 
 // Whether what ends at `end` keeps to the line; and to the room a closing
 // mark may hang in, up to a Chinese cell past the limit.
-bool fits(float end) { return end <= layout.line_right + kEpsilon; }
-bool within_hang(float end) {
-  return end <= layout.line_right + static_cast<float>(settings.font_size_x) + kEpsilon;
+bool fits(const Typesetter& t, float end) {
+  return end <= t.layout.line_right + kEpsilon;
+}
+bool within_hang(const Typesetter& t, float end) {
+  return end <= t.layout.line_right + static_cast<float>(t.style.font_size_x) + kEpsilon;
 }
 
-bool may_hang(const Extent& e) { return fits(e.before_tail) && within_hang(e.all); }
+bool may_hang(const Typesetter& t, const Extent& e) {
+  return fits(t, e.before_tail) && within_hang(t, e.all);
+}
 
 // A unit longer than the line: character by character, each line as full
 // as it takes, closing marks hanging where they may.
-void place_by_character(const std::vector<Item>& items) {
-  const float dx = settings.dist_x;
+void place_by_character(Typesetter& t, const std::vector<Item>& items) {
+  const float dx = t.style.dist_x;
   for (const Item& item : items) {
-    const float end = english_pen_x() + advance_of(item) - dx;
-    const bool over = !item.blank && !fits(end);
-    const bool hangs = item.cls == BreakClass::closing && within_hang(end);
-    if (over && !hangs && line_has_text()) wrap_line();
-    place_item(item);
+    const float end = english_pen_x(t) + advance_of(t, item) - dx;
+    const bool over = !item.blank && !fits(t, end);
+    const bool hangs = item.cls == BreakClass::closing && within_hang(t, end);
+    if (over && !hangs && line_has_text(t)) wrap_line(t);
+    place_item(t, item);
   }
 }
 
-void place_unit() {
-  if (unit.empty()) return;
-  placing = true;
-  placed.swap(unit);
-  unit.clear();
-  unit_advance = 0;
-  const std::vector<Item>& items = placed;
+void place_unit(Typesetter& t) {
+  Breaks& b = t.breaks;
+  if (b.unit.empty()) return;
+  b.placing = true;
+  b.placed.swap(b.unit);
+  b.unit.clear();
+  b.unit_advance = 0;
+  const std::vector<Item>& items = b.placed;
   // One character (most often), or the rest of a word longer than a line,
   // goes character by character.
-  const bool by_character = continues ? items.front().word : items.size() == 1;
-  continues = false;
+  const bool by_character = b.continues ? items.front().word : items.size() == 1;
+  b.continues = false;
   if (by_character) {
-    place_by_character(items);
-    placing = false;
+    place_by_character(t, items);
+    b.placing = false;
     return;
   }
-  Extent e = extent_of(items);
-  if (!fits(e.all) && !may_hang(e) && line_has_text()) {
-    wrap_line();
-    e = extent_of(items);
+  Extent e = extent_of(t, items);
+  if (!fits(t, e.all) && !may_hang(t, e) && line_has_text(t)) {
+    wrap_line(t);
+    e = extent_of(t, items);
   }
-  if (fits(e.all) || may_hang(e)) {
-    for (const Item& item : items) place_item(item);
+  if (fits(t, e.all) || may_hang(t, e)) {
+    for (const Item& item : items) place_item(t, item);
   } else {
-    place_by_character(items);
+    place_by_character(t, items);
   }
-  placing = false;
+  b.placing = false;
 }
 
 // Between two characters: never before a closing mark, even after
@@ -178,16 +159,17 @@ bool break_allowed(const Item& before, const Item& next) {
   return !(before.word && next.word);
 }
 
-void take(const Item& item) {
-  if (!unit.empty() && break_allowed(unit.back(), item)) place_unit();
-  unit.push_back(item);
-  unit_advance += advance_of(item);
+void take(Typesetter& t, const Item& item) {
+  Breaks& b = t.breaks;
+  if (!b.unit.empty() && break_allowed(b.unit.back(), item)) place_unit(t);
+  b.unit.push_back(item);
+  b.unit_advance += advance_of(t, item);
   // Nothing held is longer than a line: what cannot fit is placed now.
-  if (unit_advance >
-      layout.line_right - layout.line_left + static_cast<float>(settings.font_size_x)) {
-    const bool word = unit.back().word;
-    place_unit();
-    continues = word;
+  if (b.unit_advance >
+      t.layout.line_right - t.layout.line_left + static_cast<float>(t.style.font_size_x)) {
+    const bool word = b.unit.back().word;
+    place_unit(t);
+    b.continues = word;
   }
 }
 
@@ -204,39 +186,30 @@ BreakClass break_class(uint32_t code_point) {
   return BreakClass::other;
 }
 
-void breaks_english(unsigned char ch) {
+void breaks_english(Typesetter& t, unsigned char ch) {
   const bool blank = ch == ' ';
-  take(Item{ItemKind::english, blank ? BreakClass::other : break_class(ch), !blank, blank, false,
-            ch});
+  take(t, Item{ItemKind::english, blank ? BreakClass::other : break_class(ch), !blank, blank, false,
+               ch});
 }
 
-void breaks_big5(uint8_t lead, uint8_t trail) {
+void breaks_big5(Typesetter& t, uint8_t lead, uint8_t trail) {
   // Lead bytes A4..C5 and C9..F9 hold characters only (C6..C8, the
   // extensions, hold kana among them); punctuation is in A1..A3.
   const bool character = (lead >= 0xA4 && lead <= 0xC5) || (lead >= 0xC9 && lead <= 0xF9);
   const BreakClass cls = character ? BreakClass::other : break_class(big5_to_unicode(lead, trail));
-  take(Item{ItemKind::big5, cls, false, false, false, static_cast<uint32_t>(lead << 8 | trail)});
+  take(t, Item{ItemKind::big5, cls, false, false, false, static_cast<uint32_t>(lead << 8 | trail)});
 }
 
-void breaks_unicode(uint32_t code_point, bool replacement) {
-  take(Item{ItemKind::unicode, break_class(code_point), false, false, replacement, code_point});
+void breaks_unicode(Typesetter& t, uint32_t code_point, bool replacement) {
+  take(t, Item{ItemKind::unicode, break_class(code_point), false, false, replacement, code_point});
 }
 
-void breaks_flush() {
-  if (placing) return;
-  place_unit();
+void breaks_flush(Typesetter& t) {
+  if (t.breaks.placing) return;
+  place_unit(t);
 }
 
-void breaks_new_line() {
-  after_wrap = false;
-  continues = false;
+void breaks_new_line(Typesetter& t) {
+  t.breaks.after_wrap = false;
+  t.breaks.continues = false;
 }
-
-void breaks_reset() {
-  unit.clear();
-  unit_advance = 0;
-  placing = false;
-  after_wrap = false;
-  continues = false;
-}
-

@@ -12,40 +12,32 @@
 
 #include <cstdint>
 
-#include "driver/settings.h"
+#include "typeset/typesetter.h"
 
-// Unicode's line-breaking classes as far as the rules need them: a mark
-// that no line may start with (CL, CP, EX, IS, NS), one that no line may
-// end with (OP), or neither.
-enum class BreakClass : unsigned char { other, closing, opening };
+// The class of a code point (typesetter.h).
 BreakClass break_class(uint32_t code_point);
 
 // True while the held characters are being placed: they go straight to
-// the pen, and the right margin is the line breaking's to keep. Asked for
-// every character, so read inline.
-namespace breaks_detail {
-extern bool placing;
-}  // namespace breaks_detail
-inline bool breaks_placing() { return breaks_detail::placing; }
+// the pen, and the right margin is the line breaking's to keep.
+inline bool breaks_placing(const Typesetter& t) {
+  return t.breaks.placing;
+}
 
 // Whether the characters go through the line breaking now: -tw is on (and
 // -tr off) and the breaking is not itself placing them.
-inline bool breaks_take() {
-  return settings.wrap_layout == 1 && settings.relaxed == 0 && !breaks_detail::placing;
+inline bool breaks_take(const Typesetter& t) {
+  return t.style.wrap_layout == 1 && t.style.relaxed == 0 && !t.breaks.placing;
 }
 
 // A character for the line breaking: an English byte, a Big5 pair or a
 // code point Big5 lacks.
-void breaks_english(unsigned char ch);
-void breaks_big5(uint8_t lead, uint8_t trail);
-void breaks_unicode(uint32_t code_point, bool replacement);
+void breaks_english(Typesetter& t, unsigned char ch);
+void breaks_big5(Typesetter& t, uint8_t lead, uint8_t trail);
+void breaks_unicode(Typesetter& t, uint32_t code_point, bool replacement);
 
 // Places what is held. Called before anything else is set or written (a
 // run's end, a code, a line end, a tab, a page end).
-void breaks_flush();
+void breaks_flush(Typesetter& t);
 
 // A line ended: blanks at its start are the text's again.
-void breaks_new_line();
-
-// Nothing held, nothing being placed.
-void breaks_reset();
+void breaks_new_line(Typesetter& t);

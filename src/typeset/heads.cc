@@ -3,17 +3,13 @@
 #include <ctime>
 #include <vector>
 
-#include "driver/messages.h"
-#include "driver/settings.h"
+#include "base/utf8.h"
 #include "typeset/chinese.h"
 #include "typeset/english.h"
 #include "typeset/layout.h"
 #include "typeset/unicode.h"
 
 namespace {
-
-std::string text_name;
-int32_t page_total = 0;
 
 std::string date_of(int64_t seconds) {
   char date[16] = "";
@@ -56,67 +52,59 @@ std::vector<HeadChar> chars_of(const std::string& text) {
   return chars;
 }
 
-float width_of(const std::vector<HeadChar>& chars) {
-  const Settings& s = settings;
+float width_of(Typesetter& t, const std::vector<HeadChar>& chars) {
+  const Style& s = t.style;
   float w = 0;
   for (const HeadChar& c : chars)
-    w += c.kind == HeadChar::english ? english_advance_of(static_cast<unsigned char>(c.value))
+    w += c.kind == HeadChar::english ? english_advance_of(t, static_cast<unsigned char>(c.value))
                                      : s.dist_x + static_cast<float>(s.font_size_x);
   return w;
 }
 
-void set_chars(const std::vector<HeadChar>& chars, float x, float y) {
-  layout.cur_x = x;
-  layout.cur_y = y;
+void set_chars(Typesetter& t, const std::vector<HeadChar>& chars, float x, float y) {
+  t.layout.cur_x = x;
+  t.layout.cur_y = y;
   for (const HeadChar& c : chars) {
     switch (c.kind) {
       case HeadChar::english:
-        place_english(static_cast<unsigned char>(c.value));
+        place_english(t, static_cast<unsigned char>(c.value));
         break;
       case HeadChar::unicode:
-        place_code_point(c.value);
+        place_code_point(t, c.value);
         break;
       case HeadChar::big5:
-        place_chinese(static_cast<uint8_t>(c.value >> 8), static_cast<uint8_t>(c.value));
+        place_chinese(t, static_cast<uint8_t>(c.value >> 8), static_cast<uint8_t>(c.value));
         break;
     }
   }
-  end_text_run();
+  end_text_run(t);
 }
 
 // LEFT, CENTRE and RIGHT of a template, filled in, at the baseline y.
-void draw_line(const std::string& tmpl, float y) {
+void draw_line(Typesetter& t, const std::string& tmpl, float y) {
   std::string parts[3];
   size_t part = 0;
-  for (char c : heads_expand(tmpl, layout.page_no)) {
+  for (char c : heads_expand(t, tmpl, t.layout.page_no)) {
     if (c == '|' && part < 2)
       ++part;
     else
       parts[part] += c;
   }
-  const Settings& s = settings;
-  const float left = s.margin_left, right = layout.page_w - s.margin_right;
+  const Options& o = t.options;
+  const float left = o.margin_left, right = t.layout.page_w - o.margin_right;
   for (size_t i = 0; i < 3; ++i) {
     if (parts[i].empty()) continue;
     const std::vector<HeadChar> chars = chars_of(parts[i]);
-    const float w = width_of(chars) - s.dist_x;
+    const float w = width_of(t, chars) - t.style.dist_x;
     const float x = i == 0 ? left : i == 1 ? (left + right - w) / 2 : right - w;
-    set_chars(chars, x, y);
+    set_chars(t, chars, x, y);
   }
 }
 
 }  // namespace
 
-void heads_set_text_name(const std::string& name) {
-  text_name = name;
-}
-
-void heads_set_page_total(int32_t pages) {
-  page_total = pages;
-}
-
-bool heads_need_page_total() {
-  for (const std::string* t : {&settings.header_template, &settings.footer_template})
+bool heads_need_page_total(const Options& options) {
+  for (const std::string* t : {&options.header_template, &options.footer_template})
     for (size_t i = 0; i + 1 < t->size(); ++i) {
       if ((*t)[i] != '%') continue;
       if ((*t)[i + 1] == 'P') return true;
@@ -125,7 +113,7 @@ bool heads_need_page_total() {
   return false;
 }
 
-std::string heads_expand(const std::string& text, int32_t page) {
+std::string heads_expand(const Typesetter& t, const std::string& text, int32_t page) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -135,16 +123,16 @@ std::string heads_expand(const std::string& text, int32_t page) {
     }
     switch (text[++i]) {
       case 'f':
-        out += text_name;
+        out += t.heads.text_name;
         break;
       case 'd':
-        out += date_of(settings.creation_time);
+        out += date_of(t.facts.creation_time);
         break;
       case 'p':
         out += std::to_string(page);
         break;
       case 'P':
-        out += page_total > 0 ? std::to_string(page_total) : "?";
+        out += t.heads.page_total > 0 ? std::to_string(t.heads.page_total) : "?";
         break;
       case '%':
         out += '%';
@@ -157,9 +145,11 @@ std::string heads_expand(const std::string& text, int32_t page) {
   return out;
 }
 
-void draw_running_heads() {
-  Settings& s = settings;
-  if (s.header_template.empty() && s.footer_template.empty()) return;
+void draw_running_heads(Typesetter& t) {
+  const Options& o = t.options;
+  Style& s = t.style;
+  if (o.header_template.empty() && o.footer_template.empty()) return;
+  Layout& layout = t.layout;
   const Layout kept = layout;
   const int16_t wrap = s.wrap_layout, relaxed = s.relaxed;
   s.wrap_layout = 0;
@@ -168,18 +158,13 @@ void draw_running_heads() {
   // Inside the margins: the header's baseline halfway down the top margin
   // (less a third of the size, so the letters sit about the middle), the
   // footer's halfway up the bottom margin.
-  if (!s.header_template.empty())
-    draw_line(s.header_template, layout.page_h - s.margin_top / 2 - size / 3);
-  if (!s.footer_template.empty()) draw_line(s.footer_template, s.margin_bottom / 2 - size / 3);
+  if (!o.header_template.empty())
+    draw_line(t, o.header_template, layout.page_h - o.margin_top / 2 - size / 3);
+  if (!o.footer_template.empty()) draw_line(t, o.footer_template, o.margin_bottom / 2 - size / 3);
   s.wrap_layout = wrap;
   s.relaxed = relaxed;
   const uint64_t off = layout.glyphs_off_paper, large = layout.glyphs_too_large;
   layout = kept;
   layout.glyphs_off_paper = off;
   layout.glyphs_too_large = large;
-}
-
-void heads_reset() {
-  text_name.clear();
-  page_total = 0;
 }

@@ -8,20 +8,16 @@
 #include <cstdint>
 #include <string>
 
-// The name %f stands for: the text being set.
-void heads_set_text_name(const std::string& name);
-
-// The number of pages %P stands for, once a first pass has counted them.
-void heads_set_page_total(int32_t pages);
+#include "typeset/typesetter.h"
 
 // Whether a template asks for the number of pages.
-bool heads_need_page_total();
+bool heads_need_page_total(const Options& options);
 
-// A template with its fields filled in for the page.
-std::string heads_expand(const std::string& text, int32_t page);
+// A template with its fields filled in for the page: the name %f stands
+// for (the text being set), the number of pages %P stands for once a first
+// pass has counted them (t.heads), the date of the run.
+std::string heads_expand(const Typesetter& t, const std::string& text, int32_t page);
 
 // Draws the sheet's header and footer, leaving the pen and the line as
 // they were.
-void draw_running_heads();
-
-void heads_reset();
+void draw_running_heads(Typesetter& t);

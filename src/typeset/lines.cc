@@ -4,16 +4,18 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/messages.h"
-#include "driver/settings.h"
+#include "base/report.h"
 #include "typeset/breaks.h"
 #include "typeset/layout.h"
 
-void advance_pen(bool chinese) {
-  const Settings& s = settings;
+void advance_pen(Typesetter& t, bool chinese) {
+  const Style& s = t.style;
+  Layout& layout = t.layout;
   layout.cur_x = layout.cur_x + s.dist_x;
-  if (chinese) layout.cur_x = layout.cur_x + static_cast<float>(s.font_size_x);
-  else layout.cur_x = layout.cur_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
+  if (chinese)
+    layout.cur_x = layout.cur_x + static_cast<float>(s.font_size_x);
+  else
+    layout.cur_x = layout.cur_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
 }
 
 namespace {
@@ -92,16 +94,18 @@ float pen_after_steps(float x, float a, float b, long n) {
   return x;
 }
 
-void advance_pen_cells(long n) {
-  const Settings& s = settings;
-  layout.cur_x = pen_after_steps(
-      layout.cur_x, s.dist_x, (static_cast<float>(s.font_size_x) - s.dist_x) / 2, n);
+void advance_pen_cells(Typesetter& t, long n) {
+  const Style& s = t.style;
+  Layout& layout = t.layout;
+  layout.cur_x = pen_after_steps(layout.cur_x, s.dist_x,
+                                 (static_cast<float>(s.font_size_x) - s.dist_x) / 2, n);
 }
 
-void line_feed() {
-  const Settings& s = settings;
-  end_text_run();
-  end_lost_line();
+void line_feed(Typesetter& t) {
+  const Style& s = t.style;
+  Layout& layout = t.layout;
+  end_text_run(t);
+  end_lost_line(layout);
   layout.cur_x = layout.line_left;
   const float step = (s.save_space == 1 && layout.line_fresh == 1)
                          ? s.dist_z
@@ -109,15 +113,15 @@ void line_feed() {
   layout.cur_y = layout.cur_y - step;
   layout.cur_y = layout.cur_y - layout.insert_drop;
   layout.insert_drop = 0;
-  if (layout.cur_y < layout.page_bottom) new_page();
-  layout.line_fresh = 1;
-  breaks_new_line();
+  if (layout.cur_y < layout.page_bottom) new_page(t);
+  t.layout.line_fresh = 1;
+  breaks_new_line(t);
 }
 
-void check_right_margin() {
-  if (settings.relaxed == 1 || breaks_placing()) return;
-  if (layout.cur_x + static_cast<float>(settings.font_size_x) > layout.line_right) {
-    if (settings.warn_wrap == 1) print_message("Text exceeds the right margin");
-    line_feed();
+void check_right_margin(Typesetter& t) {
+  if (t.style.relaxed == 1 || breaks_placing(t)) return;
+  if (t.layout.cur_x + static_cast<float>(t.style.font_size_x) > t.layout.line_right) {
+    if (t.options.warn_wrap == 1) report_message(t.report, "Text exceeds the right margin");
+    line_feed(t);
   }
 }

@@ -6,114 +6,123 @@
 #include <cstdio>
 
 #include "codes/codes_fixture.h"
-#include "driver/settings.h"
-#include "driver/test_state.h"
+#include "support/test_run.h"
 #include "typeset/layout.h"
 
 namespace {
 
-void pen(float x, float y) {
-  layout.cur_x = x;
-  layout.cur_y = y;
+void pen(TestRun& run, float x, float y) {
+  run.layout().cur_x = x;
+  run.layout().cur_y = y;
 }
 
 TEST(CodesBoxes, OpenThenCloseDrawsThroughTheCellCentres) {
-  start_default_page();
-  pen(100, 700);
-  EXPECT_EQ(capture_output([] { toggle_box(3); }), "");
-  EXPECT_TRUE(box_is_open(3));
-  pen(300, 600);
-  EXPECT_EQ(capture_output([] { toggle_box(3); }),
+  auto run = make_test_run();
+  start_default_page(*run);
+  pen(*run, 100, 700);
+  EXPECT_EQ(capture_output(*run, [&] { toggle_box(run->codes, 3); }), "");
+  EXPECT_TRUE(box_is_open(run->codes.boxes, 3));
+  pen(*run, 300, 600);
+  EXPECT_EQ(capture_output(*run, [&] { toggle_box(run->codes, 3); }),
             "106.00 706.00 moveto 106.00 606.00 lto 306.00 606.00 lto 306.00 706.00 lto "
             "closepath stroke\n");
-  EXPECT_FALSE(box_is_open(3));
+  EXPECT_FALSE(box_is_open(run->codes.boxes, 3));
 }
 
 TEST(CodesBoxes, ThroughTheCodes) {
-  start_default_page();
-  pen(100, 700);
-  EXPECT_EQ(run_codes("gb3@"), "");
-  pen(300, 600);
-  EXPECT_EQ(run_codes("gb3@"),
+  auto run = make_test_run();
+  start_default_page(*run);
+  pen(*run, 100, 700);
+  EXPECT_EQ(run_codes(*run, "gb3@"), "");
+  pen(*run, 300, 600);
+  EXPECT_EQ(run_codes(*run, "gb3@"),
             "106.00 706.00 moveto 106.00 606.00 lto 306.00 606.00 lto 306.00 706.00 lto "
             "closepath stroke\n");
 }
 
 TEST(CodesBoxes, HalfCellInWholePointsAtDrawingTime) {
-  start_default_page();
-  pen(100, 700);
-  toggle_box(0);
-  settings.font_size_x = 11;
-  settings.font_size_y = 11;
-  pen(200.5f, 650.25f);
-  EXPECT_EQ(capture_output([] { toggle_box(0); }),
+  auto run = make_test_run();
+  start_default_page(*run);
+  pen(*run, 100, 700);
+  toggle_box(run->codes, 0);
+  run->style.font_size_x = 11;
+  run->style.font_size_y = 11;
+  pen(*run, 200.5f, 650.25f);
+  EXPECT_EQ(capture_output(*run, [&] { toggle_box(run->codes, 0); }),
             "105.00 705.00 moveto 105.00 655.25 lto 205.50 655.25 lto 205.50 705.00 lto "
             "closepath stroke\n");
 }
 
 TEST(CodesBoxes, NegativeSizeHalvesTowardZero) {
-  start_default_page();
-  settings.font_size_x = -5;
-  settings.font_size_y = 7;
-  pen(10, 10);
-  toggle_box(1);
-  EXPECT_EQ(capture_output([] { draw_box(1); }),
+  auto run = make_test_run();
+  start_default_page(*run);
+  run->style.font_size_x = -5;
+  run->style.font_size_y = 7;
+  pen(*run, 10, 10);
+  toggle_box(run->codes, 1);
+  EXPECT_EQ(capture_output(*run, [&] { draw_box(run->codes, 1); }),
             "8.00 13.00 moveto 8.00 13.00 lto 8.00 13.00 lto 8.00 13.00 lto closepath stroke\n");
 }
 
 TEST(CodesBoxes, ThirdToggleOpensAgainAtThePen) {
-  start_default_page();
-  pen(100, 700);
-  toggle_box(3);
-  pen(300, 600);
-  capture_output([] { toggle_box(3); });
-  pen(50, 60);
-  EXPECT_EQ(capture_output([] { toggle_box(3); }), "");
-  EXPECT_TRUE(box_is_open(3));
+  auto run = make_test_run();
+  start_default_page(*run);
+  pen(*run, 100, 700);
+  toggle_box(run->codes, 3);
+  pen(*run, 300, 600);
+  capture_output(*run, [&] { toggle_box(run->codes, 3); });
+  pen(*run, 50, 60);
+  EXPECT_EQ(capture_output(*run, [&] { toggle_box(run->codes, 3); }), "");
+  EXPECT_TRUE(box_is_open(run->codes.boxes, 3));
   // The mark is where the pen was at the third toggle.
-  pen(50, 60);
-  EXPECT_EQ(capture_output([] { draw_box(3); }),
-            "56.00 66.00 moveto 56.00 66.00 lto 56.00 66.00 lto 56.00 66.00 lto closepath stroke\n");
+  pen(*run, 50, 60);
+  EXPECT_EQ(
+      capture_output(*run, [&] { draw_box(run->codes, 3); }),
+      "56.00 66.00 moveto 56.00 66.00 lto 56.00 66.00 lto 56.00 66.00 lto closepath stroke\n");
 }
 
 TEST(CodesBoxes, CloseAllDrawsOpenBoxesInOrderAtThePageBottom) {
-  start_default_page();
-  pen(200, 500);
-  toggle_box(7);
-  pen(100, 700);
-  toggle_box(2);
-  pen(400, 300);
-  EXPECT_EQ(capture_output(close_all_boxes),
+  auto run = make_test_run();
+  start_default_page(*run);
+  pen(*run, 200, 500);
+  toggle_box(run->codes, 7);
+  pen(*run, 100, 700);
+  toggle_box(run->codes, 2);
+  pen(*run, 400, 300);
+  EXPECT_EQ(capture_output(*run, [&] { close_all_boxes(run->codes); }),
             "106.00 706.00 moveto 106.00 42.00 lto 406.00 42.00 lto 406.00 706.00 lto "
             "closepath stroke\n"
             "206.00 506.00 moveto 206.00 42.00 lto 406.00 42.00 lto 406.00 506.00 lto "
             "closepath stroke\n");
-  EXPECT_EQ(layout.cur_y, 36.0f);
-  EXPECT_EQ(layout.cur_x, 400.0f);
-  for (int16_t id = 0; id < kBoxCount; ++id) EXPECT_FALSE(box_is_open(id));
+  EXPECT_EQ(run->layout().cur_y, 36.0f);
+  EXPECT_EQ(run->layout().cur_x, 400.0f);
+  for (int16_t id = 0; id < kBoxCount; ++id) EXPECT_FALSE(box_is_open(run->codes.boxes, id));
 }
 
 TEST(CodesBoxes, CloseAllWithNoBoxOnlyMovesThePen) {
-  start_default_page();
-  pen(100, 700);
-  EXPECT_EQ(capture_output(close_all_boxes), "");
-  EXPECT_EQ(layout.cur_y, 36.0f);
+  auto run = make_test_run();
+  start_default_page(*run);
+  pen(*run, 100, 700);
+  EXPECT_EQ(capture_output(*run, [&] { close_all_boxes(run->codes); }), "");
+  EXPECT_EQ(run->layout().cur_y, 36.0f);
 }
 
 TEST(CodesBoxes, FillBox) {
-  start_default_page();
-  pen(100, 700);
-  EXPECT_EQ(capture_output([] { fill_box(4, 2); }),
+  auto run = make_test_run();
+  start_default_page(*run);
+  pen(*run, 100, 700);
+  EXPECT_EQ(capture_output(*run, [&] { fill_box(run->codes, 4, 2); }),
             "99.00 720.00 moveto\n28.00 0 rlt 0 -40.00 rlt -28.00 0 rlt closepath fill\n");
 }
 
 TEST(CodesBoxes, FillBoxInSinglePrecision) {
-  start_default_page();
-  settings.font_size_x = 13;
-  settings.font_size_y = 13;
-  settings.dist_x = 0.3f;
-  settings.dist_y = 0.7f;
-  pen(100.1f, 700.3f);
+  auto run = make_test_run();
+  start_default_page(*run);
+  run->style.font_size_x = 13;
+  run->style.font_size_y = 13;
+  run->style.dist_x = 0.3f;
+  run->style.dist_y = 0.7f;
+  pen(*run, 100.1f, 700.3f);
   // x = 100.1 - 0.15, y = 700.3 + 13 + 0.35 + 0.35, w = 3 x 13.3 / 2,
   // h = 5 x 13.7, each a float.
   const float x = 100.1f - 0.3f / 2.0f;
@@ -126,16 +135,17 @@ TEST(CodesBoxes, FillBoxInSinglePrecision) {
   std::snprintf(expected, sizeof expected,
                 "%.2f %.2f moveto\n%.2f 0 rlt 0 %.2f rlt %.2f 0 rlt closepath fill\n", x, y, w, -h,
                 -w);
-  EXPECT_EQ(capture_output([] { fill_box(3, 5); }), expected);
+  EXPECT_EQ(capture_output(*run, [&] { fill_box(run->codes, 3, 5); }), expected);
 }
 
 TEST(CodesBoxes, BoxesOutliveAPageChange) {
-  start_default_page();
-  pen(100, 700);
-  toggle_box(5);
-  layout.page_no = 4;
-  pen(100, 700);
-  EXPECT_NE(capture_output([] { toggle_box(5); }), "");
+  auto run = make_test_run();
+  start_default_page(*run);
+  pen(*run, 100, 700);
+  toggle_box(run->codes, 5);
+  run->layout().page_no = 4;
+  pen(*run, 100, 700);
+  EXPECT_NE(capture_output(*run, [&] { toggle_box(run->codes, 5); }), "");
 }
 
 }  // namespace

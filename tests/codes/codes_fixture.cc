@@ -2,49 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text_stream.h"
 #include "codes/codes.h"
-#include "driver/settings.h"
-#include "driver/test_state.h"
-#include "driver/textfile.h"
 #include "ps/runs.h"
 #include "typeset/layout.h"
 
-void start_default_page() {
-  reset_run_state();
-  layout.page_w = 612;
-  layout.page_h = 792;
-  layout.line_left = 36;
-  layout.line_right = 576;
-  layout.cur_x = 36;
-  layout.cur_y = 744;
-  layout.page_bottom = 36;
-  layout.page_no = 1;
-  layout.column = 1;
-  settings.use_rgb = 1;
+std::string run_codes(TestRun& run, const std::string& text) {
+  text_open_string(run.in, text);
+  std::string stop;
+  return capture_output(run, [&] { EXPECT_TRUE(interpret_codes(run.codes, &stop)) << stop; });
 }
 
-std::string run_codes(const std::string& text) {
-  text_open_string(text);
+std::string run_codes_stop(TestRun& run, const std::string& text) {
+  text_open_string(run.in, text);
   std::string stop;
-  const std::string out = capture_output([&] { EXPECT_TRUE(interpret_codes(&stop)) << stop; });
-  return out;
-}
-
-std::string run_codes_stop(const std::string& text) {
-  text_open_string(text);
-  std::string stop;
-  capture_output([&] {
-    if (interpret_codes(&stop)) stop.clear();
+  capture_output(run, [&] {
+    if (interpret_codes(run.codes, &stop)) stop.clear();
   });
   return stop;
 }
 
-void open_english_run() {
-  capture_output([] { open_run(layout.cur_x, layout.cur_y); });
-}
-
-std::string rest_of_text() {
+std::string rest_of_text(TestRun& run) {
   std::string rest;
-  for (int c = text_getc(); c != kTextEnd; c = text_getc()) rest += static_cast<char>(c);
+  for (int c = text_getc(run.in); c != kTextEnd; c = text_getc(run.in))
+    rest += static_cast<char>(c);
   return rest;
 }

@@ -9,9 +9,8 @@
 
 #include "codes/codes.h"
 #include "codes/codes_fixture.h"
-#include "driver/settings.h"
-#include "driver/test_state.h"
 #include "e2e/harness.h"
+#include "support/test_run.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 
@@ -28,18 +27,26 @@ std::string picture(const std::string& box_line) {
 class CodesInsert : public ::testing::Test {
  protected:
   void SetUp() override {
-    start_default_page();
+    start_default_page(*run_);
     dir_.write({"pic.eps", kPicture});
   }
+
+  // A fresh run on page 1, for a case of its own.
+  void restart() {
+    run_ = make_test_run();
+    start_default_page(*run_);
+  }
+
+  Layout& layout() { return run_->layout(); }
+  Style& style() { return run_->style; }
 
   std::string path(const std::string& name) const { return dir_.path + "/" + name; }
 
   // Runs @if<name>@ (after any other codes given) and returns the document
-  // bytes; standard error goes to err_.
+  // bytes; the messages go to err_.
   std::string insert(const std::string& name, const std::string& before = "") {
-    ::testing::internal::CaptureStderr();
-    const std::string out = run_codes(before + "if" + path(name) + "@");
-    err_ = ::testing::internal::GetCapturedStderr();
+    const std::string out = run_codes(*run_, before + "if" + path(name) + "@");
+    err_ = run_->take_messages();
     return out;
   }
 
@@ -48,6 +55,7 @@ class CodesInsert : public ::testing::Test {
     return lines + "Bounding box for the inserted file not found.\n" + lines;
   }
 
+  std::unique_ptr<TestRun> run_ = make_test_run();
   TempDir dir_;
   std::string err_;
 };
@@ -114,13 +122,12 @@ class CodesBoxSearch : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(CodesBoxSearch, Finds) {
   const BoxCase& c = GetParam();
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
   dir.write({"f.eps", c.file});
   InsertBox box;
-  ::testing::internal::CaptureStderr();
-  const BoxSearch result = find_bounding_box(dir.path + "/f.eps", &box);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const BoxSearch result = find_bounding_box(run->report, dir.path + "/f.eps", &box);
+  const std::string err = run->take_messages();
   if (c.found) {
     ASSERT_EQ(result, BoxSearch::found);
     EXPECT_EQ(err, "");
@@ -141,7 +148,7 @@ std::string box_name(const ::testing::TestParamInfo<BoxCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Codes, CodesBoxSearch, ::testing::ValuesIn(kBoxCases), box_name);
 
 TEST(CodesBoxSearchFiles, OnlyRegularFilesAreRead) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
   const std::string fifo = dir.path + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -150,11 +157,9 @@ TEST(CodesBoxSearchFiles, OnlyRegularFilesAreRead) {
        {dir.path, fifo, std::string("/dev/zero"), dir.path + "/missing.eps", std::string()}) {
     SCOPED_TRACE(name);
     InsertBox box;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(find_bounding_box(name, &box), BoxSearch::not_opened);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "The ps file to be inserted is not found\n" + name +
-                  "\nBounding box for the inserted file not found.\n");
+    EXPECT_EQ(find_bounding_box(run->report, name, &box), BoxSearch::not_opened);
+    EXPECT_EQ(run->take_messages(), "The ps file to be inserted is not found\n" + name +
+                                        "\nBounding box for the inserted file not found.\n");
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
@@ -165,39 +170,39 @@ TEST_F(CodesInsert, TopAlignedAtNaturalSize) {
   EXPECT_EQ(insert("pic.eps"), "ssp\n36.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
                                    kPicture + "%%EndDocument\nrsp\n");
   EXPECT_EQ(err_, "");
-  EXPECT_EQ(layout.insert_drop, 38.0f);
-  EXPECT_EQ(layout.cur_x, 138.0f);
-  EXPECT_EQ(layout.cur_y, 744.0f);
-  EXPECT_EQ(layout.line_fresh, 1);
-  line_feed();
-  EXPECT_EQ(layout.cur_y, 686.0f);
-  EXPECT_EQ(layout.insert_drop, 0.0f);
+  EXPECT_EQ(layout().insert_drop, 38.0f);
+  EXPECT_EQ(layout().cur_x, 138.0f);
+  EXPECT_EQ(layout().cur_y, 744.0f);
+  EXPECT_EQ(layout().line_fresh, 1);
+  line_feed(run_->set);
+  EXPECT_EQ(layout().cur_y, 686.0f);
+  EXPECT_EQ(layout().insert_drop, 0.0f);
 }
 
 TEST_F(CodesInsert, BottomAligned) {
   EXPECT_EQ(insert("pic.eps", "imb"), "ssp\n36.00 744.00 tr\n%%BeginDocument: " + path("pic.eps") +
                                           "\n" + kPicture + "%%EndDocument\nrsp\n");
-  EXPECT_EQ(layout.insert_drop, 0.0f);
-  EXPECT_EQ(layout.cur_x, 138.0f);
-  line_feed();
-  EXPECT_EQ(layout.cur_y, 724.0f);
+  EXPECT_EQ(layout().insert_drop, 0.0f);
+  EXPECT_EQ(layout().cur_x, 138.0f);
+  line_feed(run_->set);
+  EXPECT_EQ(layout().cur_y, 724.0f);
 }
 
 TEST_F(CodesInsert, CentredOnALineOfItsOwn) {
   EXPECT_EQ(insert("pic.eps", "imc"), "ssp\n256.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") +
                                           "\n" + kPicture + "%%EndDocument\nrsp\n");
-  EXPECT_EQ(layout.cur_y, 686.0f);
-  EXPECT_EQ(layout.cur_x, 36.0f);
-  EXPECT_EQ(layout.line_fresh, 1);
-  EXPECT_EQ(layout.insert_drop, 0.0f);
+  EXPECT_EQ(layout().cur_y, 686.0f);
+  EXPECT_EQ(layout().cur_x, 36.0f);
+  EXPECT_EQ(layout().line_fresh, 1);
+  EXPECT_EQ(layout().insert_drop, 0.0f);
 }
 
 TEST_F(CodesInsert, CentredAfterTextEndsTheLineFirst) {
-  layout.line_fresh = 0;
-  layout.cur_x = 200;
+  layout().line_fresh = 0;
+  layout().cur_x = 200;
   EXPECT_EQ(insert("pic.eps", "imc"), "ssp\n256.00 686.00 tr\n%%BeginDocument: " + path("pic.eps") +
                                           "\n" + kPicture + "%%EndDocument\nrsp\n");
-  EXPECT_EQ(layout.cur_y, 666.0f);
+  EXPECT_EQ(layout().cur_y, 666.0f);
 }
 
 TEST_F(CodesInsert, LeftAndRight) {
@@ -211,8 +216,8 @@ TEST_F(CodesInsert, WidthAskedForScalesBothWays) {
   EXPECT_EQ(insert("pic.eps", "iw200"),
             "ssp\n2.00 2.00 scale\n18.00 328.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
                 kPicture + "%%EndDocument\nrsp\n");
-  EXPECT_EQ(layout.insert_drop, 88.0f);
-  EXPECT_EQ(layout.cur_x, 238.0f);
+  EXPECT_EQ(layout().insert_drop, 88.0f);
+  EXPECT_EQ(layout().cur_x, 238.0f);
 }
 
 TEST_F(CodesInsert, LengthAskedForScalesBothWays) {
@@ -224,71 +229,69 @@ TEST_F(CodesInsert, LengthAskedForScalesBothWays) {
 TEST_F(CodesInsert, WidthAndLengthStretch) {
   // 36 / 2 - 0 and (744 + 12) / 0.5 - 50.
   EXPECT_EQ(transform(insert("pic.eps", "iw200il25")), "ssp\n2.00 0.50 scale\n18.00 1462.00 tr\n");
-  EXPECT_EQ(layout.insert_drop, 13.0f);
+  EXPECT_EQ(layout().insert_drop, 13.0f);
 }
 
 TEST_F(CodesInsert, ShallowerPictureKeepsTheDrop) {
   insert("pic.eps");
-  EXPECT_EQ(layout.insert_drop, 38.0f);
+  EXPECT_EQ(layout().insert_drop, 38.0f);
   dir_.write({"small.eps", picture("%%BoundingBox: 0 0 10 20")});
   insert("small.eps");
-  EXPECT_EQ(layout.insert_drop, 38.0f);
+  EXPECT_EQ(layout().insert_drop, 38.0f);
   dir_.write({"deep.eps", picture("%%BoundingBox: 0 0 10 100")});
   insert("deep.eps");
-  EXPECT_EQ(layout.insert_drop, 88.0f);
-  EXPECT_EQ(layout.cur_x, 138.0f + 12 + 12);
+  EXPECT_EQ(layout().insert_drop, 88.0f);
+  EXPECT_EQ(layout().cur_x, 138.0f + 12 + 12);
 }
 
 TEST_F(CodesInsert, WrapsToTheNextLine) {
-  layout.cur_x = 500;
-  layout.line_fresh = 0;
+  layout().cur_x = 500;
+  layout().line_fresh = 0;
   EXPECT_EQ(insert("pic.eps"), "ssp\n36.00 686.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
                                    kPicture + "%%EndDocument\nrsp\n");
-  EXPECT_EQ(layout.cur_y, 724.0f);
+  EXPECT_EQ(layout().cur_y, 724.0f);
 }
 
 TEST_F(CodesInsert, RelaxedDoesNotWrap) {
-  settings.relaxed = 1;
-  layout.cur_x = 500;
+  style().relaxed = 1;
+  layout().cur_x = 500;
   EXPECT_EQ(insert("pic.eps"), "ssp\n500.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
                                    kPicture + "%%EndDocument\nrsp\n");
 }
 
 TEST_F(CodesInsert, TooWideEndsTheRun) {
-  EXPECT_EQ(run_codes_stop("iw600if" + path("pic.eps") + "@"), "Inserted ps file is too wide.");
+  EXPECT_EQ(run_codes_stop(*run_, "iw600if" + path("pic.eps") + "@"),
+            "Inserted ps file is too wide.");
 }
 
 TEST_F(CodesInsert, TooWideButRelaxedIsPlaced) {
-  settings.relaxed = 1;
+  style().relaxed = 1;
   EXPECT_EQ(transform(insert("pic.eps", "iw600")), "ssp\n6.00 6.00 scale\n6.00 76.00 tr\n");
 }
 
 TEST_F(CodesInsert, TooDeepForThisPageGoesToTheNext) {
-  layout.cur_y = 100;
+  layout().cur_y = 100;
   dir_.write({"tall.eps", picture("%%BoundingBox: 0 0 100 200")});
-  ::testing::internal::CaptureStderr();
-  const std::string out = run_codes("if" + path("tall.eps") + "@");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[2]");
+  const std::string out = run_codes(*run_, "if" + path("tall.eps") + "@");
+  EXPECT_EQ(run_->take_messages(), "[2]");
   EXPECT_EQ(out.substr(0, out.find("%%BeginDocument")),
             "ft\n%%Page: 2 2\npb\nhdp\n\n0.00 0.00 0.00 setrgbcolor\n"
             "/Courier findfont 12 scalefont setfont\nssp\n36.00 556.00 tr\n");
-  EXPECT_EQ(layout.insert_drop, 188.0f);
-  EXPECT_EQ(layout.cur_y, 744.0f);
+  EXPECT_EQ(layout().insert_drop, 188.0f);
+  EXPECT_EQ(layout().cur_y, 744.0f);
 }
 
 TEST_F(CodesInsert, TallerThanAPageEndsTheRun) {
   dir_.write({"tall.eps", picture("%%BoundingBox: 0 0 100 800")});
-  EXPECT_EQ(run_codes_stop("if" + path("tall.eps") + "@"), "Included ps file is too long.");
+  EXPECT_EQ(run_codes_stop(*run_, "if" + path("tall.eps") + "@"), "Included ps file is too long.");
 }
 
 TEST_F(CodesInsert, CentredMovedToTheNextColumnSitsInIt) {
-  settings.two_column = 1;
-  layout.line_right = 270;
-  layout.cur_y = 60;
-  ::testing::internal::CaptureStderr();
-  const std::string out = run_codes("imcif" + path("pic.eps") + "@");
-  ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(layout.column, 2);
+  style().two_column = 1;
+  layout().line_right = 270;
+  layout().cur_y = 60;
+  const std::string out = run_codes(*run_, "imcif" + path("pic.eps") + "@");
+  EXPECT_EQ(layout().column, 2);
   // Column 2 runs from 342 to 576: (342 + 576 - 100) / 2.
   EXPECT_EQ(out.substr(0, out.find("%%BeginDocument")), "ssp\n409.00 706.00 tr\n");
 }
@@ -312,7 +315,7 @@ TEST_F(CodesInsert, BinaryBytesCopiedAsTheyAre) {
 TEST_F(CodesInsert, ZeroWidthBoxAtNaturalSizeIsPlaced) {
   dir_.write({"line.eps", picture("%%BoundingBox: 5 0 5 50")});
   EXPECT_EQ(transform(insert("line.eps")), "ssp\n31.00 706.00 tr\n");
-  EXPECT_EQ(layout.cur_x, 38.0f);
+  EXPECT_EQ(layout().cur_x, 38.0f);
 }
 
 // ---- pictures that are not placed ----
@@ -320,7 +323,7 @@ TEST_F(CodesInsert, ZeroWidthBoxAtNaturalSizeIsPlaced) {
 TEST_F(CodesInsert, MissingFile) {
   EXPECT_EQ(insert("missing.eps"), "");
   EXPECT_EQ(err_, not_found("missing.eps"));
-  EXPECT_EQ(layout.cur_x, 36.0f);
+  EXPECT_EQ(layout().cur_x, 36.0f);
 }
 
 TEST_F(CodesInsert, DirectoryIsNotFound) {
@@ -331,11 +334,11 @@ TEST_F(CodesInsert, DirectoryIsNotFound) {
 
 TEST_F(CodesInsert, NoBoxNothingPlacedNorCopied) {
   dir_.write({"nobox.eps", "%!PS\n0 0 moveto\n"});
-  layout.line_fresh = 0;
+  layout().line_fresh = 0;
   EXPECT_EQ(insert("nobox.eps", "imc"), "");
   EXPECT_EQ(err_, "Bounding box for the inserted file not found.\n");
-  EXPECT_EQ(layout.cur_y, 744.0f);
-  EXPECT_EQ(layout.line_fresh, 0);
+  EXPECT_EQ(layout().cur_y, 744.0f);
+  EXPECT_EQ(layout().line_fresh, 0);
 }
 
 TEST_F(CodesInsert, ZeroWidthBoxWithWidthAskedForIsRefused) {
@@ -343,7 +346,7 @@ TEST_F(CodesInsert, ZeroWidthBoxWithWidthAskedForIsRefused) {
   EXPECT_EQ(insert("line.eps", "iw100"), "");
   EXPECT_EQ(err_, "The bounding box of the inserted ps file has no width or height: " +
                       path("line.eps") + "\n");
-  EXPECT_EQ(layout.cur_x, 36.0f);
+  EXPECT_EQ(layout().cur_x, 36.0f);
 }
 
 TEST_F(CodesInsert, ZeroHeightBoxWithLengthAskedForIsRefused) {
@@ -368,34 +371,33 @@ TEST_F(CodesInsert, ScalesThatCannotBeWrittenAreRefused) {
   for (const std::string& codes :
        std::vector<std::string>{"iw" + tiny, "il" + tiny, "iw0.004", "il0.005", "iw1il0.004"}) {
     SCOPED_TRACE(codes);
-    start_default_page();
+    restart();
     EXPECT_EQ(insert("dot.eps", codes), "");
     EXPECT_EQ(err_, "The inserted ps file cannot be scaled to the size asked for: " +
                         path("dot.eps") + "\n");
-    EXPECT_EQ(layout.cur_x, 36.0f);
+    EXPECT_EQ(layout().cur_x, 36.0f);
   }
-  start_default_page();
+  restart();
   EXPECT_EQ(transform(insert("dot.eps", "iw0.006")),
             "ssp\n0.01 0.01 scale\n6000.00 125999.00 tr\n");
   EXPECT_EQ(err_, "");
 }
 
 TEST_F(CodesInsert, PenTooFarForTheTranslationIsRefused) {
-  settings.relaxed = 1;
-  layout.cur_x = 3e38f;
+  style().relaxed = 1;
+  layout().cur_x = 3e38f;
   EXPECT_EQ(insert("pic.eps", "iw10"), "");
   EXPECT_EQ(err_, "The inserted ps file cannot be scaled to the size asked for: " +
                       path("pic.eps") + "\n");
-  EXPECT_EQ(layout.cur_x, 3e38f);
+  EXPECT_EQ(layout().cur_x, 3e38f);
 }
 
 TEST_F(CodesInsert, NameLongerThan255BytesIsRefused) {
-  ::testing::internal::CaptureStderr();
-  const std::string out = run_codes("if" + std::string(300, 'n') + "@after");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  const std::string out = run_codes(*run_, "if" + std::string(300, 'n') + "@after");
+  EXPECT_EQ(run_->take_messages(),
             "The name of the ps file to be inserted is longer than 255 bytes\n");
   EXPECT_EQ(out, "");
-  EXPECT_EQ(rest_of_text(), "after");
+  EXPECT_EQ(rest_of_text(*run_), "after");
 }
 
 TEST_F(CodesInsert, NameOf255BytesIsLookedFor) {
@@ -405,12 +407,10 @@ TEST_F(CodesInsert, NameOf255BytesIsLookedFor) {
 }
 
 TEST_F(CodesInsert, NameEndsAtTheEndOfTheText) {
-  ::testing::internal::CaptureStderr();
-  const std::string out = run_codes("if" + path("pic.eps"));
-  ::testing::internal::GetCapturedStderr();
+  const std::string out = run_codes(*run_, "if" + path("pic.eps"));
   EXPECT_EQ(out, "ssp\n36.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" + kPicture +
                      "%%EndDocument\nrsp\n");
-  EXPECT_EQ(rest_of_text(), "");
+  EXPECT_EQ(rest_of_text(*run_), "");
 }
 
 TEST_F(CodesInsert, NameTakenUnchanged) {
@@ -419,42 +419,45 @@ TEST_F(CodesInsert, NameTakenUnchanged) {
 }
 
 TEST(CodesInsertCopy, CannotOpenWritesNothing) {
-  reset_run_state();
-  ::testing::internal::CaptureStderr();
-  std::string out = capture_output([] {
+  auto run = make_test_run();
+  std::string out = capture_output(*run, [&] {
     PictureFile file;
-    open_insert_file("/nonexistent/x.eps", &file);
+    open_insert_file(run->report, "/nonexistent/x.eps", &file);
     EXPECT_FALSE(file.is_open());
   });
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "The ps file to be inserted is not found\n/nonexistent/x.eps\n");
+  EXPECT_EQ(run->take_messages(), "The ps file to be inserted is not found\n/nonexistent/x.eps\n");
   EXPECT_EQ(out, "");
 }
 
 TEST(CodesInsertTransform, ScaleLineOnlyWhenNotOne) {
-  reset_run_state();
-  EXPECT_EQ(capture_output([] { write_insert_transform(1, 1, 3.5f, -2); }), "ssp\n3.50 -2.00 tr\n");
-  EXPECT_EQ(capture_output([] { write_insert_transform(1, 0.25f, 0, 0); }),
+  auto run = make_test_run();
+  EXPECT_EQ(capture_output(*run, [&] { write_insert_transform(run->sink, 1, 1, 3.5f, -2); }),
+            "ssp\n3.50 -2.00 tr\n");
+  EXPECT_EQ(capture_output(*run, [&] { write_insert_transform(run->sink, 1, 0.25f, 0, 0); }),
             "ssp\n1.00 0.25 scale\n0.00 0.00 tr\n");
 }
 
 TEST(CodesInsertDrop, ReserveOnlyGrows) {
-  start_default_page();
-  layout.insert_drop = 30;
+  auto run = make_test_run();
+  start_default_page(*run);
+  run->layout().insert_drop = 30;
   std::string stop;
-  EXPECT_EQ(capture_output([&] { EXPECT_TRUE(reserve_insert_drop(20, &stop)); }), "");
-  EXPECT_EQ(layout.insert_drop, 30.0f);
-  EXPECT_TRUE(reserve_insert_drop(40, &stop));
-  EXPECT_EQ(layout.insert_drop, 40.0f);
+  EXPECT_EQ(capture_output(*run, [&] { EXPECT_TRUE(reserve_insert_drop(run->set, 20, &stop)); }),
+            "");
+  EXPECT_EQ(run->layout().insert_drop, 30.0f);
+  EXPECT_TRUE(reserve_insert_drop(run->set, 40, &stop));
+  EXPECT_EQ(run->layout().insert_drop, 40.0f);
   EXPECT_EQ(stop, "");
 }
 
 TEST(CodesInsertDrop, ExactlyOnThePageBottomFits) {
-  start_default_page();
-  layout.cur_y = 100;
+  auto run = make_test_run();
+  start_default_page(*run);
+  run->layout().cur_y = 100;
   std::string stop;
-  EXPECT_EQ(capture_output([&] { EXPECT_TRUE(reserve_insert_drop(64, &stop)); }), "");
-  EXPECT_EQ(layout.cur_y, 100.0f);
+  EXPECT_EQ(capture_output(*run, [&] { EXPECT_TRUE(reserve_insert_drop(run->set, 64, &stop)); }),
+            "");
+  EXPECT_EQ(run->layout().cur_y, 100.0f);
 }
 
 }  // namespace

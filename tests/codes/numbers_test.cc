@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "base/text_stream.h"
 #include "codes/codes_fixture.h"
-#include "driver/test_state.h"
-#include "driver/textfile.h"
+#include "support/test_run.h"
 
 namespace {
 
@@ -44,33 +44,33 @@ const IntegerCase kIntegers[] = {
 TEST(CodesNumbers, ReadInteger) {
   for (const IntegerCase& c : kIntegers) {
     SCOPED_TRACE(c.text);
-    reset_run_state();
-    text_open_string(c.text);
-    EXPECT_EQ(read_integer(), c.value);
-    EXPECT_EQ(number_sign(), c.rel_sign);
-    EXPECT_EQ(rest_of_text(), c.rest);
+    auto run = make_test_run();
+    text_open_string(run->in, c.text);
+    EXPECT_EQ(read_integer(run->codes.reader), c.value);
+    EXPECT_EQ(number_sign(run->codes.reader), c.rel_sign);
+    EXPECT_EQ(rest_of_text(*run), c.rest);
   }
 }
 
 TEST(CodesNumbers, IntegerWithoutSuffixKeepsTheSign) {
-  reset_run_state();
-  text_open_string("0+5");
-  read_integer();
-  EXPECT_EQ(read_integer(), 5);
-  EXPECT_EQ(number_sign(), 1);
-  number_sign_reset();
-  EXPECT_EQ(number_sign(), 0);
+  auto run = make_test_run();
+  text_open_string(run->in, "0+5");
+  read_integer(run->codes.reader);
+  EXPECT_EQ(read_integer(run->codes.reader), 5);
+  EXPECT_EQ(number_sign(run->codes.reader), 1);
+  number_sign_reset(run->codes.reader);
+  EXPECT_EQ(number_sign(run->codes.reader), 0);
 }
 
 TEST(CodesNumbers, ReadFractionSumsDigitsDividedInSinglePrecision) {
-  reset_run_state();
-  text_open_string("125+x");
+  auto run = make_test_run();
+  text_open_string(run->in, "125+x");
   const float expected = 1.0f / 10.0f + 2.0f / 10.0f / 10.0f + 5.0f / 10.0f / 10.0f / 10.0f;
-  EXPECT_EQ(read_fraction(), expected);
-  EXPECT_EQ(number_sign(), 1);
-  EXPECT_EQ(rest_of_text(), "x");
-  text_open_string("");
-  EXPECT_EQ(read_fraction(), 0.0f);
+  EXPECT_EQ(read_fraction(run->codes.reader), expected);
+  EXPECT_EQ(number_sign(run->codes.reader), 1);
+  EXPECT_EQ(rest_of_text(*run), "x");
+  text_open_string(run->in, "");
+  EXPECT_EQ(read_fraction(run->codes.reader), 0.0f);
 }
 
 struct DecimalCase {
@@ -90,37 +90,37 @@ const DecimalCase kDecimals[] = {
 TEST(CodesNumbers, ReadDecimal) {
   for (const DecimalCase& c : kDecimals) {
     SCOPED_TRACE(c.text);
-    reset_run_state();
-    text_open_string(c.text);
-    EXPECT_EQ(read_decimal(), c.value);
-    EXPECT_EQ(number_sign(), c.rel_sign);
-    EXPECT_EQ(rest_of_text(), c.rest);
+    auto run = make_test_run();
+    text_open_string(run->in, c.text);
+    EXPECT_EQ(read_decimal(run->codes.reader), c.value);
+    EXPECT_EQ(number_sign(run->codes.reader), c.rel_sign);
+    EXPECT_EQ(rest_of_text(*run), c.rest);
   }
 }
 
 TEST(CodesNumbers, EndlessDigitStringsEndQuickly) {
-  reset_run_state();
+  auto run = make_test_run();
   const auto start = std::chrono::steady_clock::now();
-  text_open_string("1." + std::string(2000000, '7') + "@");
-  const float v = read_decimal();
+  text_open_string(run->in, "1." + std::string(2000000, '7') + "@");
+  const float v = read_decimal(run->codes.reader);
   EXPECT_TRUE(std::isfinite(v));
   EXPECT_NEAR(v, 1.7777778f, 1e-6);
-  EXPECT_EQ(rest_of_text(), "@");
-  text_open_string(std::string(2000000, '9') + "+");
-  read_integer();
-  EXPECT_EQ(number_sign(), 1);
+  EXPECT_EQ(rest_of_text(*run), "@");
+  text_open_string(run->in, std::string(2000000, '9') + "+");
+  read_integer(run->codes.reader);
+  EXPECT_EQ(number_sign(run->codes.reader), 1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(CodesNumbers, ReadLetterUpperCasesAndEndsIn0xFF) {
-  reset_run_state();
-  text_open_string("aZ@\xE4");
-  EXPECT_EQ(read_letter(), 'A');
-  EXPECT_EQ(read_letter(), 'Z');
-  EXPECT_EQ(read_letter(), '@');
-  EXPECT_EQ(read_letter(), 0xE4);
-  EXPECT_EQ(read_letter(), 0xFF);
-  EXPECT_EQ(read_letter(), 0xFF);
+  auto run = make_test_run();
+  text_open_string(run->in, "aZ@\xE4");
+  EXPECT_EQ(read_letter(run->codes.reader), 'A');
+  EXPECT_EQ(read_letter(run->codes.reader), 'Z');
+  EXPECT_EQ(read_letter(run->codes.reader), '@');
+  EXPECT_EQ(read_letter(run->codes.reader), 0xE4);
+  EXPECT_EQ(read_letter(run->codes.reader), 0xFF);
+  EXPECT_EQ(read_letter(run->codes.reader), 0xFF);
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "driver/test_state.h"
-#include "driver/textfile.h"
+#include "base/big5_unicode.h"
+#include "base/text_stream.h"
 
 namespace {
 
@@ -28,21 +29,30 @@ TEST(DecodeChoice, ByTheSwitchOrTheFirstBytes) {
       {"Utf8", "ab " + zhong + "\n", true, TextEncoding::detect, TextEncoding::utf8, true, 0},
       {"AsciiOnlyIsBig5", "plain text\n", true, TextEncoding::detect, TextEncoding::big5, true, 0},
       {"Empty", "", true, TextEncoding::detect, TextEncoding::big5, true, 0},
-      {"ByteOrderMark", "\xEF\xBB\xBFplain", true, TextEncoding::detect, TextEncoding::utf8, false, 3},
+      {"ByteOrderMark", "\xEF\xBB\xBFplain", true, TextEncoding::detect, TextEncoding::utf8, false,
+       3},
       {"Big5", "\xA4\xA4\xA4\xE5\n", true, TextEncoding::detect, TextEncoding::big5, true, 0},
       // A Big5 text is practically never valid UTF-8: most leads are
       // continuation bytes.
-      {"Big5WithUtf8Lead", "\xE4\xB8\xA4\xA4", true, TextEncoding::detect, TextEncoding::big5, true, 0},
+      {"Big5WithUtf8Lead", "\xE4\xB8\xA4\xA4", true, TextEncoding::detect, TextEncoding::big5, true,
+       0},
       {"OneInvalidByte", zhong + "\xFF", true, TextEncoding::detect, TextEncoding::big5, true, 0},
-      {"Surrogate", zhong + "\xED\xA0\x80", true, TextEncoding::detect, TextEncoding::big5, true, 0},
+      {"Surrogate", zhong + "\xED\xA0\x80", true, TextEncoding::detect, TextEncoding::big5, true,
+       0},
       {"Overlong", zhong + "\xC0\xAF", true, TextEncoding::detect, TextEncoding::big5, true, 0},
       // A sequence cut by the end of the head goes on past it; cut by the
       // end of the text it is invalid.
-      {"CutByTheHead", "a" + zhong + "\xE4\xB8", false, TextEncoding::detect, TextEncoding::utf8, true, 0},
-      {"CutByTheEnd", "a" + zhong + "\xE4\xB8", true, TextEncoding::detect, TextEncoding::big5, true, 0},
+      {"CutByTheHead", "a" + zhong + "\xE4\xB8", false, TextEncoding::detect, TextEncoding::utf8,
+       true, 0},
+      {"CutByTheEnd", "a" + zhong + "\xE4\xB8", true, TextEncoding::detect, TextEncoding::big5,
+       true, 0},
       {"AskedBig5", "ab " + zhong, true, TextEncoding::big5, TextEncoding::big5, false, 0},
-      {"AskedHkscs", "\xEF\xBB\xBF" + zhong, true, TextEncoding::hkscs, TextEncoding::hkscs, false, 0},
-      {"AskedUtf8KeepsItsMark", "\xEF\xBB\xBF" "a", true, TextEncoding::utf8, TextEncoding::utf8, false, 3},
+      {"AskedHkscs", "\xEF\xBB\xBF" + zhong, true, TextEncoding::hkscs, TextEncoding::hkscs, false,
+       0},
+      {"AskedUtf8KeepsItsMark",
+       "\xEF\xBB\xBF"
+       "a",
+       true, TextEncoding::utf8, TextEncoding::utf8, false, 3},
       {"AskedUtf8", "\xA4\xA4", true, TextEncoding::utf8, TextEncoding::utf8, false, 0},
   };
   for (const ChoiceCase& c : cases) {
@@ -57,11 +67,11 @@ TEST(DecodeChoice, ByTheSwitchOrTheFirstBytes) {
 // Each read gives a code point, or one replacement for each maximal
 // subpart of an ill-formed sequence (Unicode's practice).
 std::vector<int32_t> read_all(const std::string& bytes) {
-  reset_run_state();
-  text_open_string(bytes);
+  auto in = std::make_unique<TextStream>();
+  text_open_string(*in, bytes);
   std::vector<int32_t> got;
-  for (int b = text_getc(); b != kTextEnd; b = text_getc())
-    got.push_back(b < 0x80 ? b : read_utf8_char(b));
+  for (int b = text_getc(*in); b != kTextEnd; b = text_getc(*in))
+    got.push_back(b < 0x80 ? b : read_utf8_char(*in, b));
   return got;
 }
 
@@ -73,13 +83,17 @@ TEST(DecodeUtf8, CodePointsAndInvalidSequences) {
     std::vector<int32_t> code_points;
   } cases[] = {
       {"EveryLength", "a\xC3\xA9\xE4\xB8\xAD\xF0\xA0\x80\x80", {'a', 0xE9, 0x4E2D, 0x20000}},
-      {"Edges", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
+      {"Edges",
+       "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
        {0x80, 0x7FF, 0x800, 0xFFFF, 0x10FFFF}},
       {"Overlong", "\xC0\xAF\xE0\x80\xAF", {X, X, X, X, X}},
       {"Surrogate", "\xED\xA0\x80\xED\x9F\xBF", {X, X, X, 0xD7FF}},
       {"PastTheLastCodePoint", "\xF4\x90\x80\x80", {X, X, X, X}},
       {"LoneContinuation", "\x80\xBF", {X, X}},
-      {"CutByAnAsciiByte", "\xE4\xB8" "a", {X, 'a'}},
+      {"CutByAnAsciiByte",
+       "\xE4\xB8"
+       "a",
+       {X, 'a'}},
       {"CutByALead", "\xE4\xE4\xB8\xAD", {X, 0x4E2D}},
       {"CutAtTheEnd", "a\xF0\xA0\x80", {'a', X}},
       {"NeverLeads", "\xFF\xFE\xF5\xC1", {X, X, X, X}},

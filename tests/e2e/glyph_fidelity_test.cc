@@ -34,14 +34,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
-#include "driver/test_state.h"
+#include "base/big5_unicode.h"
 #include "e2e/harness.h"
-#include "fonts/big5_unicode.h"
 #include "fonts/debian_fonts.h"
 #include "fonts/font_slot.h"
 #include "fonts/fonts.h"
 #include "fonts/ttf_fixture.h"
+#include "support/test_run.h"
 
 namespace {
 
@@ -244,15 +243,13 @@ TEST_P(GlyphFidelity, AsFreeTypeDrawsThem) {
   if (!font_installed(font)) GTEST_SKIP() << font_absent(font);
 
   // The font as the run opens it, in this process: its cell and its map.
-  reset_run_state();
-  settings.font_path = font.dir;
-  settings.font_path_given = true;
-  chinese_font_names[3] = font.name;
-  ::testing::internal::CaptureStderr();
-  const int16_t opened = open_font(3);
-  const std::string open_err = ::testing::internal::GetCapturedStderr();
-  ASSERT_EQ(opened, 1) << open_err;
-  const FontSlot& slot = font_slots[3];
+  auto here = make_test_run();
+  here->fonts.search.path = font.dir;
+  here->fonts.search.path_given = true;
+  here->options.chinese_fonts[3].name = font.name;
+  const OpenResult opened = open_font(*here, 3);
+  ASSERT_EQ(opened.result, 1) << opened.text();
+  const FontSlot& slot = font_slot(here->fonts, 3);
   ASSERT_EQ(slot.file_name, font.path);
   ASSERT_EQ(slot.face, static_cast<uint32_t>(font.face));
   const KivoCell cell{slot.cell_x, slot.cell_y, slot.cell_width, slot.cell_height, slot.em_cell};
@@ -277,7 +274,7 @@ TEST_P(GlyphFidelity, AsFreeTypeDrawsThem) {
       if (!is_trail(trail) || drawn_by_kivo(lead, trail)) continue;
       const uint8_t l = static_cast<uint8_t>(lead), t = static_cast<uint8_t>(trail);
       uint16_t glyph = 0;
-      if (!font_glyph_of(3, big5_char(l, t), &glyph)) glyph = 0;
+      if (!font_glyph_of(here->fonts, 3, big5_char(l, t), &glyph)) glyph = 0;
       const FT_UInt theirs = ft.glyph_of(l, t);
       if (glyph != theirs && ++differ <= 10)
         ADD_FAILURE() << std::hex << "Big5 " << lead << trail << ": KIVO glyph " << std::dec
@@ -286,7 +283,7 @@ TEST_P(GlyphFidelity, AsFreeTypeDrawsThem) {
       if (glyph != 0 && ft.outline_of(glyph, &composite)) all.push_back({l, t, glyph, composite});
     }
   }
-  reset_run_state();
+  here.reset();  // the font is let go
   EXPECT_EQ(differ, 0u);
   ASSERT_GT(all.size(), 10000u);
   const size_t composites_all = static_cast<size_t>(

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/test_state.h"
 #include "fonts/font_slot.h"
 #include "fonts/fonts.h"
 #include "fonts/ttf_fixture.h"
 #include "ps/glyphs.h"
 #include "support/cff_fonts.h"
+#include "support/test_run.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ struct CellCase {
 
 const CellCase kCells[] = {
     {"CffTypoMetrics", R"("typo": [880, -120])", false, 0, -120, 1000, 1000},
-    {"Cff2BaseIdeoToIdtp", R"("outlines": "CFF2", "base": [-130, 870], "typo": [800, -200])",
-     false, 0, -130, 1000, 1000},
+    {"Cff2BaseIdeoToIdtp", R"("outlines": "CFF2", "base": [-130, 870], "typo": [800, -200])", false,
+     0, -130, 1000, 1000},
     {"CidKeyedBaseIdeoAndTheEm", R"("cid": true, "units_per_em": 2048, "base": [-250, null])",
      false, 0, -250, 2048, 2048},
     {"Cff2VariableTypoWithinTwoPercent",
-     R"("outlines": "CFF2", "variable": true, "units_per_em": 2048, "typo": [1567, -492])", true,
-     0, -492, 2048, 2059},
+     R"("outlines": "CFF2", "variable": true, "units_per_em": 2048, "typo": [1567, -492])", true, 0,
+     -492, 2048, 2059},
     {"CffFormat12MapNothingButTheEm", R"("cmap": ["12"], "typo": [830, -200])", false, 0, -120,
      1000, 1000},
 };
@@ -53,13 +53,12 @@ TEST_P(CffCell, GlyphsAreTheFontsPointsFromTheCellsCorner) {
   }
   const std::string font = cff_font("{" + std::string(c.face) + ", " + glyphs_json + "}");
   ASSERT_FALSE(font.empty());
-  reset_run_state();
-  glyphs_start();
+  auto run = make_test_run();
   TempDir dir;
-  OpenResult r = open_font_bytes(dir, font);
-  ASSERT_EQ(r.result, 1) << r.err;
-  EXPECT_EQ(r.err, "");
-  const FontSlot& slot = font_slots[3];
+  OpenResult r = open_font_bytes(*run, dir, font);
+  ASSERT_EQ(r.result, 1) << r.text();
+  EXPECT_EQ(r.messages, Messages{});
+  const FontSlot& slot = font_slot(run->fonts, 3);
   EXPECT_TRUE(slot.freetype);
   EXPECT_TRUE(slot.em_cell);
   EXPECT_EQ(slot.cell_x, c.x);
@@ -68,13 +67,13 @@ TEST_P(CffCell, GlyphsAreTheFontsPointsFromTheCellsCorner) {
   EXPECT_EQ(slot.cell_height, c.height);
   for (const CffTestGlyph& g : glyphs) {
     SCOPED_TRACE(g.unicode);
-    ::testing::internal::CaptureStderr();
-    const bool loaded = glyph_load(3, big5_char(static_cast<uint8_t>(g.big5 >> 8),
-                                                static_cast<uint8_t>(g.big5 & 0xFF)));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const bool loaded = glyph_load(
+        run->ps, 3,
+        big5_char(static_cast<uint8_t>(g.big5 >> 8), static_cast<uint8_t>(g.big5 & 0xFF)));
+    EXPECT_EQ(run->take_messages(), "");
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(path_text(), cff_path_text(g.contours, c.x, c.y, c.width, c.height));
-    glyph_release();
+    EXPECT_EQ(path_text(run->ps.path), cff_path_text(g.contours, c.x, c.y, c.width, c.height));
+    glyph_release(run->ps);
   }
 }
 

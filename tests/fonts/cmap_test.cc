@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "driver/test_state.h"
-#include "fonts/big5_unicode.h"
+#include "base/big5_unicode.h"
 #include "fonts/fonts.h"
-#include "ps/glyphs.h"
 #include "fonts/reader.h"
 #include "fonts/ttf_fixture.h"
+#include "ps/glyphs.h"
+#include "support/test_run.h"
 
 namespace {
 
@@ -21,11 +21,11 @@ struct CodeCase {
   int glyph;  // -1: no glyph
 };
 
-void expect_codes(const std::vector<CodeCase>& cases) {
+void expect_codes(const TestRun& run, const std::vector<CodeCase>& cases) {
   for (const CodeCase& c : cases) {
     uint16_t glyph = 0;
-    bool found =
-        ttf_lookup(3, static_cast<uint8_t>(c.big5 >> 8), static_cast<uint8_t>(c.big5), &glyph);
+    bool found = ttf_lookup(font_slot(run.fonts, 3), static_cast<uint8_t>(c.big5 >> 8),
+                            static_cast<uint8_t>(c.big5), &glyph);
     if (c.glyph < 0) {
       EXPECT_FALSE(found) << std::hex << c.big5 << " gave glyph " << std::dec << glyph;
     } else {
@@ -86,30 +86,30 @@ const std::vector<CodeCase> kUnicodeCases = {
 };
 
 TEST(TtfUnicodeMap, Format4ThroughUnicode) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfFont f = squares();
   f.write_format4 = true;
   f.unicode = kUnicode;
   TempDir dir;
-  OpenResult r = open_font_bytes(dir, build_ttf(f));
-  ASSERT_EQ(r.result, 1) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::unicode_bmp);
+  OpenResult r = open_font_bytes(*run, dir, build_ttf(f));
+  ASSERT_EQ(r.result, 1) << r.text();
+  EXPECT_EQ(r.messages, Messages{});
+  EXPECT_EQ(font_slot(run->fonts, 3).map_kind, CharMapKind::unicode_bmp);
   EXPECT_TRUE(big5_table_built());
-  expect_codes(kUnicodeCases);
+  expect_codes(*run, kUnicodeCases);
 }
 
 TEST(TtfUnicodeMap, Format12ThroughUnicode) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfFont f = squares();
   f.write_format12 = true;
   f.unicode = kUnicode;
   f.unicode[0x20000] = 3;  // beyond the BMP: no Big5 code reaches it
   TempDir dir;
-  OpenResult r = open_font_bytes(dir, build_ttf(f));
-  ASSERT_EQ(r.result, 1) << r.err;
-  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::unicode_full);
-  expect_codes(kUnicodeCases);
+  OpenResult r = open_font_bytes(*run, dir, build_ttf(f));
+  ASSERT_EQ(r.result, 1) << r.text();
+  EXPECT_EQ(font_slot(run->fonts, 3).map_kind, CharMapKind::unicode_full);
+  expect_codes(*run, kUnicodeCases);
 }
 
 // ---- Hand-made subtables ---------------------------------------------------------
@@ -166,15 +166,15 @@ std::string format12(const std::vector<Group>& groups, std::optional<uint32_t> l
   return t;
 }
 
-OpenResult open_with_maps(const TempDir& dir, std::vector<TtfCmapEntry> maps) {
+OpenResult open_with_maps(TestRun& run, const TempDir& dir, std::vector<TtfCmapEntry> maps) {
   TtfFont f = squares();
   f.cmap_extra = std::move(maps);
   f.cmap_order = {TtfCmapKind::extra};  // the records in the order given
-  return open_font_bytes(dir, build_ttf(f));
+  return open_font_bytes(run, dir, build_ttf(f));
 }
 
 TEST(TtfUnicodeMap, Format4FieldByField) {
-  reset_run_state();
+  auto run = make_test_run();
   const size_t n = 6;
   const std::string map = format4(
       {
@@ -187,35 +187,35 @@ TEST(TtfUnicodeMap, Format4FieldByField) {
       },
       {7, 0, 0, 0, 3, 0});
   TempDir dir;
-  OpenResult r = open_with_maps(dir, {{3, 1, map}});
-  ASSERT_EQ(r.result, 1) << r.err;
+  OpenResult r = open_with_maps(*run, dir, {{3, 1, map}});
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(big5_to_unicode(0xD9, 0x79), 0x658Cu);
   EXPECT_EQ(big5_to_unicode(0xB4, 0xB4), 0x6590u);
-  expect_codes({{kYi, 1},
-                {kDing, 2},
-                {kQi, 3},
-                {0xD979, 9},
-                {0xB4B4, 5},
-                {kWen, -1},
-                {kWang, -1},
-                {kZhong, -1},
-                {kLast, 8},
-                {kEuro, -1}});
-  EXPECT_EQ(font_slots[3].segments.size(), n);
-  EXPECT_EQ(font_slots[3].segments.back().entry_at, kFormat4NoEntries);
+  expect_codes(*run, {{kYi, 1},
+                      {kDing, 2},
+                      {kQi, 3},
+                      {0xD979, 9},
+                      {0xB4B4, 5},
+                      {kWen, -1},
+                      {kWang, -1},
+                      {kZhong, -1},
+                      {kLast, 8},
+                      {kEuro, -1}});
+  EXPECT_EQ(font_slot(run->fonts, 3).segments.size(), n);
+  EXPECT_EQ(font_slot(run->fonts, 3).segments.back().entry_at, kFormat4NoEntries);
 }
 
 TEST(TtfUnicodeMap, Format4SegmentWithoutGlyphs) {
-  reset_run_state();
+  auto run = make_test_run();
   // An idRangeOffset of FFFF marks a segment without glyphs.
   const std::string map = format4({{0x4E00, 0x4E03, 1, 0xFFFF}, {0xFFFF, 0xFFFF, 1, 0}}, {});
   TempDir dir;
-  ASSERT_EQ(open_with_maps(dir, {{3, 1, map}}).result, 1);
-  expect_codes({{kYi, -1}, {kDing, -1}});
+  ASSERT_EQ(open_with_maps(*run, dir, {{3, 1, map}}).result, 1);
+  expect_codes(*run, {{kYi, -1}, {kDing, -1}});
 }
 
 TEST(TtfUnicodeMap, Format12FieldByField) {
-  reset_run_state();
+  auto run = make_test_run();
   const std::string map = format12({
       {0x20AC, 0x20AC, 9},
       {0x4E00, 0x4E03, 1},  // 4E00 1, 4E01 2, 4E02 3, 4E03 4
@@ -223,15 +223,15 @@ TEST(TtfUnicodeMap, Format12FieldByField) {
       {0x9F98, 0x9F98, 65535},
   });
   TempDir dir;
-  ASSERT_EQ(open_with_maps(dir, {{3, 10, map}}).result, 1);
+  ASSERT_EQ(open_with_maps(*run, dir, {{3, 10, map}}).result, 1);
   expect_codes(
-      {{kEuro, 9}, {kYi, 1}, {kDing, 2}, {kQi, 4}, {kYi2, -1}, {kWang, -1}, {kLast, 65535}});
+      *run, {{kEuro, 9}, {kYi, 1}, {kDing, 2}, {kQi, 4}, {kYi2, -1}, {kWang, -1}, {kLast, 65535}});
 }
 
 // ---- Which subtable is taken ------------------------------------------------------
 
 TEST(TtfUnicodeMap, Format2StaysFirstChoice) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfFont f = squares();
   f.write_format2 = true;
   f.big5 = {{kYi, 5}};
@@ -240,53 +240,55 @@ TEST(TtfUnicodeMap, Format2StaysFirstChoice) {
   f.unicode = kUnicode;
   f.cmap_order = {TtfCmapKind::format12, TtfCmapKind::format4, TtfCmapKind::format2};
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
-  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::big5);
-  expect_codes({{kYi, 5}, {kDing, -1}});
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(f)).result, 1);
+  EXPECT_EQ(font_slot(run->fonts, 3).map_kind, CharMapKind::big5);
+  expect_codes(*run, {{kYi, 5}, {kDing, -1}});
 }
 
 TEST(TtfUnicodeMap, Format12BeforeFormat4) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
   // The format 4 record comes first and maps U+4E00 to 2; format 12 to 1.
   OpenResult r = open_with_maps(
-      dir, {{3, 1, format4({{0x4E00, 0x4E00, 2 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {})},
-            {3, 10, format12({{0x4E00, 0x4E00, 1}})}});
-  ASSERT_EQ(r.result, 1) << r.err;
-  expect_codes({{kYi, 1}});
+      *run, dir,
+      {{3, 1, format4({{0x4E00, 0x4E00, 2 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {})},
+       {3, 10, format12({{0x4E00, 0x4E00, 1}})}});
+  ASSERT_EQ(r.result, 1) << r.text();
+  expect_codes(*run, {{kYi, 1}});
 }
 
 TEST(TtfUnicodeMap, UnicodePlatformRecords) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
-  ASSERT_EQ(
-      open_with_maps(
-          dir, {{0, 3, format4({{0x4E00, 0x4E00, 2 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {})},
-                {0, 4, format12({{0x4E00, 0x4E00, 1}})}})
-          .result,
-      1);
-  expect_codes({{kYi, 1}});
-  reset_run_state();
+  ASSERT_EQ(open_with_maps(
+                *run, dir,
+                {{0, 3, format4({{0x4E00, 0x4E00, 2 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {})},
+                 {0, 4, format12({{0x4E00, 0x4E00, 1}})}})
+                .result,
+            1);
+  expect_codes(*run, {{kYi, 1}});
+  run = make_test_run();
   TempDir other;
-  ASSERT_EQ(
-      open_with_maps(
-          other, {{0, 3, format4({{0x4E00, 0x4E00, 2 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {})}})
-          .result,
-      1);
-  expect_codes({{kYi, 2}});
+  ASSERT_EQ(open_with_maps(
+                *run, other,
+                {{0, 3, format4({{0x4E00, 0x4E00, 2 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {})}})
+                .result,
+            1);
+  expect_codes(*run, {{kYi, 2}});
 }
 
 TEST(TtfUnicodeMap, OtherPlatformsAreNotTaken) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
   // Format 12 on (3, 1) and format 4 on (3, 10) are not among the choices;
   // the (3, 1) format 4 map is.
   OpenResult r = open_with_maps(
-      dir, {{3, 1, format12({{0x4E00, 0x4E00, 1}})},
-            {3, 10, format4({{0x4E00, 0x4E00, 3 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {})},
-            {3, 1, format4({{0x4E00, 0x4E00, 2 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {})}});
-  ASSERT_EQ(r.result, 1) << r.err;
-  expect_codes({{kYi, 2}});
+      *run, dir,
+      {{3, 1, format12({{0x4E00, 0x4E00, 1}})},
+       {3, 10, format4({{0x4E00, 0x4E00, 3 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {})},
+       {3, 1, format4({{0x4E00, 0x4E00, 2 - 0x4E00, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {})}});
+  ASSERT_EQ(r.result, 1) << r.text();
+  expect_codes(*run, {{kYi, 2}});
 }
 
 // A format 2 map is a Big5 map only on (3, 4) or (1, 2): a GB2312 map (as in
@@ -299,22 +301,23 @@ TEST(TtfUnicodeMap, Format2OnlyWhenItIsBig5) {
   const struct {
     uint16_t platform, encoding;
     int glyph;  // what A4 40 draws
-  } cases[] = {{3, 4, 5}, {1, 2, 5}, {3, 3, 2}, {3, 2, 2}, {3, 5, 2},
+  } cases[] = {{3, 4, 5}, {1, 2, 5},  {3, 3, 2}, {3, 2, 2}, {3, 5, 2},
                {3, 6, 2}, {1, 25, 2}, {1, 1, 2}, {0, 3, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.platform) + "," + std::to_string(c.encoding));
-    reset_run_state();
+    auto run = make_test_run();
     TempDir dir;
-    ASSERT_EQ(open_with_maps(dir, {{c.platform, c.encoding, big5_map}, {3, 1, unicode_map}}).result,
-              1);
-    expect_codes({{kYi, c.glyph}});
+    ASSERT_EQ(
+        open_with_maps(*run, dir, {{c.platform, c.encoding, big5_map}, {3, 1, unicode_map}}).result,
+        1);
+    expect_codes(*run, {{kYi, c.glyph}});
   }
 }
 
 // The ETen characters are looked for at their code points first, then at
 // the private-use code points where the Big5-era fonts keep them.
 TEST(TtfUnicodeMap, EtenCodePointsBeforePrivateUse) {
-  const uint16_t circumflex = 0xC6D9;  // U+02C6, private use U+F6E9
+  const uint16_t circumflex = 0xC6D9;    // U+02C6, private use U+F6E9
   const uint16_t user_defined = 0xFA40;  // private use U+E000 alone
   struct {
     std::map<uint32_t, uint16_t> map;
@@ -326,14 +329,14 @@ TEST(TtfUnicodeMap, EtenCodePointsBeforePrivateUse) {
       {{{0x4E00, 1}}, -1, -1},
   };
   for (const auto& c : cases) {
-    reset_run_state();
+    auto run = make_test_run();
     TtfFont f = squares();
     f.write_format2 = false;
     f.write_format12 = true;
     f.unicode = c.map;
     TempDir dir;
-    ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
-    expect_codes({{circumflex, c.circumflex_glyph}, {user_defined, c.user_glyph}});
+    ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(f)).result, 1);
+    expect_codes(*run, {{circumflex, c.circumflex_glyph}, {user_defined, c.user_glyph}});
   }
 }
 
@@ -449,37 +452,38 @@ class TtfDamagedUnicodeMap : public ::testing::TestWithParam<DamagedMap> {};
 
 // The only usable map is damaged: the font is refused, with its fault.
 TEST_P(TtfDamagedUnicodeMap, AloneRefusesTheFont) {
-  reset_run_state();
+  auto run = make_test_run();
   const DamagedMap& c = GetParam();
   TempDir dir;
-  OpenResult r = open_with_maps(dir, {{c.platform, c.encoding, c.bytes()}});
+  OpenResult r = open_with_maps(*run, dir, {{c.platform, c.encoding, c.bytes()}});
   EXPECT_EQ(r.result, -1);
-  EXPECT_EQ(r.err, "Font no.3 (" + dir.path + "/font3.ttf) " + c.why + "\n");
-  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::none);
-  EXPECT_TRUE(font_slots[3].segments.empty());
-  EXPECT_TRUE(font_slots[3].groups.empty());
+  EXPECT_EQ(r.messages, Messages{"Font no.3 (" + dir.path + "/font3.ttf) " + c.why});
+  EXPECT_EQ(font_slot(run->fonts, 3).map_kind, CharMapKind::none);
+  EXPECT_TRUE(font_slot(run->fonts, 3).segments.empty());
+  EXPECT_TRUE(font_slot(run->fonts, 3).groups.empty());
 }
 
 // A usable map of lower choice after it: the damaged one is passed over,
 // silently.
 TEST_P(TtfDamagedUnicodeMap, PassedOverForAGoodOne) {
-  reset_run_state();
+  auto run = make_test_run();
   const DamagedMap& c = GetParam();
   TempDir dir;
   OpenResult r =
-      open_with_maps(dir, {{c.platform, c.encoding, c.bytes()},
-                           {0, 3, format4({{0x4E00, 0x4E00, 7 - 0x4E00, 0}, kCloser[0]}, {})}});
-  ASSERT_EQ(r.result, 1) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::unicode_bmp);
-  expect_codes({{kYi, 7}, {kDing, -1}});
+      open_with_maps(*run, dir,
+                     {{c.platform, c.encoding, c.bytes()},
+                      {0, 3, format4({{0x4E00, 0x4E00, 7 - 0x4E00, 0}, kCloser[0]}, {})}});
+  ASSERT_EQ(r.result, 1) << r.text();
+  EXPECT_EQ(r.messages, Messages{});
+  EXPECT_EQ(font_slot(run->fonts, 3).map_kind, CharMapKind::unicode_bmp);
+  expect_codes(*run, {{kYi, 7}, {kDing, -1}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ttf, TtfDamagedUnicodeMap, ::testing::ValuesIn(kDamagedMaps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TtfUnicodeMap, DamagedFormat2PassedOverForUnicode) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfFont f = squares();
   f.write_format2 = true;
   TtfFormat2Raw raw = format2_from_big5({{kYi, 5}}, false);
@@ -488,51 +492,51 @@ TEST(TtfUnicodeMap, DamagedFormat2PassedOverForUnicode) {
   f.write_format4 = true;
   f.unicode = kUnicode;
   TempDir dir;
-  OpenResult r = open_font_bytes(dir, build_ttf(f));
-  ASSERT_EQ(r.result, 1) << r.err;
-  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::unicode_bmp);
-  EXPECT_TRUE(font_slots[3].sub_headers.empty());
-  expect_codes({{kYi, 1}});
+  OpenResult r = open_font_bytes(*run, dir, build_ttf(f));
+  ASSERT_EQ(r.result, 1) << r.text();
+  EXPECT_EQ(font_slot(run->fonts, 3).map_kind, CharMapKind::unicode_bmp);
+  EXPECT_TRUE(font_slot(run->fonts, 3).sub_headers.empty());
+  expect_codes(*run, {{kYi, 1}});
 }
 
 TEST(TtfUnicodeMap, FirstFaultIsTheOneSaid) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
-  OpenResult r = open_with_maps(dir, {{3, 1, format4({{0x4E05, 0x4E00, 1, 0}, kCloser[0]}, {})},
-                                      {3, 10, format12({{0x4E00, 0x4E10, 65530}})}});
+  OpenResult r = open_with_maps(*run, dir,
+                                {{3, 1, format4({{0x4E05, 0x4E00, 1, 0}, kCloser[0]}, {})},
+                                 {3, 10, format12({{0x4E00, 0x4E10, 65530}})}});
   EXPECT_EQ(r.result, -1);
   // Format 12 is tried first, so its fault is the one said.
-  EXPECT_EQ(r.err, "Font no.3 (" + dir.path +
-                       "/font3.ttf) is damaged: group 0 of its format 12 character map maps "
-                       "past glyph 65535\n");
+  EXPECT_EQ(r.messages, Messages{"Font no.3 (" + dir.path +
+                                 "/font3.ttf) is damaged: group 0 of its format 12 character "
+                                 "map maps past glyph 65535"});
 }
 
 TEST(TtfUnicodeMap, ReleaseFreesTheMaps) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfFont f = squares();
   f.write_format12 = true;
   f.unicode = kUnicode;
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
-  EXPECT_FALSE(font_slots[3].groups.empty());
-  font_release(3);
-  EXPECT_TRUE(font_slots[3].groups.empty());
-  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::none);
-  expect_codes({{kYi, -1}});
-  EXPECT_FALSE(glyph_load(3, 0xA4, 0x40));
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(f)).result, 1);
+  EXPECT_FALSE(font_slot(run->fonts, 3).groups.empty());
+  font_release(font_slot(run->fonts, 3));
+  EXPECT_TRUE(font_slot(run->fonts, 3).groups.empty());
+  EXPECT_EQ(font_slot(run->fonts, 3).map_kind, CharMapKind::none);
+  expect_codes(*run, {{kYi, -1}});
+  EXPECT_FALSE(glyph_load(*run, 3, 0xA4, 0x40));
 }
 
 TEST(TtfUnicodeMap, GlyphsDrawThroughUnicode) {
-  reset_run_state();
-  glyphs_start();
+  auto run = make_test_run();
   TtfFont f = squares();
   f.write_format4 = true;
   f.unicode = kUnicode;
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
-  ASSERT_TRUE(glyph_load(3, 0xA4, 0xA4));  // U+4E2D, glyph 4: x 40..45
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(f)).result, 1);
+  ASSERT_TRUE(glyph_load(*run, 3, 0xA4, 0xA4));  // U+4E2D, glyph 4: x 40..45
   EXPECT_EQ(glyph_outline.xs, (std::vector<int16_t>{40, 45, 45, 40}));
-  glyph_release();
+  glyph_release(run->ps);
 }
 
 }  // namespace

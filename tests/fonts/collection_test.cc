@@ -6,18 +6,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
-#include "driver/test_state.h"
 #include "fonts/fonts.h"
-#include "ps/glyphs.h"
 #include "fonts/reader.h"
 #include "fonts/ttf_fixture.h"
+#include "ps/glyphs.h"
+#include "support/test_run.h"
 
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::GetCapturedStderr;
 
 // ---- Base names ------------------------------------------------------------------
 
@@ -56,28 +54,29 @@ TtfFont face(int mark, const std::string& full_name, uint16_t language = 0x0409)
 }
 
 // Opens the bytes as DIR/NAME.ttc under the base name `asked` (NAME or
-// NAME:N); the mark of the face drawn, or -1.
-struct FaceResult {
-  int16_t result = 0;
-  std::string err;
+// NAME:N) in a fresh run; the mark of the face drawn, or -1.
+struct FaceResult : OpenResult {
   int mark = -1;
+  std::unique_ptr<TestRun> run;  // the run it was opened in
+  const FontSlot& slot() const { return font_slot(run->fonts, 3); }
 };
 
 FaceResult open_collection(const TempDir& dir, const std::string& bytes,
                            const std::string& asked = "coll",
                            const std::string& file = "coll.ttc") {
-  reset_run_state();
-  dir.write({file, bytes});
-  chinese_font_names[3] = asked;
-  settings.font_path = dir.path;
-  settings.font_path_given = true;
   FaceResult r;
-  CaptureStderr();
-  r.result = open_font(3);
-  r.err = GetCapturedStderr();
-  if (r.result == 1 && glyph_load(3, 0xA4, 0x40)) {
+  r.run = make_test_run();
+  TestRun& run = *r.run;
+  dir.write({file, bytes});
+  run.options.chinese_fonts[3].name = asked;
+  run.fonts.search.path = dir.path;
+  run.fonts.search.path_given = true;
+  OpenResult opened = open_font(run, 3);
+  r.result = opened.result;
+  r.messages = std::move(opened.messages);
+  if (r.result == 1 && glyph_load(run, 3, 0xA4, 0x40)) {
     r.mark = (glyph_outline.xs[1] - 100) / 10;
-    glyph_release();
+    glyph_release(run.ps);
   }
   return r;
 }
@@ -85,12 +84,12 @@ FaceResult open_collection(const TempDir& dir, const std::string& bytes,
 TEST(TtfCollection, FaceZeroWhenNoneIsMarked) {
   TempDir dir;
   FaceResult r = open_collection(dir, build_ttc({face(0, "Face CN"), face(1, "Face HK")}));
-  ASSERT_EQ(r.result, 1) << r.err;
-  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.result, 1) << r.text();
+  EXPECT_EQ(r.messages, Messages{});
   EXPECT_EQ(r.mark, 0);
-  EXPECT_EQ(font_slots[3].face, 0u);
-  EXPECT_EQ(font_slots[3].face_count, 2u);
-  EXPECT_EQ(font_slots[3].file_name, dir.path + "/coll.ttc");
+  EXPECT_EQ(r.slot().face, 0u);
+  EXPECT_EQ(r.slot().face_count, 2u);
+  EXPECT_EQ(r.slot().file_name, dir.path + "/coll.ttc");
 }
 
 TEST(TtfCollection, FullNameSayingTw) {
@@ -98,10 +97,10 @@ TEST(TtfCollection, FullNameSayingTw) {
   // As in Debian's ukai.ttc: CN, HK, TW, TW MBE.
   FaceResult r = open_collection(dir, build_ttc({face(0, "Face CN"), face(1, "Face HK"),
                                                  face(2, "Face TW"), face(3, "Face TW MBE")}));
-  ASSERT_EQ(r.result, 1) << r.err;
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.mark, 2);
-  EXPECT_EQ(font_slots[3].face, 2u);
-  EXPECT_EQ(font_slots[3].face_count, 4u);
+  EXPECT_EQ(r.slot().face, 2u);
+  EXPECT_EQ(r.slot().face_count, 4u);
 }
 
 // As in Noto Sans CJK: JP, KR, SC, TC, HK, then the Mono faces. TC is
@@ -111,7 +110,7 @@ TEST(TtfCollection, FullNameSayingTc) {
   FaceResult r = open_collection(
       dir, build_ttc({face(0, "Face JP"), face(1, "Face KR"), face(2, "Face SC"),
                       face(3, "Face TC"), face(4, "Face HK"), face(5, "Face Mono TC")}));
-  ASSERT_EQ(r.result, 1) << r.err;
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.mark, 3);
   r = open_collection(dir, build_ttc({face(0, "Face TC"), face(1, "Face TW")}));
   EXPECT_EQ(r.mark, 1);
@@ -125,7 +124,7 @@ TEST(TtfCollection, ZhTwNameRecords) {
   TempDir dir;
   FaceResult r = open_collection(
       dir, build_ttc({face(0, "Face A"), face(1, "Face B"), face(2, "Face C", 0x0404)}));
-  ASSERT_EQ(r.result, 1) << r.err;
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.mark, 2);
 }
 
@@ -134,7 +133,7 @@ TEST(TtfCollection, MacintoshTraditionalChineseRecord) {
   TtfFont marked = face(1, "Face B");
   marked.extra_names = {{1, 2, 19, 4, "Face B"}};  // Macintosh, Chinese (Traditional)
   FaceResult r = open_collection(dir, build_ttc({face(0, "Face A"), marked}));
-  ASSERT_EQ(r.result, 1) << r.err;
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.mark, 1);
 }
 
@@ -143,7 +142,7 @@ TEST(TtfCollection, FullNameBeforeLanguage) {
   // Face 1 has its names in zh-TW, face 3 is named TW: the name wins.
   FaceResult r = open_collection(dir, build_ttc({face(0, "Face SC"), face(1, "Face X", 0x0404),
                                                  face(2, "Face HK"), face(3, "Face TW")}));
-  ASSERT_EQ(r.result, 1) << r.err;
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.mark, 3);
 }
 
@@ -159,7 +158,7 @@ TEST(TtfCollection, TwMustBeAWord) {
   for (const auto& c : cases) {
     TempDir dir;
     FaceResult r = open_collection(dir, build_ttc({face(0, "Face A"), face(1, c.full_name)}));
-    ASSERT_EQ(r.result, 1) << r.err;
+    ASSERT_EQ(r.result, 1) << r.text();
     EXPECT_EQ(r.mark, c.tw ? 1 : 0) << c.full_name;
   }
 }
@@ -169,7 +168,7 @@ TEST(TtfCollection, MacintoshFullName) {
   TtfFont named = face(1, "");
   named.extra_names = {{1, 0, 0, 4, "Face TW"}};  // single bytes
   FaceResult r = open_collection(dir, build_ttc({face(0, "Face A"), named}));
-  ASSERT_EQ(r.result, 1) << r.err;
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.mark, 1);
 }
 
@@ -196,7 +195,7 @@ TEST(TtfCollection, FaceWithoutReadableNamesIsNotChosen) {
   ttf_put_u16(strings_outside, 100);     // offset: past the table
   lying.replace_tables["name"] = strings_outside;
   FaceResult r = open_collection(dir, build_ttc({face(0, "Face A"), nameless, cut, lying}));
-  ASSERT_EQ(r.result, 1) << r.err;
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.mark, 0);
 }
 
@@ -209,8 +208,8 @@ std::string hostile_names(size_t records, size_t units) {
   ttf_put_u16(t, static_cast<uint16_t>(6 + 12 * records));  // storageOffset
   for (size_t i = 0; i < records; ++i) {
     for (uint16_t v : {3, 1, 0x0409, 4}) ttf_put_u16(t, v);  // platform, encoding, language, id
-    ttf_put_u16(t, static_cast<uint16_t>(2 * units));         // length
-    ttf_put_u16(t, 0);                                        // offset
+    ttf_put_u16(t, static_cast<uint16_t>(2 * units));        // length
+    ttf_put_u16(t, 0);                                       // offset
   }
   for (size_t i = 0; i + 3 < units; ++i) ttf_put_u16(t, 'x');
   for (char c : std::string(" TW")) ttf_put_u16(t, static_cast<uint16_t>(c));
@@ -237,7 +236,7 @@ TEST(TtfCollection, NameScanIsBounded) {
     hostile.replace_tables["name"] = hostile_names(c.records, c.units);
     TempDir dir;
     FaceResult r = open_collection(dir, build_ttc({hostile, face(1, "Face TW")}, false));
-    ASSERT_EQ(r.result, 1) << r.err;
+    ASSERT_EQ(r.result, 1) << r.text();
     EXPECT_EQ(r.mark, c.face);
   }
 }
@@ -248,10 +247,10 @@ TEST(TtfCollection, OnlyTheFirstFacesAreLookedAt) {
   faces.back() = face(1, "Face TW");  // face 64: not looked at
   TempDir dir;
   FaceResult r = open_collection(dir, build_ttc(faces));
-  ASSERT_EQ(r.result, 1) << r.err;
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.mark, 0);
   FaceResult asked = open_collection(dir, build_ttc(faces), "coll:64");
-  ASSERT_EQ(asked.result, 1) << asked.err;
+  ASSERT_EQ(asked.result, 1) << asked.text();
   EXPECT_EQ(asked.mark, 1);
 }
 
@@ -261,9 +260,9 @@ TEST(TtfCollection, FaceAskedForByNumber) {
       build_ttc({face(0, "Face CN"), face(1, "Face HK"), face(2, "Face TW"), face(3, "Face X")});
   for (int n = 0; n < 4; ++n) {
     FaceResult r = open_collection(dir, bytes, "coll:" + std::to_string(n));
-    ASSERT_EQ(r.result, 1) << r.err;
+    ASSERT_EQ(r.result, 1) << r.text();
     EXPECT_EQ(r.mark, n);
-    EXPECT_EQ(font_slots[3].face, static_cast<uint32_t>(n));
+    EXPECT_EQ(r.slot().face, static_cast<uint32_t>(n));
   }
 }
 
@@ -272,26 +271,28 @@ TEST(TtfCollection, FacePastTheCount) {
   FaceResult r =
       open_collection(dir, build_ttc({face(0, "A"), face(1, "B"), face(2, "C")}), "coll:3");
   EXPECT_EQ(r.result, -1);
-  EXPECT_EQ(r.err, "Font no.3 (" + dir.path +
-                       "/coll.ttc) is a collection of 3 faces (0 to 2); there is no face 3\n");
-  EXPECT_EQ(font_slots[3].state, -1);
-  EXPECT_EQ(font_slots[3].data, nullptr);
+  EXPECT_EQ(r.messages,
+            Messages{"Font no.3 (" + dir.path +
+                     "/coll.ttc) is a collection of 3 faces (0 to 2); there is no face 3"});
+  EXPECT_EQ(r.slot().state, -1);
+  EXPECT_EQ(r.slot().data, nullptr);
   FaceResult one = open_collection(dir, build_ttc({face(0, "A")}), "coll:7");
-  EXPECT_EQ(one.err, "Font no.3 (" + dir.path +
-                         "/coll.ttc) is a collection of 1 face (0); there is no face 7\n");
+  EXPECT_EQ(one.messages, Messages{"Font no.3 (" + dir.path +
+                                   "/coll.ttc) is a collection of 1 face (0); there is no face 7"});
 }
 
 TEST(TtfCollection, SingleFontHasOnlyFaceZero) {
   TempDir dir;
   const std::string bytes = build_ttf(face(0, "Face"));
   FaceResult zero = open_collection(dir, bytes, "one:0", "one.ttf");
-  EXPECT_EQ(zero.result, 1) << zero.err;
+  EXPECT_EQ(zero.result, 1) << zero.text();
   EXPECT_EQ(zero.mark, 0);
-  EXPECT_EQ(font_slots[3].face_count, 0u);
+  EXPECT_EQ(zero.slot().face_count, 0u);
   FaceResult one = open_collection(dir, bytes, "one:1", "one.ttf");
   EXPECT_EQ(one.result, -1);
-  EXPECT_EQ(one.err, "Font no.3 (" + dir.path +
-                         "/one.ttf) is a single font, not a collection; there is no face 1\n");
+  EXPECT_EQ(one.messages,
+            Messages{"Font no.3 (" + dir.path +
+                     "/one.ttf) is a single font, not a collection; there is no face 1"});
 }
 
 TEST(TtfCollection, CollectionUnderATtfName) {
@@ -299,9 +300,9 @@ TEST(TtfCollection, CollectionUnderATtfName) {
   // What the file holds decides, not its name.
   FaceResult r =
       open_collection(dir, build_ttc({face(0, "A"), face(1, "A TW")}), "coll", "coll.ttf");
-  ASSERT_EQ(r.result, 1) << r.err;
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.mark, 1);
-  EXPECT_EQ(font_slots[3].file_name, dir.path + "/coll.ttf");
+  EXPECT_EQ(r.slot().file_name, dir.path + "/coll.ttf");
 }
 
 TEST(TtfCollection, FacesOfEveryMapKind) {
@@ -311,9 +312,9 @@ TEST(TtfCollection, FacesOfEveryMapKind) {
   unicode.write_format12 = true;
   unicode.unicode = {{0x4E00, 1}};
   FaceResult r = open_collection(dir, build_ttc({face(0, "Face"), unicode}));
-  ASSERT_EQ(r.result, 1) << r.err;
+  ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.mark, 1);
-  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::unicode_full);
+  EXPECT_EQ(r.slot().map_kind, CharMapKind::unicode_full);
 }
 
 TEST(TtfCollection, DamagedChosenFaceRefusesTheFont) {
@@ -322,47 +323,47 @@ TEST(TtfCollection, DamagedChosenFaceRefusesTheFont) {
   bad.omit_tables = {"loca"};
   FaceResult r = open_collection(dir, build_ttc({face(0, "Face"), bad}));
   EXPECT_EQ(r.result, -1);
-  EXPECT_EQ(r.err, "Font no.3 (" + dir.path + "/coll.ttc) has no loca table\n");
+  EXPECT_EQ(r.messages, Messages{"Font no.3 (" + dir.path + "/coll.ttc) has no loca table"});
   // Face 0 is fine, and can be asked for.
   FaceResult zero = open_collection(dir, build_ttc({face(0, "Face"), bad}), "coll:0");
-  EXPECT_EQ(zero.result, 1) << zero.err;
+  EXPECT_EQ(zero.result, 1) << zero.text();
 }
 
 // ---- The search: .ttf, then .ttc, in each entry ------------------------------------
 
 TEST(TtfFontSearch, TtcRightAfterTtfInTheSameEntry) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
   dir.write({"a/k.ttc", build_ttc({face(1, "A")})});
   dir.write({"b/k.ttf", build_ttf(face(2, "B"))});
-  settings.font_path = dir.path + "/a;" + dir.path + "/b";
-  settings.font_path_given = true;
-  chinese_font_names[3] = "k";
-  ASSERT_EQ(open_font(3), 1);
-  EXPECT_EQ(font_slots[3].file_name, dir.path + "/a/k.ttc");
+  run->fonts.search.path = dir.path + "/a;" + dir.path + "/b";
+  run->fonts.search.path_given = true;
+  run->options.chinese_fonts[3].name = "k";
+  ASSERT_EQ(open_font(*run, 3).result, 1);
+  EXPECT_EQ(font_slot(run->fonts, 3).file_name, dir.path + "/a/k.ttc");
 }
 
 TEST(TtfFontSearch, TtfBeforeTtc) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
   dir.write({"a/k.ttc", build_ttc({face(1, "A")})});
   dir.write({"a/k.ttf", build_ttf(face(2, "B"))});
-  settings.font_path = dir.path + "/a";
-  settings.font_path_given = true;
-  chinese_font_names[3] = "k:0";
-  ASSERT_EQ(open_font(3), 1);
-  EXPECT_EQ(font_slots[3].file_name, dir.path + "/a/k.ttf");
+  run->fonts.search.path = dir.path + "/a";
+  run->fonts.search.path_given = true;
+  run->options.chinese_fonts[3].name = "k:0";
+  ASSERT_EQ(open_font(*run, 3).result, 1);
+  EXPECT_EQ(font_slot(run->fonts, 3).file_name, dir.path + "/a/k.ttf");
 }
 
 TEST(TtfFontSearch, NotFoundNamesTheNameAsGiven) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
-  settings.font_path = dir.path;
-  settings.font_path_given = true;
-  chinese_font_names[3] = "nokivo:2";
-  CaptureStderr();
-  EXPECT_EQ(open_font(3), -1);
-  EXPECT_EQ(GetCapturedStderr(), "Font no.3 (nokivo:2) not found\n");
+  run->fonts.search.path = dir.path;
+  run->fonts.search.path_given = true;
+  run->options.chinese_fonts[3].name = "nokivo:2";
+  OpenResult r = open_font(*run, 3);
+  EXPECT_EQ(r.result, -1);
+  EXPECT_EQ(r.messages, Messages{"Font no.3 (nokivo:2) not found"});
 }
 
 TEST(TtfFontSearch, CandidateExtensions) {
@@ -381,33 +382,37 @@ const char* const kUkai = "/usr/share/fonts/truetype/arphic/ukai.ttc";
 
 TEST(TtfFontSearch, SystemFontsWhenThePathFails) {
   if (!exists(kBkai) || !exists(kUkai)) GTEST_SKIP() << "Debian's arphic fonts not installed";
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
-  settings.font_path = dir.path;
-  settings.font_path_given = true;
-  chinese_font_names[3] = "bkai00mp";
-  chinese_font_names[4] = "ukai";
-  chinese_font_names[5] = "ukai:1";
-  CaptureStderr();
-  EXPECT_EQ(open_font(3), 1);
-  EXPECT_EQ(open_font(4), 1);
-  EXPECT_EQ(open_font(5), 1);
-  EXPECT_EQ(GetCapturedStderr(), "");
-  EXPECT_EQ(font_slots[3].file_name, kBkai);
-  EXPECT_EQ(font_slots[3].map_kind, CharMapKind::unicode_bmp);
-  EXPECT_EQ(font_slots[4].file_name, kUkai);
-  EXPECT_EQ(font_slots[4].face, 2u);  // AR PL UKai TW
-  EXPECT_EQ(font_slots[4].face_count, 4u);
-  EXPECT_EQ(font_slots[4].map_kind, CharMapKind::unicode_full);
-  EXPECT_EQ(font_slots[5].face, 1u);
+  run->fonts.search.path = dir.path;
+  run->fonts.search.path_given = true;
+  run->options.chinese_fonts[3].name = "bkai00mp";
+  run->options.chinese_fonts[4].name = "ukai";
+  run->options.chinese_fonts[5].name = "ukai:1";
+  OpenResult bkai = open_font(*run, 3);
+  OpenResult ukai = open_font(*run, 4);
+  OpenResult ukai1 = open_font(*run, 5);
+  EXPECT_EQ(bkai.result, 1);
+  EXPECT_EQ(ukai.result, 1);
+  EXPECT_EQ(ukai1.result, 1);
+  EXPECT_EQ(bkai.messages, Messages{});
+  EXPECT_EQ(ukai.messages, Messages{});
+  EXPECT_EQ(ukai1.messages, Messages{});
+  EXPECT_EQ(font_slot(run->fonts, 3).file_name, kBkai);
+  EXPECT_EQ(font_slot(run->fonts, 3).map_kind, CharMapKind::unicode_bmp);
+  EXPECT_EQ(font_slot(run->fonts, 4).file_name, kUkai);
+  EXPECT_EQ(font_slot(run->fonts, 4).face, 2u);  // AR PL UKai TW
+  EXPECT_EQ(font_slot(run->fonts, 4).face_count, 4u);
+  EXPECT_EQ(font_slot(run->fonts, 4).map_kind, CharMapKind::unicode_full);
+  EXPECT_EQ(font_slot(run->fonts, 5).face, 1u);
   // The path still comes first.
-  reset_run_state();
+  run = make_test_run();
   dir.write({"ukai.ttf", build_ttf(face(0, "Mine"))});
-  settings.font_path = dir.path;
-  settings.font_path_given = true;
-  chinese_font_names[3] = "ukai";
-  ASSERT_EQ(open_font(3), 1);
-  EXPECT_EQ(font_slots[3].file_name, dir.path + "/ukai.ttf");
+  run->fonts.search.path = dir.path;
+  run->fonts.search.path_given = true;
+  run->options.chinese_fonts[3].name = "ukai";
+  ASSERT_EQ(open_font(*run, 3).result, 1);
+  EXPECT_EQ(font_slot(run->fonts, 3).file_name, dir.path + "/ukai.ttf");
 }
 
 }  // namespace

@@ -5,18 +5,15 @@
 #include <functional>
 #include <string>
 
-#include "driver/test_state.h"
 #include "fonts/fonts.h"
-#include "ps/glyphs.h"
-#include "ps/paths.h"
 #include "fonts/outline.h"
 #include "fonts/reader.h"
 #include "fonts/ttf_fixture.h"
+#include "ps/glyphs.h"
+#include "ps/paths.h"
+#include "support/test_run.h"
 
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::GetCapturedStderr;
 
 const std::string kBox = "B-20,-20,1020,1020 ";
 
@@ -55,19 +52,17 @@ TtfGlyph composite(std::vector<TtfComponent> components) {
 // (triangle) and the given ones from 3 on; A4 40 maps to `shown`.
 std::string path_of(std::vector<TtfGlyph> more, uint16_t shown = 3,
                     TtfBox box = TtfBox{0, 0, 1000, 1000}) {
-  reset_run_state();
-  glyphs_start();
+  auto run = make_test_run();
   std::vector<TtfGlyph> glyphs = {square(), triangle()};
   for (TtfGlyph& g : more) glyphs.push_back(std::move(g));
   TempDir dir;
-  OpenResult r = open_font_bytes(dir, build_ttf(simple_font(glyphs, {{0xA440, shown}}, box)));
-  if (r.result != 1) return "open: " + r.err;
-  CaptureStderr();
-  bool loaded = glyph_load(3, 0xA4, 0x40);
-  std::string err = GetCapturedStderr();
+  OpenResult r = open_font_bytes(*run, dir, build_ttf(simple_font(glyphs, {{0xA440, shown}}, box)));
+  if (r.result != 1) return "open: " + r.text();
+  bool loaded = glyph_load(*run, 3, 0xA4, 0x40);
+  std::string err = run->take_messages();
   if (!loaded) return "missing: " + err;
-  std::string text = path_text();
-  glyph_release();
+  std::string text = path_text(run->ps.path);
+  glyph_release(run->ps);
   return text;
 }
 
@@ -211,24 +206,21 @@ TEST(TtfComposite, EightLevelsDraw) {
 }
 
 TEST(TtfComposite, ReadOnceAndDrawnLikeTheSameSimpleGlyph) {
-  reset_run_state();
-  glyphs_start();
-  font_reset_glyph_reads();
+  auto run = make_test_run();
   TempDir dir;
   TtfFont f =
       simple_font({square(), triangle(), composite({at(1, 0, 0), at(2, 510, 110)})}, {{0xA440, 3}});
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
-  std::string first = draw_character(3, 0xA4, 0x40);
-  std::string again = draw_character(3, 0xA4, 0x40);
-  EXPECT_EQ(font_glyph_reads(), 1u);
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(f)).result, 1);
+  std::string first = draw_character(*run, 3, 0xA4, 0x40);
+  std::string again = draw_character(*run, 3, 0xA4, 0x40);
+  EXPECT_EQ(font_glyph_reads(run->fonts), 1u);
   // The same contours as one simple glyph: the same definition.
   TtfGlyph flat;
   flat.contours = {square().contours[0], {{510, 110, true}, {710, 110, true}, {610, 210, true}}};
-  reset_run_state();
-  glyphs_start();
+  run = make_test_run();
   TempDir other;
-  ASSERT_EQ(open_font_bytes(other, build_ttf(simple_font({flat}, {{0xA440, 1}}))).result, 1);
-  EXPECT_EQ(draw_character(3, 0xA4, 0x40), first);
+  ASSERT_EQ(open_font_bytes(*run, other, build_ttf(simple_font({flat}, {{0xA440, 1}}))).result, 1);
+  EXPECT_EQ(draw_character(*run, 3, 0xA4, 0x40), first);
   EXPECT_EQ(again.find("{{"), std::string::npos);
 }
 
@@ -347,26 +339,24 @@ const BadComposite kBad[] = {
 class TtfBadComposite : public ::testing::TestWithParam<BadComposite> {};
 
 TEST_P(TtfBadComposite, MissingWithOneMessage) {
-  reset_run_state();
-  glyphs_start();
-  font_reset_glyph_reads();
+  auto run = make_test_run();
   std::vector<TtfGlyph> glyphs = {square(), triangle()};
   for (TtfGlyph& g : GetParam().glyphs()) glyphs.push_back(std::move(g));
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(simple_font(glyphs, {{0xA440, 3}, {0xA441, 1}}))).result,
-            1);
-  CaptureStderr();
-  std::string first = draw_character(3, 0xA4, 0x40);
-  std::string second = draw_character(3, 0xA4, 0x40);
-  std::string good = draw_character(3, 0xA4, 0x41);
-  std::string err = GetCapturedStderr();
+  ASSERT_EQ(
+      open_font_bytes(*run, dir, build_ttf(simple_font(glyphs, {{0xA440, 3}, {0xA441, 1}}))).result,
+      1);
+  std::string first = draw_character(*run, 3, 0xA4, 0x40);
+  std::string second = draw_character(*run, 3, 0xA4, 0x40);
+  std::string good = draw_character(*run, 3, 0xA4, 0x41);
+  std::string err = run->take_messages();
   EXPECT_EQ(first, "");
   EXPECT_EQ(second, "");
   EXPECT_NE(good, "");
   EXPECT_EQ(err, "Font no.3 (" + dir.path + "/font3.ttf): glyph 3 is damaged (" + GetParam().why +
                      "); characters with damaged glyphs are left as empty cells\n");
-  EXPECT_EQ(font_glyph_reads(), 2u);  // the bad glyph once, the square once
-  EXPECT_TRUE(glyph_path.numbers.empty());  // nothing of the bad glyph is left
+  EXPECT_EQ(font_glyph_reads(run->fonts), 2u);  // the bad glyph once, the square once
+  EXPECT_TRUE(run->ps.path.numbers.empty());    // nothing of the bad glyph is left
 }
 
 INSTANTIATE_TEST_SUITE_P(Ttf, TtfBadComposite, ::testing::ValuesIn(kBad),

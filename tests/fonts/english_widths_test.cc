@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/settings.h"
+#include "base/options.h"
 
 namespace {
 
@@ -114,8 +114,7 @@ TEST(EnglishWidths, UnknownNamesTakeCouriersWidth) {
 
 // Every family and style of the default English font table has widths.
 TEST(EnglishWidths, DefaultFontTableIsKnown) {
-  settings_reset();
-  for (const EnglishFontRow& row : english_fonts) {
+  for (const EnglishFontRow& row : Options::default_english_fonts()) {
     for (const std::string& style : row.style) {
       const std::string name = row.family + style;
       EXPECT_TRUE(english_widths(name, false, false).known) << name;

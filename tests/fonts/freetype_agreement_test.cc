@@ -8,17 +8,14 @@
 #include <set>
 #include <string>
 
-#include "driver/test_state.h"
-#include "fonts/ttf_fixture.h"
-#include "fonts/big5_unicode.h"
+#include "base/big5_unicode.h"
 #include "fonts/debian_fonts.h"
 #include "fonts/fonts.h"
 #include "fonts/reader.h"
+#include "fonts/ttf_fixture.h"
+#include "support/test_run.h"
 
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::GetCapturedStderr;
 
 struct FreeTypeFace {
   FT_Library library = nullptr;
@@ -43,14 +40,13 @@ class TtfFreeType : public ::testing::TestWithParam<const DebianFont*> {};
 TEST_P(TtfFreeType, SameGlyphsAndSamePoints) {
   const DebianFont& font = *GetParam();
   if (!font_installed(font)) GTEST_SKIP() << font.path << " not installed";
-  reset_run_state();
-  settings.font_path = font.dir;
-  settings.font_path_given = true;
-  chinese_font_names[3] = font.name;
-  CaptureStderr();
-  ASSERT_EQ(open_font(3), 1) << GetCapturedStderr();
-  GetCapturedStderr();
-  const FontSlot& slot = font_slots[3];
+  auto run = make_test_run();
+  run->fonts.search.path = font.dir;
+  run->fonts.search.path_given = true;
+  run->options.chinese_fonts[3].name = font.name;
+  const OpenResult opened = open_font(*run, 3);
+  ASSERT_EQ(opened.result, 1) << opened.text();
+  const FontSlot& slot = font_slot(run->fonts, 3);
   FreeTypeFace ft(font);
   ASSERT_NE(ft.face, nullptr);
 
@@ -67,7 +63,8 @@ TEST_P(TtfFreeType, SameGlyphsAndSamePoints) {
       FT_UInt theirs = u == 0 ? 0 : FT_Get_Char_Index(ft.face, u);
       if (theirs == 0 && pua != 0) theirs = FT_Get_Char_Index(ft.face, pua);
       uint16_t ours = 0;
-      if (!ttf_lookup(3, static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), &ours)) ours = 0;
+      if (!ttf_lookup(slot, static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), &ours))
+        ours = 0;
       if (ours != theirs && ++differ <= 10)
         ADD_FAILURE() << std::hex << "Big5 " << lead << trail << " U+" << u << std::dec
                       << ": KIVO glyph " << ours << ", FreeType glyph " << theirs;
@@ -92,7 +89,7 @@ TEST_P(TtfFreeType, SameGlyphsAndSamePoints) {
     ASSERT_EQ(FT_Load_Glyph(ft.face, g, FT_LOAD_NO_SCALE), 0);
     const FT_Outline& theirs = ft.face->glyph->outline;
     std::string why;
-    GlyphRead read = ttf_read_glyph(3, g, ours, &why);
+    GlyphRead read = ttf_read_glyph(slot, run->fonts.glyf, g, ours, &why);
     ASSERT_NE(read, GlyphRead::damaged) << "glyph " << g << ": " << why;
     std::string fault;
     if (read == GlyphRead::empty) {
@@ -126,8 +123,8 @@ TEST_P(TtfFreeType, SameGlyphsAndSamePoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ttf, TtfFreeType,
-                         ::testing::Values(&kBkai00mp, &kBsmi00lp, &kUkaiTw, &kUkaiCn, &kUmingTw, &kCwming,
-                                           &kCwkai, &kWqyZenhei, &kWqyMicrohei),
+                         ::testing::Values(&kBkai00mp, &kBsmi00lp, &kUkaiTw, &kUkaiCn, &kUmingTw,
+                                           &kCwming, &kCwkai, &kWqyZenhei, &kWqyMicrohei),
                          [](const auto& info) {
                            std::string name = info.param->name;
                            for (char& c : name)

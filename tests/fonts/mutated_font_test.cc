@@ -8,16 +8,13 @@
 #include <random>
 #include <string>
 
-#include "driver/test_state.h"
 #include "fonts/fonts.h"
-#include "ps/glyphs.h"
 #include "fonts/reader.h"
 #include "fonts/ttf_fixture.h"
+#include "ps/glyphs.h"
+#include "support/test_run.h"
 
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::GetCapturedStderr;
 
 TtfFont rich_face(bool format12, const std::string& full_name) {
   TtfGlyph arc;
@@ -70,16 +67,13 @@ TEST(TtfMutatedFont, NeverReadsOutsideTheFile) {
       bytes[at] = static_cast<char>(kind == 0 ? 0xFF : kind == 1 ? random() % 4 : random());
     }
     if (round % 7 == 0) bytes.resize(random() % bytes.size());
-    reset_run_state();
-    glyphs_start();
-    OpenResult r = open_font_bytes(dir, bytes);  // what it says is captured there
-    CaptureStderr();
+    auto run = make_test_run();
+    OpenResult r = open_font_bytes(*run, dir, bytes);  // what it says is returned there
     if (r.result == 1) {
       ++opened;
-      for (uint8_t trail : trails) drawn += !draw_character(3, 0xA4, trail).empty();
+      for (uint8_t trail : trails) drawn += !draw_character(*run, 3, 0xA4, trail).empty();
     }
-    fonts_close(); glyphs_finish();
-    GetCapturedStderr();
+    fonts_close(run->fonts);
   }
   // Most changes leave the font usable somewhere.
   EXPECT_GT(opened, 300u);

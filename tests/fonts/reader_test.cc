@@ -7,16 +7,13 @@
 #include <functional>
 #include <string>
 
-#include "driver/test_state.h"
 #include "fonts/fonts.h"
-#include "ps/glyphs.h"
 #include "fonts/ttf_fixture.h"
+#include "ps/glyphs.h"
 #include "ps/paths.h"
+#include "support/test_run.h"
 
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::GetCapturedStderr;
 
 // The idRangeOffset of sub-header k of s whose range starts at glyph entry e.
 uint16_t range_offset(size_t k, size_t s, size_t e) {
@@ -78,19 +75,19 @@ struct RefusalCase {
 class TtfRefusedFont : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(TtfRefusedFont, RefusedWithOneMessage) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
-  OpenResult r = open_font_bytes(dir, GetParam().bytes());
+  OpenResult r = open_font_bytes(*run, dir, GetParam().bytes());
   EXPECT_EQ(r.result, -1);
-  EXPECT_EQ(r.err, "Font no.3 (" + dir.path + "/font3.ttf) " + GetParam().why + "\n");
-  EXPECT_EQ(font_slots[3].state, -1);
-  EXPECT_EQ(font_slots[3].data, nullptr);
-  EXPECT_TRUE(font_slots[3].sub_headers.empty());
+  EXPECT_EQ(r.messages, Messages{"Font no.3 (" + dir.path + "/font3.ttf) " + GetParam().why});
+  EXPECT_EQ(font_slot(run->fonts, 3).state, -1);
+  EXPECT_EQ(font_slot(run->fonts, 3).data, nullptr);
+  EXPECT_TRUE(font_slot(run->fonts, 3).sub_headers.empty());
   // Asked again: the same answer, nothing more said.
-  CaptureStderr();
-  EXPECT_EQ(open_font(3), -1);
-  EXPECT_EQ(GetCapturedStderr(), "");
-  EXPECT_FALSE(glyph_load(3, 0xA4, 0x40));
+  OpenResult again = open_font(*run, 3);
+  EXPECT_EQ(again.result, -1);
+  EXPECT_EQ(again.messages, Messages{});
+  EXPECT_FALSE(glyph_load(*run, 3, 0xA4, 0x40));
 }
 
 TtfFont without(const char* tag) {
@@ -191,7 +188,7 @@ const RefusalCase kRefusals[] = {
      [] {
        std::string bytes = build_ttc({good_font()});
        patch_u32(bytes, 12, static_cast<uint32_t>(bytes.size() - 12));  // a header, no records
-       bytes.replace(bytes.size() - 8, 2, "\x00\x09");                // numTables 9
+       bytes.replace(bytes.size() - 8, 2, "\x00\x09");                  // numTables 9
        return bytes;
      },
      "is damaged: the table directory of face 0 of its collection lies outside the file"},
@@ -232,9 +229,9 @@ const RefusalCase kRefusals[] = {
      [] {
        TtfFont f = good_font();
        std::string sub;
-       ttf_put_u16(sub, 2);    // format
-       ttf_put_u16(sub, 600);  // length
-       ttf_put_u16(sub, 0);    // language
+       ttf_put_u16(sub, 2);                                   // format
+       ttf_put_u16(sub, 600);                                 // length
+       ttf_put_u16(sub, 0);                                   // language
        f.replace_tables["cmap"] = build_cmap({{3, 4, sub}});  // keys missing
        return build_ttf(f);
      },
@@ -249,7 +246,7 @@ const RefusalCase kRefusals[] = {
     {"Format2TooShortForItsSubHeaders",
      [] {
        TtfFormat2Raw raw = two_sub_headers(3, range_offset(1, 2, 256));
-       raw.keys[0xA5] = 16;               // three sub-headers wanted
+       raw.keys[0xA5] = 16;                // three sub-headers wanted
        raw.length_override = 518 + 8 * 2;  // room for two
        return build_ttf(with_format2(raw));
      },
@@ -287,35 +284,35 @@ INSTANTIATE_TEST_SUITE_P(Ttf, TtfRefusedFont, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TtfOpen, GoodFontOpensSilently) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
-  OpenResult r = open_font_bytes(dir, build_ttf(good_font()));
+  OpenResult r = open_font_bytes(*run, dir, build_ttf(good_font()));
   EXPECT_EQ(r.result, 1);
-  EXPECT_EQ(r.err, "");
-  const FontSlot& slot = font_slots[3];
+  EXPECT_EQ(r.messages, Messages{});
+  const FontSlot& slot = font_slot(run->fonts, 3);
   EXPECT_EQ(slot.state, 1);
   EXPECT_EQ(slot.width, 1000);
   EXPECT_EQ(slot.height, 1000);
   EXPECT_FALSE(slot.short_loca);
   EXPECT_EQ(slot.data, slot.copy.get());  // the bytes are KIVO's own
-  EXPECT_EQ(slot.fd, -1);                  // and the file is closed
+  EXPECT_EQ(slot.fd, -1);                 // and the file is closed
 }
 
 TEST(TtfOpen, LargestBoxOpens) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
-  OpenResult r = open_font_bytes(dir, build_ttf(with_box(-32768, -32768, -21, -21)));
-  EXPECT_EQ(r.result, 1) << r.err;
-  EXPECT_EQ(font_slots[3].width, 32747);
-  EXPECT_EQ(font_slots[3].height, 32747);
+  OpenResult r = open_font_bytes(*run, dir, build_ttf(with_box(-32768, -32768, -21, -21)));
+  EXPECT_EQ(r.result, 1) << r.text();
+  EXPECT_EQ(font_slot(run->fonts, 3).width, 32747);
+  EXPECT_EQ(font_slot(run->fonts, 3).height, 32747);
 }
 
 TEST(TtfOpen, CffBesideGlyfIsTrueType) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
   TtfFont f = good_font();
   f.extra_tables["CFF "] = "junk";
-  EXPECT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
+  EXPECT_EQ(open_font_bytes(*run, dir, build_ttf(f)).result, 1);
 }
 
 TEST(TtfOpen, RefusedAtValidationEndsTheRun) {
@@ -333,11 +330,11 @@ struct CodeCase {
   int glyph;  // -1: no glyph
 };
 
-void expect_codes(const std::vector<CodeCase>& cases) {
+void expect_codes(const TestRun& run, const std::vector<CodeCase>& cases) {
   for (const CodeCase& c : cases) {
     uint16_t glyph = 0;
-    bool found = ttf_lookup(3, static_cast<uint8_t>(c.code >> 8), static_cast<uint8_t>(c.code),
-                            &glyph);
+    bool found = ttf_lookup(font_slot(run.fonts, 3), static_cast<uint8_t>(c.code >> 8),
+                            static_cast<uint8_t>(c.code), &glyph);
     if (c.glyph < 0) {
       EXPECT_FALSE(found) << std::hex << c.code << " gave glyph " << std::dec << glyph;
     } else {
@@ -348,148 +345,157 @@ void expect_codes(const std::vector<CodeCase>& cases) {
 }
 
 TEST(TtfCmap, HandMadeSubHeaders) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfFormat2Raw raw;
   raw.keys[0xA4] = 8;   // lead A4 -> sub-header 1
   raw.keys[0xA5] = 16;  // lead A5 -> sub-header 2
   raw.sub_headers = {
-      {0, 256, 0, range_offset(0, 3, 0)},       // one-byte codes: entries 0..255
-      {0x40, 3, 0, range_offset(1, 3, 256)},    // A4 40..42: entries 256..258
-      {0xA1, 2, 32, range_offset(2, 3, 259)},   // A5 A1..A2: entries 259..260, idDelta 32
+      {0, 256, 0, range_offset(0, 3, 0)},      // one-byte codes: entries 0..255
+      {0x40, 3, 0, range_offset(1, 3, 256)},   // A4 40..42: entries 256..258
+      {0xA1, 2, 32, range_offset(2, 3, 259)},  // A5 A1..A2: entries 259..260, idDelta 32
   };
   raw.glyph_ids.assign(261, 0);
-  raw.glyph_ids[0x41] = 1;       // the one-byte code "A"
-  raw.glyph_ids[256] = 1;        // A4 40
-  raw.glyph_ids[257] = 2;        // A4 41
-  raw.glyph_ids[258] = 0;        // A4 42: no glyph
-  raw.glyph_ids[259] = 65520;    // A5 A1: 65520 + 32 wraps to 16
-  raw.glyph_ids[260] = 0;        // A5 A2: entry 0, whatever the idDelta
+  raw.glyph_ids[0x41] = 1;     // the one-byte code "A"
+  raw.glyph_ids[256] = 1;      // A4 40
+  raw.glyph_ids[257] = 2;      // A4 41
+  raw.glyph_ids[258] = 0;      // A4 42: no glyph
+  raw.glyph_ids[259] = 65520;  // A5 A1: 65520 + 32 wraps to 16
+  raw.glyph_ids[260] = 0;      // A5 A2: entry 0, whatever the idDelta
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(with_format2(raw))).result, 1);
-  EXPECT_EQ(font_slots[3].sub_headers.size(), 3u);
-  EXPECT_EQ(font_slots[3].sub_header_keys[0xA5], 2);
-  EXPECT_EQ(font_slots[3].glyph_ids.size(), 261u);
-  EXPECT_EQ(font_slots[3].sub_headers[2].range_index, 259);
-  expect_codes({
-      {0xA440, 1},
-      {0xA441, 2},
-      {0xA442, -1},  // glyph entry 0
-      {0xA443, -1},  // first_code + entry_count: outside the range
-      {0xA43F, -1},  // below first_code
-      {0xA5A1, 16},  // idDelta wraps
-      {0xA5A2, -1},  // entry 0 with an idDelta
-      {0xA5A3, -1},
-      {0xA641, -1},  // lead keyed to sub-header 0: no two-byte glyph ...
-      {0x8141, -1},
-      {0x0041, -1},  // ... not even for a "lead" below 128
-  });
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(with_format2(raw))).result, 1);
+  EXPECT_EQ(font_slot(run->fonts, 3).sub_headers.size(), 3u);
+  EXPECT_EQ(font_slot(run->fonts, 3).sub_header_keys[0xA5], 2);
+  EXPECT_EQ(font_slot(run->fonts, 3).glyph_ids.size(), 261u);
+  EXPECT_EQ(font_slot(run->fonts, 3).sub_headers[2].range_index, 259);
+  expect_codes(*run, {
+                         {0xA440, 1},
+                         {0xA441, 2},
+                         {0xA442, -1},  // glyph entry 0
+                         {0xA443, -1},  // first_code + entry_count: outside the range
+                         {0xA43F, -1},  // below first_code
+                         {0xA5A1, 16},  // idDelta wraps
+                         {0xA5A2, -1},  // entry 0 with an idDelta
+                         {0xA5A3, -1},
+                         {0xA641, -1},  // lead keyed to sub-header 0: no two-byte glyph ...
+                         {0x8141, -1},
+                         {0x0041, -1},  // ... not even for a "lead" below 128
+                     });
 }
 
 TEST(TtfCmap, WriterMapWithIdDeltas) {
-  reset_run_state();
+  auto run = make_test_run();
   std::vector<TtfGlyph> glyphs;
   for (int i = 0; i < 6; ++i) glyphs.push_back(ttf_rect_glyph(0, 0, 10, 10 + i));
-  TtfFont f = simple_font(glyphs, {{0xA440, 1}, {0xA441, 2}, {0xA4FE, 3}, {0xC940, 4},
-                                   {0xF9D5, 5}, {0xF9D6, 6}, {0x20, 1}});
+  TtfFont f = simple_font(
+      glyphs,
+      {{0xA440, 1}, {0xA441, 2}, {0xA4FE, 3}, {0xC940, 4}, {0xF9D5, 5}, {0xF9D6, 6}, {0x20, 1}});
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
-  expect_codes({{0xA440, 1}, {0xA441, 2}, {0xA442, -1}, {0xA4FE, 3}, {0xC940, 4},
-                {0xC941, -1}, {0xF9D5, 5}, {0xF9D6, 6}, {0xF9D7, -1}, {0xA540, -1},
-                {0x0020, -1}});
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(f)).result, 1);
+  expect_codes(*run, {{0xA440, 1},
+                      {0xA441, 2},
+                      {0xA442, -1},
+                      {0xA4FE, 3},
+                      {0xC940, 4},
+                      {0xC941, -1},
+                      {0xF9D5, 5},
+                      {0xF9D6, 6},
+                      {0xF9D7, -1},
+                      {0xA540, -1},
+                      {0x0020, -1}});
 }
 
 TEST(TtfCmap, Format2AfterFormat4IsTaken) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfFont f = good_font();
   f.write_format4 = true;
   f.unicode = {{0x4E00, 1}};
   f.cmap_order = {TtfCmapKind::format4, TtfCmapKind::format2};
   std::string bytes = build_ttf(f);
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, bytes).result, 1);
-  expect_codes({{0xA440, 1}, {0x4E00, -1}});
+  ASSERT_EQ(open_font_bytes(*run, dir, bytes).result, 1);
+  expect_codes(*run, {{0xA440, 1}, {0x4E00, -1}});
 }
 
 TEST(TtfCmap, RecordPointingOutsideIsPassedOver) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfFont f = good_font();
   TtfFormat2Raw raw = format2_from_big5(f.big5, true);
   std::string cmap;
-  ttf_put_u16(cmap, 0);            // version
-  ttf_put_u16(cmap, 2);            // numTables
-  ttf_put_u16(cmap, 3);            // record 0: platform 3
-  ttf_put_u16(cmap, 1);            //   encoding 1
-  ttf_put_u32(cmap, 0x00FFFFFF);   //   offset: outside the table
-  ttf_put_u16(cmap, 3);            // record 1: platform 3
-  ttf_put_u16(cmap, 4);            //   encoding 4
-  ttf_put_u32(cmap, 20);           //   offset: right after the records
+  ttf_put_u16(cmap, 0);           // version
+  ttf_put_u16(cmap, 2);           // numTables
+  ttf_put_u16(cmap, 3);           // record 0: platform 3
+  ttf_put_u16(cmap, 1);           //   encoding 1
+  ttf_put_u32(cmap, 0x00FFFFFF);  //   offset: outside the table
+  ttf_put_u16(cmap, 3);           // record 1: platform 3
+  ttf_put_u16(cmap, 4);           //   encoding 4
+  ttf_put_u32(cmap, 20);          //   offset: right after the records
   cmap += encode_format2(raw);
   f.replace_tables["cmap"] = cmap;
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(f)).result, 1);
-  expect_codes({{0xA440, 1}});
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(f)).result, 1);
+  expect_codes(*run, {{0xA440, 1}});
 }
 
 TEST(TtfCmap, EmptySubHeaderRangeNeedsNoEntries) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
   // Sub-header 1 has no codes; its offset points nowhere and is not used.
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(with_format2(two_sub_headers(0, 0xFFFF)))).result, 1);
-  expect_codes({{0xA440, -1}});
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(with_format2(two_sub_headers(0, 0xFFFF)))).result,
+            1);
+  expect_codes(*run, {{0xA440, -1}});
 }
 
 TEST(TtfCmap, ReleaseFreesTheMap) {
-  reset_run_state();
+  auto run = make_test_run();
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(good_font())).result, 1);
-  font_release(3);
-  EXPECT_TRUE(font_slots[3].sub_headers.empty());
-  EXPECT_TRUE(font_slots[3].glyph_ids.empty());
-  EXPECT_EQ(font_slots[3].data, nullptr);
-  EXPECT_EQ(font_slots[3].copy, nullptr);
-  expect_codes({{0xA440, -1}});
-  EXPECT_FALSE(glyph_load(3, 0xA4, 0x40));
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(good_font())).result, 1);
+  font_release(font_slot(run->fonts, 3));
+  EXPECT_TRUE(font_slot(run->fonts, 3).sub_headers.empty());
+  EXPECT_TRUE(font_slot(run->fonts, 3).glyph_ids.empty());
+  EXPECT_EQ(font_slot(run->fonts, 3).data, nullptr);
+  EXPECT_EQ(font_slot(run->fonts, 3).copy, nullptr);
+  expect_codes(*run, {{0xA440, -1}});
+  EXPECT_FALSE(glyph_load(*run, 3, 0xA4, 0x40));
 }
 
 // ---- The head table ------------------------------------------------------------------
 
 TEST(TtfHead, OriginMovesToTheBoxCorner) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfGlyph g;
   g.contours = {{{0, 0, true}, {800, -200, true}, {-100, 800, true}}};
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(simple_font({g}, {{0xA440, 1}},
-                                                       TtfBox{-100, -200, 900, 800})))
+  ASSERT_EQ(open_font_bytes(
+                *run, dir, build_ttf(simple_font({g}, {{0xA440, 1}}, TtfBox{-100, -200, 900, 800})))
                 .result,
             1);
-  EXPECT_EQ(font_slots[3].x_min, -100);
-  EXPECT_EQ(font_slots[3].y_min, -200);
-  EXPECT_EQ(font_slots[3].width, 1000);
-  ASSERT_TRUE(glyph_load(3, 0xA4, 0x40));
+  EXPECT_EQ(font_slot(run->fonts, 3).x_min, -100);
+  EXPECT_EQ(font_slot(run->fonts, 3).y_min, -200);
+  EXPECT_EQ(font_slot(run->fonts, 3).width, 1000);
+  ASSERT_TRUE(glyph_load(*run, 3, 0xA4, 0x40));
   EXPECT_EQ(glyph_outline.xs, (std::vector<int16_t>{100, 900, 0}));
   EXPECT_EQ(glyph_outline.ys, (std::vector<int16_t>{200, 0, 1000}));
-  glyph_release();
+  glyph_release(run->ps);
 }
 
 TEST(TtfHead, ShortLocaSaidOnceAndReadTimesTwo) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfFont f = simple_font({ttf_rect_glyph(1, 2, 3, 4), ttf_rect_glyph(10, 20, 30, 40)},
                           {{0xA440, 1}, {0xA441, 2}});
   f.index_to_loc_format = 0;
   TempDir dir;
-  OpenResult r = open_font_bytes(dir, build_ttf(f));
+  OpenResult r = open_font_bytes(*run, dir, build_ttf(f));
   EXPECT_EQ(r.result, 1);
-  EXPECT_EQ(r.err, "Short version of loca table.\n");
-  EXPECT_TRUE(font_slots[3].short_loca);
-  CaptureStderr();
-  ASSERT_TRUE(glyph_load(3, 0xA4, 0x41));
+  EXPECT_EQ(r.messages, Messages{"Short version of loca table."});
+  EXPECT_TRUE(font_slot(run->fonts, 3).short_loca);
+  ASSERT_TRUE(glyph_load(*run, 3, 0xA4, 0x41));
   EXPECT_EQ(glyph_outline.xs, (std::vector<int16_t>{10, 30, 30, 10}));
   EXPECT_EQ(glyph_outline.ys, (std::vector<int16_t>{20, 20, 40, 40}));
-  glyph_release();
-  ASSERT_TRUE(glyph_load(3, 0xA4, 0x40));
+  glyph_release(run->ps);
+  ASSERT_TRUE(glyph_load(*run, 3, 0xA4, 0x40));
   EXPECT_EQ(glyph_outline.xs, (std::vector<int16_t>{1, 3, 3, 1}));
-  glyph_release();
-  EXPECT_EQ(GetCapturedStderr(), "");
+  glyph_release(run->ps);
+  EXPECT_EQ(run->take_messages(), "");
 }
 
 // Only 0 (short) and 1 (long) are loca formats: any other is refused, not
@@ -497,16 +503,17 @@ TEST(TtfHead, ShortLocaSaidOnceAndReadTimesTwo) {
 TEST(TtfHead, OtherLocaFormatsRefused) {
   for (int16_t format : {2, 3, 0x7FFF, -1}) {
     SCOPED_TRACE(format);
-    reset_run_state();
+    auto run = make_test_run();
     TtfFont f = simple_font({ttf_rect_glyph(1, 2, 3, 4), ttf_rect_glyph(10, 20, 30, 40)},
                             {{0xA440, 1}, {0xA441, 2}});
     f.index_to_loc_format = format;  // the writer writes long offsets
     TempDir dir;
-    OpenResult r = open_font_bytes(dir, build_ttf(f));
+    OpenResult r = open_font_bytes(*run, dir, build_ttf(f));
     EXPECT_EQ(r.result, -1);
-    EXPECT_EQ(r.err, "Font no.3 (" + dir.path +
-                         "/font3.ttf) is damaged: its head table gives an unknown loca format (" +
-                         std::to_string(static_cast<uint16_t>(format)) + ")\n");
+    EXPECT_EQ(r.messages,
+              Messages{"Font no.3 (" + dir.path +
+                       "/font3.ttf) is damaged: its head table gives an unknown loca format (" +
+                       std::to_string(static_cast<uint16_t>(format)) + ")"});
   }
 }
 
@@ -524,24 +531,24 @@ std::string glyph_header(int16_t contours) {
 }
 
 // Opens a font whose glyph 1 (at A4 40) is given as bytes.
-void open_with_glyph(const TempDir& dir, const std::string& bytes) {
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(simple_font({raw_glyph(bytes)}, {{0xA440, 1}})))
-                .result,
-            1);
+void open_with_glyph(TestRun& run, const TempDir& dir, const std::string& bytes) {
+  ASSERT_EQ(
+      open_font_bytes(run, dir, build_ttf(simple_font({raw_glyph(bytes)}, {{0xA440, 1}}))).result,
+      1);
 }
 
 TEST(TtfGlyphRead, FlagRepeat) {
-  reset_run_state();
+  auto run = make_test_run();
   std::string g = glyph_header(1);
-  ttf_put_u16(g, 3);     // endPtsOfContours[0]: four points
-  ttf_put_u16(g, 0);     // instructionLength
-  ttf_put_u8(g, 0x09);   // flag: on curve, repeated ...
-  ttf_put_u8(g, 3);      // ... three more times; x and y as i16
+  ttf_put_u16(g, 3);    // endPtsOfContours[0]: four points
+  ttf_put_u16(g, 0);    // instructionLength
+  ttf_put_u8(g, 0x09);  // flag: on curve, repeated ...
+  ttf_put_u8(g, 3);     // ... three more times; x and y as i16
   for (int16_t dx : {10, 20, 30, 40}) ttf_put_i16(g, dx);
   for (int16_t dy : {0, 5, -5, 100}) ttf_put_i16(g, dy);
   TempDir dir;
-  open_with_glyph(dir, g);
-  ASSERT_TRUE(glyph_load(3, 0xA4, 0x40));
+  open_with_glyph(*run, dir, g);
+  ASSERT_TRUE(glyph_load(*run, 3, 0xA4, 0x40));
   const GlyphOutline& o = glyph_outline;
   EXPECT_EQ(o.contour_count, 1);
   EXPECT_EQ(o.point_count, 4);
@@ -549,63 +556,63 @@ TEST(TtfGlyphRead, FlagRepeat) {
   EXPECT_EQ(o.flags, (std::vector<uint8_t>{9, 9, 9, 9}));
   EXPECT_EQ(o.xs, (std::vector<int16_t>{10, 30, 60, 100}));
   EXPECT_EQ(o.ys, (std::vector<int16_t>{0, 5, 0, 100}));
-  glyph_release();
-  EXPECT_TRUE(glyph_path.numbers.empty());
-  EXPECT_TRUE(glyph_path.ops.empty());
+  glyph_release(run->ps);
+  EXPECT_TRUE(run->ps.path.numbers.empty());
+  EXPECT_TRUE(run->ps.path.ops.empty());
 }
 
 TEST(TtfGlyphRead, OneByteAndSameDeltas) {
-  reset_run_state();
+  auto run = make_test_run();
   std::string g = glyph_header(1);
-  ttf_put_u16(g, 3);     // endPtsOfContours[0]
-  ttf_put_u16(g, 2);     // instructionLength
-  ttf_put_u8(g, 0xB0);   // instructions, skipped
+  ttf_put_u16(g, 3);    // endPtsOfContours[0]
+  ttf_put_u16(g, 2);    // instructionLength
+  ttf_put_u8(g, 0xB0);  // instructions, skipped
   ttf_put_u8(g, 0x00);
-  ttf_put_u8(g, 0x01);   // point 0: on; x i16, y i16
-  ttf_put_u8(g, 0x33);   // point 1: x one byte, positive; y same
-  ttf_put_u8(g, 0x23);   // point 2: x one byte, negative; y same
-  ttf_put_u8(g, 0x15);   // point 3: x same (no byte); y one byte, negative
-  ttf_put_i16(g, 100);   // x0
-  ttf_put_u8(g, 5);      // x1: +5
-  ttf_put_u8(g, 5);      // x2: -5
-  ttf_put_i16(g, 7);     // y0
-  ttf_put_u8(g, 2);      // y3: -2
+  ttf_put_u8(g, 0x01);  // point 0: on; x i16, y i16
+  ttf_put_u8(g, 0x33);  // point 1: x one byte, positive; y same
+  ttf_put_u8(g, 0x23);  // point 2: x one byte, negative; y same
+  ttf_put_u8(g, 0x15);  // point 3: x same (no byte); y one byte, negative
+  ttf_put_i16(g, 100);  // x0
+  ttf_put_u8(g, 5);     // x1: +5
+  ttf_put_u8(g, 5);     // x2: -5
+  ttf_put_i16(g, 7);    // y0
+  ttf_put_u8(g, 2);     // y3: -2
   TempDir dir;
-  open_with_glyph(dir, g);
-  ASSERT_TRUE(glyph_load(3, 0xA4, 0x40));
+  open_with_glyph(*run, dir, g);
+  ASSERT_TRUE(glyph_load(*run, 3, 0xA4, 0x40));
   EXPECT_EQ(glyph_outline.xs, (std::vector<int16_t>{100, 105, 100, 100}));
   EXPECT_EQ(glyph_outline.ys, (std::vector<int16_t>{7, 7, 7, 5}));
-  glyph_release();
+  glyph_release(run->ps);
 }
 
 TEST(TtfGlyphRead, PositionsWrapInSixteenBits) {
-  reset_run_state();
+  auto run = make_test_run();
   std::string g = glyph_header(1);
-  ttf_put_u16(g, 1);         // endPtsOfContours[0]: two points
-  ttf_put_u16(g, 0);         // instructionLength
-  ttf_put_u8(g, 0x21);       // on, x i16, y same
+  ttf_put_u16(g, 1);    // endPtsOfContours[0]: two points
+  ttf_put_u16(g, 0);    // instructionLength
+  ttf_put_u8(g, 0x21);  // on, x i16, y same
   ttf_put_u8(g, 0x21);
-  ttf_put_i16(g, 30000);     // x0
-  ttf_put_i16(g, 30000);     // x1: 60000 wraps to -5536
+  ttf_put_i16(g, 30000);  // x0
+  ttf_put_i16(g, 30000);  // x1: 60000 wraps to -5536
   TempDir dir;
-  open_with_glyph(dir, g);
-  ASSERT_TRUE(glyph_load(3, 0xA4, 0x40));
+  open_with_glyph(*run, dir, g);
+  ASSERT_TRUE(glyph_load(*run, 3, 0xA4, 0x40));
   EXPECT_EQ(glyph_outline.xs, (std::vector<int16_t>{30000, -5536}));
-  glyph_release();
+  glyph_release(run->ps);
 }
 
 TEST(TtfGlyphRead, WholeGlyphFromTheWriter) {
-  reset_run_state();
+  auto run = make_test_run();
   TtfGlyph g;
   g.contours = {{{0, 0, true}, {500, 300, false}, {1000, 0, true}},
                 {{-300, 700, true}, {-300, -20, true}, {400, 400, false}, {400, 900, false}}};
   g.instructions = {1, 2, 3};
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(simple_font({g}, {{0xA440, 1}},
-                                                       TtfBox{-300, -20, 1000, 900})))
+  ASSERT_EQ(open_font_bytes(
+                *run, dir, build_ttf(simple_font({g}, {{0xA440, 1}}, TtfBox{-300, -20, 1000, 900})))
                 .result,
             1);
-  ASSERT_TRUE(glyph_load(3, 0xA4, 0x40));
+  ASSERT_TRUE(glyph_load(*run, 3, 0xA4, 0x40));
   const GlyphOutline& o = glyph_outline;
   EXPECT_EQ(o.end_points, (std::vector<uint16_t>{2, 6}));
   EXPECT_EQ(o.xs, (std::vector<int16_t>{300, 800, 1300, 0, 0, 700, 700}));
@@ -613,7 +620,7 @@ TEST(TtfGlyphRead, WholeGlyphFromTheWriter) {
   std::vector<uint8_t> on;
   for (uint8_t f : o.flags) on.push_back(f & 1);
   EXPECT_EQ(on, (std::vector<uint8_t>{1, 0, 1, 1, 1, 0, 0}));
-  glyph_release();
+  glyph_release(run->ps);
 }
 
 // ---- Glyphs that cannot be drawn ---------------------------------------------------------
@@ -648,39 +655,53 @@ std::string four_points(const std::string& rest) {
 class TtfDamagedGlyph : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(TtfDamagedGlyph, MissingWithOneMessage) {
-  reset_run_state();
-  glyphs_start();
-  font_reset_glyph_reads();
+  auto run = make_test_run();
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(GetParam().font())).result, 1);
-  CaptureStderr();
-  std::string first = draw_character(3, 0xA4, 0x40);
-  std::string second = draw_character(3, 0xA4, 0x40);
-  std::string err = GetCapturedStderr();
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(GetParam().font())).result, 1);
+  std::string first = draw_character(*run, 3, 0xA4, 0x40);
+  std::string second = draw_character(*run, 3, 0xA4, 0x40);
+  std::string err = run->take_messages();
   EXPECT_EQ(first, "");
   EXPECT_EQ(second, "");
-  EXPECT_EQ(glyph_defined_count(), 0u);
+  EXPECT_EQ(run->ps.defined.count, 0u);
   uint16_t glyph = 0;
-  ASSERT_TRUE(ttf_lookup(3, 0xA4, 0x40, &glyph));
+  ASSERT_TRUE(ttf_lookup(font_slot(run->fonts, 3), 0xA4, 0x40, &glyph));
   EXPECT_EQ(err, "Font no.3 (" + dir.path + "/font3.ttf): glyph " + std::to_string(glyph) +
                      " is damaged (" + GetParam().why +
                      "); characters with damaged glyphs are left as empty cells\n");
-  EXPECT_EQ(font_glyph_reads(), 1u);  // the second time, the file is not read
-  EXPECT_TRUE(glyph_path.numbers.empty());
+  EXPECT_EQ(font_glyph_reads(run->fonts), 1u);  // the second time, the file is not read
+  EXPECT_TRUE(run->ps.path.numbers.empty());
 }
 
-std::string u8s(std::initializer_list<uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string u8s(std::initializer_list<uint8_t> bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 const DamageCase kDamage[] = {
     {"IndexPastLoca",
-     [] { return simple_font({ttf_rect_glyph(0, 0, 5, 5)}, {{0xA440, 40}}); },
+     [] {
+       return simple_font({ttf_rect_glyph(0, 0, 5, 5)}, {{0xA440, 40}});
+     },
      "its index lies past the loca table"},
-    {"LastGlyphWithoutEndOffset", [] { return font_with_loca({0, 0}); },
+    {"LastGlyphWithoutEndOffset",
+     [] {
+       return font_with_loca({0, 0});
+     },
      "its index lies past the loca table"},
-    {"OffsetPastGlyf", [] { return font_with_loca({0, 0, 0x00100000}); },
+    {"OffsetPastGlyf",
+     [] {
+       return font_with_loca({0, 0, 0x00100000});
+     },
      "its data lies past the end of the glyf table"},
-    {"LocaDecreases", [] { return font_with_loca({0, 40, 20}); }, "its loca offsets decrease"},
-    {"HeaderPastData", [] { return font_with_raw_glyph(u8s({0, 1, 0, 0, 0, 0})); },
+    {"LocaDecreases",
+     [] {
+       return font_with_loca({0, 40, 20});
+     },
+     "its loca offsets decrease"},
+    {"HeaderPastData",
+     [] {
+       return font_with_raw_glyph(u8s({0, 1, 0, 0, 0, 0}));
+     },
      "its header runs past its data"},
     {"EndPointsPastData",
      [] {
@@ -728,12 +749,21 @@ const DamageCase kDamage[] = {
     // not there.
     {"FlagsPastData", [] { return font_with_raw_glyph(four_points(u8s({0x31}))); },
      "its flags run past its data"},
-    {"FlagRepeatPastLastPoint", [] { return font_with_raw_glyph(four_points(u8s({0x39, 4}))); },
+    {"FlagRepeatPastLastPoint",
+     [] {
+       return font_with_raw_glyph(four_points(u8s({0x39, 4})));
+     },
      "a flag repeat runs past its last point"},
     // Four i16 x coordinates wanted; two given and two bytes of padding.
-    {"XPastData", [] { return font_with_raw_glyph(four_points(u8s({0x29, 3, 0, 1}))); },
+    {"XPastData",
+     [] {
+       return font_with_raw_glyph(four_points(u8s({0x29, 3, 0, 1})));
+     },
      "its x coordinates run past its data"},
-    {"YPastData", [] { return font_with_raw_glyph(four_points(u8s({0x19, 3}))); },
+    {"YPastData",
+     [] {
+       return font_with_raw_glyph(four_points(u8s({0x19, 3})));
+     },
      "its y coordinates run past its data"},
 };
 
@@ -741,25 +771,27 @@ INSTANTIATE_TEST_SUITE_P(Ttf, TtfDamagedGlyph, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TtfGlyphRead, DamageSaidOncePerFont) {
-  reset_run_state();
-  glyphs_start();
+  auto run = make_test_run();
   std::string bad = four_points(u8s({0x39, 4}));
   TtfFont f = simple_font({raw_glyph(bad), raw_glyph(bad), ttf_rect_glyph(0, 0, 9, 9)},
                           {{0xA440, 1}, {0xA441, 2}, {0xA442, 3}});
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(f), 3).result, 1);
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(f), 12).result, 1);
-  CaptureStderr();
-  EXPECT_EQ(draw_character(3, 0xA4, 0x40), "");
-  EXPECT_EQ(draw_character(3, 0xA4, 0x41), "");
-  EXPECT_NE(draw_character(3, 0xA4, 0x42), "");  // a good glyph still draws
-  EXPECT_EQ(draw_character(12, 0xA4, 0x41), "");
-  std::string err = GetCapturedStderr();
-  EXPECT_EQ(err, "Font no.3 (" + dir.path + "/font3.ttf): glyph 1 is damaged (a flag repeat runs "
-                 "past its last point); characters with damaged glyphs are left as empty cells\n"
-                 "Font no.12 (" + dir.path + "/font12.ttf): glyph 2 is damaged (a flag repeat "
-                 "runs past its last point); characters with damaged glyphs are left as empty "
-                 "cells\n");
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(f), 3).result, 1);
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(f), 12).result, 1);
+  EXPECT_EQ(draw_character(*run, 3, 0xA4, 0x40), "");
+  EXPECT_EQ(draw_character(*run, 3, 0xA4, 0x41), "");
+  EXPECT_NE(draw_character(*run, 3, 0xA4, 0x42), "");  // a good glyph still draws
+  EXPECT_EQ(draw_character(*run, 12, 0xA4, 0x41), "");
+  std::string err = run->take_messages();
+  EXPECT_EQ(err,
+            "Font no.3 (" + dir.path +
+                "/font3.ttf): glyph 1 is damaged (a flag repeat runs "
+                "past its last point); characters with damaged glyphs are left as empty cells\n"
+                "Font no.12 (" +
+                dir.path +
+                "/font12.ttf): glyph 2 is damaged (a flag repeat "
+                "runs past its last point); characters with damaged glyphs are left as empty "
+                "cells\n");
 }
 
 struct EmptyCase {
@@ -770,21 +802,18 @@ struct EmptyCase {
 class TtfEmptyGlyph : public ::testing::TestWithParam<EmptyCase> {};
 
 TEST_P(TtfEmptyGlyph, MissingWithoutMessage) {
-  reset_run_state();
-  glyphs_start();
-  font_reset_glyph_reads();
+  auto run = make_test_run();
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(GetParam().font())).result, 1);
-  CaptureStderr();
-  EXPECT_EQ(draw_character(3, 0xA4, 0x40), "");
-  EXPECT_EQ(draw_character(3, 0xA4, 0x40), "");
-  EXPECT_EQ(GetCapturedStderr(), "");
-  EXPECT_EQ(glyph_defined_count(), 0u);
-  EXPECT_EQ(font_glyph_reads(), 1u);
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(GetParam().font())).result, 1);
+  EXPECT_EQ(draw_character(*run, 3, 0xA4, 0x40), "");
+  EXPECT_EQ(draw_character(*run, 3, 0xA4, 0x40), "");
+  EXPECT_EQ(run->take_messages(), "");
+  EXPECT_EQ(run->ps.defined.count, 0u);
+  EXPECT_EQ(font_glyph_reads(run->fonts), 1u);
   // The glyph after it is its own.
-  ASSERT_TRUE(glyph_load(3, 0xA4, 0x41));
+  ASSERT_TRUE(glyph_load(*run, 3, 0xA4, 0x41));
   EXPECT_EQ(glyph_outline.xs, (std::vector<int16_t>{10, 90, 90, 10}));
-  glyph_release();
+  glyph_release(run->ps);
 }
 
 TtfFont then_square(TtfGlyph first) {
@@ -809,17 +838,15 @@ INSTANTIATE_TEST_SUITE_P(Ttf, TtfEmptyGlyph, ::testing::ValuesIn(kEmpty),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TtfGlyphRead, NoGlyphInTheMapReadsNothing) {
-  reset_run_state();
-  glyphs_start();
-  font_reset_glyph_reads();
+  auto run = make_test_run();
   TempDir dir;
-  ASSERT_EQ(open_font_bytes(dir, build_ttf(good_font())).result, 1);
-  EXPECT_EQ(draw_character(3, 0xA4, 0x41), "");
-  EXPECT_EQ(draw_character(3, 0xB0, 0x40), "");
-  EXPECT_EQ(font_glyph_reads(), 0u);
-  EXPECT_FALSE(glyph_load(5, 0xA4, 0x40));  // a font never opened
-  EXPECT_FALSE(glyph_load(-1, 0xA4, 0x40));
-  EXPECT_FALSE(glyph_load(40, 0xA4, 0x40));
+  ASSERT_EQ(open_font_bytes(*run, dir, build_ttf(good_font())).result, 1);
+  EXPECT_EQ(draw_character(*run, 3, 0xA4, 0x41), "");
+  EXPECT_EQ(draw_character(*run, 3, 0xB0, 0x40), "");
+  EXPECT_EQ(font_glyph_reads(run->fonts), 0u);
+  EXPECT_FALSE(glyph_load(*run, 5, 0xA4, 0x40));  // a font never opened
+  EXPECT_FALSE(glyph_load(*run, -1, 0xA4, 0x40));
+  EXPECT_FALSE(glyph_load(*run, 40, 0xA4, 0x40));
 }
 
 }  // namespace

@@ -2,49 +2,57 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/settings.h"
-#include "driver/test_state.h"
-#include "typeset/layout.h"
+#include <memory>
+
+#include "base/sink.h"
 #include "fonts/fonts.h"
 #include "fonts/outline.h"
 #include "fonts/reader.h"
 #include "ps/glyphs.h"
 #include "ps/paths.h"
+#include "typeset/layout.h"
 
 GlyphOutline glyph_outline;
 
-int16_t open_font(int16_t id) {
-  std::string why;
-  const FontOpen opened = font_open(id, &why);
-  if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
-  return opened == FontOpen::open ? 1 : -1;
+std::string OpenResult::text() const {
+  std::string s;
+  for (const std::string& line : messages) s += line + "\n";
+  return s;
 }
 
-bool glyph_load(int16_t font, uint8_t lead, uint8_t trail) {
-  clear_outline(glyph_outline);
-  if (!glyph_load(font, big5_char(lead, trail))) return false;
-  uint16_t glyph = 0;
-  std::string why;
-  if (font_glyph_of(font, big5_char(lead, trail), &glyph))
-    ttf_read_glyph(font, glyph, glyph_outline, &why);
-  return true;
-}
-
-OpenResult open_font_bytes(const TempDir& dir, const std::string& bytes, int16_t id) {
-  std::string base = "font" + std::to_string(id);
-  dir.write({base + ".ttf", bytes});
-  chinese_font_names[static_cast<size_t>(id)] = base;
-  settings.font_path = dir.path;
-  settings.font_path_given = true;
+OpenResult open_font(TestRun& run, int16_t id) {
+  const bool in_table = id >= 0 && id < kChineseFontCount;
+  const ChineseFontName none;
+  const ChineseFontName& entry =
+      in_table ? run.options.chinese_fonts[static_cast<size_t>(id)] : none;
+  FontOpened opened = font_open(run.fonts, id, entry.name, entry.named);
   OpenResult r;
-  ::testing::internal::CaptureStderr();
-  r.result = open_font(id);
-  r.err = ::testing::internal::GetCapturedStderr();
+  r.result = opened.open ? 1 : -1;
+  r.messages = std::move(opened.messages);
   return r;
 }
 
-TtfFont simple_font(std::vector<TtfGlyph> glyphs, std::map<uint16_t, uint16_t> big5,
-                    TtfBox box) {
+bool glyph_load(TestRun& run, int16_t font, uint8_t lead, uint8_t trail) {
+  clear_outline(glyph_outline);
+  if (!glyph_load(run.ps, font, big5_char(lead, trail))) return false;
+  uint16_t glyph = 0;
+  std::string why;
+  GlyfScratch scratch;  // the run's own is not touched, nor its count of reads
+  if (font_glyph_of(run.fonts, font, big5_char(lead, trail), &glyph))
+    ttf_read_glyph(font_slot(run.fonts, font), scratch, glyph, glyph_outline, &why);
+  return true;
+}
+
+OpenResult open_font_bytes(TestRun& run, const TempDir& dir, const std::string& bytes, int16_t id) {
+  std::string base = "font" + std::to_string(id);
+  dir.write({base + ".ttf", bytes});
+  run.options.chinese_fonts[static_cast<size_t>(id)].name = base;
+  run.fonts.search.path = dir.path;
+  run.fonts.search.path_given = true;
+  return open_font(run, id);
+}
+
+TtfFont simple_font(std::vector<TtfGlyph> glyphs, std::map<uint16_t, uint16_t> big5, TtfBox box) {
   TtfFont font;
   font.glyphs.push_back(TtfGlyph{});  // .notdef
   for (TtfGlyph& g : glyphs) font.glyphs.push_back(std::move(g));
@@ -88,57 +96,78 @@ void set_outline(const std::vector<Contour>& contours) {
   o.point_count = static_cast<uint16_t>(o.xs.size());
 }
 
-std::string path_text() {
+std::string path_text(const PathBuffer& path) {
   std::string s;
   size_t at = 0;
   auto numbers = [&](size_t n) {
     for (size_t i = 0; i < n; ++i) {
       if (i > 0) s += ',';
-      s += at < glyph_path.numbers.size() ? std::to_string(glyph_path.numbers[at]) : "?";
+      s += at < path.numbers.size() ? std::to_string(path.numbers[at]) : "?";
       ++at;
     }
   };
-  for (uint8_t op : glyph_path.ops) {
+  for (uint8_t op : path.ops) {
     if (!s.empty()) s += ' ';
     switch (op) {
-      case kOpSetbbox: s += 'B'; numbers(4); break;
-      case kOpMoveto: s += 'M'; numbers(2); break;
-      case kOpLineto: s += 'L'; numbers(2); break;
-      case kOpCurveto: s += 'C'; numbers(6); break;
-      case kOpClosepath: s += 'Z'; break;
-      default: s += "?op" + std::to_string(op);
+      case kOpSetbbox:
+        s += 'B';
+        numbers(4);
+        break;
+      case kOpMoveto:
+        s += 'M';
+        numbers(2);
+        break;
+      case kOpLineto:
+        s += 'L';
+        numbers(2);
+        break;
+      case kOpCurveto:
+        s += 'C';
+        numbers(6);
+        break;
+      case kOpClosepath:
+        s += 'Z';
+        break;
+      default:
+        s += "?op" + std::to_string(op);
     }
   }
-  if (at != glyph_path.numbers.size()) s += " (numbers left over)";
+  if (at != path.numbers.size()) s += " (numbers left over)";
   return s;
 }
 
 namespace {
 
-void build_path(const std::vector<Contour>& contours, uint16_t width, uint16_t height,
-                bool two_as_cubic = true) {
+void build_path(PathBuffer& path, const std::vector<Contour>& contours, uint16_t width,
+                uint16_t height, bool two_as_cubic = true) {
   set_outline(contours);
   Outline outline;
   outline_from_contours(glyph_outline, outline, two_as_cubic);
-  path_build(outline, width, height);
+  path_build(path, outline, width, height);
 }
 
 }  // namespace
 
 std::string walk(const std::vector<Contour>& contours, uint16_t width, uint16_t height,
                  bool two_as_cubic) {
-  build_path(contours, width, height, two_as_cubic);
-  std::string text = path_text();
-  path_clear();
-  return text;
+  PathBuffer path;
+  build_path(path, contours, width, height, two_as_cubic);
+  return path_text(path);
 }
 
 std::string definition(const std::vector<Contour>& contours, uint16_t width, uint16_t height) {
-  build_path(contours, width, height);
-  return capture_output([] { glyph_write_procedure(3, big5_char(0xA4, 0x40)); });
+  PathBuffer path;
+  build_path(path, contours, width, height);
+  std::string written;
+  auto sink = std::make_unique<Sink>();  // large: not on the stack
+  sink->capture = &written;
+  glyph_write_procedure(*sink, path, 3, big5_char(0xA4, 0x40));
+  out_flush(*sink);
+  return written;
 }
 
-std::string draw_character(int16_t font, uint8_t lead, uint8_t trail) {
-  return capture_output(
-      [&] { draw_glyph(font, big5_char(lead, trail), layout.cur_x, layout.cur_y); });
+std::string draw_character(TestRun& run, int16_t font, uint8_t lead, uint8_t trail) {
+  return capture_output(run, [&] {
+    draw_glyph(run.ps, font, big5_char(lead, trail), run.layout().cur_x, run.layout().cur_y);
+  });
 }

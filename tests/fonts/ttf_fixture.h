@@ -1,6 +1,6 @@
 // Helpers shared by the glyph engine's tests: fonts written to a scratch
-// directory and opened as a font id, outlines put in place by hand, and
-// the path buffer shown as a short path string.
+// directory and opened as a font id of a test run, outlines put in place
+// by hand, and a path buffer shown as a short path string.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +10,25 @@
 
 #include "e2e/harness.h"
 #include "fonts/reader.h"
+#include "ps/writer.h"
+#include "support/test_run.h"
 #include "support/ttf_builder.h"
 
 struct OpenResult {
-  int16_t result = 0;
-  std::string err;  // what the open wrote to standard error
+  int16_t result = 0;                 // 1 open, -1 refused
+  std::vector<std::string> messages;  // what the open said, in order
+  // The messages one a line, as the run would show them (for the output
+  // of a failing test).
+  std::string text() const;
 };
 
-// Writes the bytes as DIR/fontN.ttf, names font id N so, points the font
-// path at DIR and opens the font. The run state is not reset here.
-OpenResult open_font_bytes(const TempDir& dir, const std::string& bytes, int16_t id = 3);
+using Messages = std::vector<std::string>;
+
+// Writes the bytes as DIR/fontN.ttf, names font id N so in the run's font
+// table, points the run's font search at DIR (a path the user gave) and
+// opens the font. Nothing else of the run is touched.
+OpenResult open_font_bytes(TestRun& run, const TempDir& dir, const std::string& bytes,
+                           int16_t id = 3);
 
 // A font of the writer's own making, with the given glyphs after an empty
 // .notdef, the code map and the box 0 0 1000 1000 unless told otherwise.
@@ -45,21 +54,22 @@ using Contour = std::vector<ContourPoint>;
 // Puts the contours into glyph_outline (no origin move).
 void set_outline(const std::vector<Contour>& contours);
 
-// The points of the glyph last loaded by glyph_load below, as the TrueType
-// reader gives them (the cell's corner at the origin).
+// The points of the contours set_outline put in place, or of the glyph
+// last loaded by glyph_load below, as the TrueType reader gives them (the
+// cell's corner at the origin).
 extern GlyphOutline glyph_outline;
 
-// Opens font id as a run does: 1 when open, -1 when refused (the refusal
-// written to standard error, as the run writes it).
-int16_t open_font(int16_t id);
+// Opens font id of the run as a run does, with the name of the run's font
+// table: 1 when open, -1 when refused, and what the open said.
+OpenResult open_font(TestRun& run, int16_t id);
 
-// The glyph engine's load of a Big5 code (the path built, messages
-// written); when it succeeds, the glyph's points are read into
-// glyph_outline as well.
-bool glyph_load(int16_t font, uint8_t lead, uint8_t trail);
+// The glyph engine's load of a Big5 code (the path built in run.ps.path,
+// messages said to the run); when it succeeds, the glyph's points are read
+// into glyph_outline as well.
+bool glyph_load(TestRun& run, int16_t font, uint8_t lead, uint8_t trail);
 
-// The path buffer as text: "B-20,-20,1020,1020 M100,100 L900,100 C.. Z".
-std::string path_text();
+// A path buffer as text: "B-20,-20,1020,1020 M100,100 L900,100 C.. Z".
+std::string path_text(const PathBuffer& path);
 
 // The walk of the contours (outline_from_contours) and path_build with the
 // box, then the path as text.
@@ -71,6 +81,6 @@ std::string walk(const std::vector<Contour>& contours, uint16_t width = 1000,
 std::string definition(const std::vector<Contour>& contours, uint16_t width = 1000,
                        uint16_t height = 1000);
 
-// The calls Chinese placement makes for one character, as the document
-// bytes they write.
-std::string draw_character(int16_t font, uint8_t lead, uint8_t trail);
+// The calls Chinese placement makes for one character at the run's pen,
+// as the document bytes they write.
+std::string draw_character(TestRun& run, int16_t font, uint8_t lead, uint8_t trail);

@@ -5,20 +5,22 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "ps/out.h"
+#include "base/sink.h"
 
 namespace {
 
-std::string capture(void (*screen)()) {
-  std::string sink;
-  out_set_sink(&sink);
-  screen();
-  out_flush();
-  out_set_sink(nullptr);
-  return sink;
+// What a screen writes to a sink of its own.
+std::string capture(void (*screen)(Sink&)) {
+  std::string written;
+  auto sink = std::make_unique<Sink>();
+  sink->capture = &written;
+  screen(*sink);
+  out_flush(*sink);
+  return written;
 }
 
 // Splits at newlines; every line, the last included, must end with one.
@@ -46,7 +48,7 @@ std::string strip(const std::string& line) {
 
 // Captures a screen, checks the banner in front of it and returns the
 // lines after the banner.
-std::vector<std::string> screen_body(void (*screen)()) {
+std::vector<std::string> screen_body(void (*screen)(Sink&)) {
   std::vector<std::string> lines = split_lines(capture(screen));
   const std::string rule(57, '=');
   EXPECT_GE(lines.size(), 3u);

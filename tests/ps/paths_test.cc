@@ -5,19 +5,42 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "driver/test_state.h"
 #include "fonts/outline.h"
 #include "fonts/reader.h"
 #include "fonts/ttf_fixture.h"
+#include "support/test_run.h"
 
 namespace {
 
-// The path of the contours set_outline put in place, in the box 1000 x 1000.
-void build_outline_path() {
+// One writer for every case: its path buffer is left empty by each
+// definition, as it must be between glyphs.
+TestRun& run() {
+  static const std::unique_ptr<TestRun> the_run = make_test_run();
+  return *the_run;
+}
+PathBuffer& glyph_path() {
+  return run().ps.path;
+}
+
+// The walk of the contours (outline_from_contours) and path_build with the
+// box, into the writer's path buffer.
+void build_path(const std::vector<Contour>& contours, uint16_t width = 1000, uint16_t height = 1000,
+                bool two_as_cubic = true) {
+  set_outline(contours);
   Outline outline;
-  outline_from_contours(glyph_outline, outline, true);
-  path_build(outline, 1000, 1000);
+  outline_from_contours(glyph_outline, outline, two_as_cubic);
+  path_build(glyph_path(), outline, width, height);
+}
+
+// The definition glyph_write_procedure writes for the contours, as font 3,
+// Big5 A4 40, from the writer's own path buffer.
+std::string writer_definition(const std::vector<Contour>& contours, uint16_t width = 1000,
+                              uint16_t height = 1000) {
+  build_path(contours, width, height);
+  return capture_output(
+      run(), [] { glyph_write_procedure(run().sink, glyph_path(), 3, big5_char(0xA4, 0x40)); });
 }
 
 constexpr bool on = true;
@@ -175,11 +198,13 @@ TEST(TtfOutline, BoxFollowsTheFontBox) {
 }
 
 TEST(TtfOutline, BufferEmptyAfterEachDefinition) {
-  definition({kSquare});
-  EXPECT_TRUE(glyph_path.numbers.empty());
-  EXPECT_TRUE(glyph_path.ops.empty());
+  EXPECT_EQ(writer_definition({kSquare}), definition({kSquare}));
+  EXPECT_TRUE(glyph_path().numbers.empty());
+  EXPECT_TRUE(glyph_path().ops.empty());
   // The next glyph starts from nothing.
-  EXPECT_EQ(walk({{{5, 5, on}}}), "B-20,-20,1020,1020 M5,5 L5,5 Z");
+  build_path({{{5, 5, on}}});
+  EXPECT_EQ(path_text(glyph_path()), "B-20,-20,1020,1020 M5,5 L5,5 Z");
+  path_clear(glyph_path());
 }
 
 // ---- The encoded user path -----------------------------------------------------
@@ -187,17 +212,17 @@ TEST(TtfOutline, BufferEmptyAfterEachDefinition) {
 TEST(TtfEncoding, WorkedExampleSquare) {
   EXPECT_EQ(definition({kSquare}),
             "/d3a440 {{<9520000E"
-            "FFECFFEC03FC03FC"                  // setbbox -20 -20 1020 1020
+            "FFECFFEC03FC03FC"  // setbbox -20 -20 1020 1020
             "00640064"          // moveto 100 100
             "03840064"          // lineto 900 100
             "03840384"          // lineto 900 900
             "00640384"          // lineto 100 900
             "00640064"          // lineto 100 100, back to the start
             ">\n<"
-            "00"                // setbbox
-            "01"                // moveto
-            "2403"              // 4 + 32: the next code four times; lineto
-            "0A"                // closepath
+            "00"    // setbbox
+            "01"    // moveto
+            "2403"  // 4 + 32: the next code four times; lineto
+            "0A"    // closepath
             ">}} def\n");
 }
 
@@ -248,30 +273,27 @@ INSTANTIATE_TEST_SUITE_P(Ttf, TtfEncodingRuns, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TtfEncoding, OpBytesCountTheRuns) {
-  set_outline({zigzag(300)});
-  build_outline_path();
-  EXPECT_EQ(path_op_bytes(), 7u);  // 00 01 FF 03 6D 03 0A
-  path_clear();
+  build_path({zigzag(300)});
+  EXPECT_EQ(path_op_bytes(glyph_path()), 7u);  // 00 01 FF 03 6D 03 0A
+  path_clear(glyph_path());
 }
 
 TEST(TtfEncoding, SizeLimitOfOneUserPath) {
   // 6 + 2n values for one contour of n on-curve points.
-  set_outline({zigzag(16379)});
-  build_outline_path();
-  EXPECT_EQ(glyph_path.numbers.size(), 32764u);
-  EXPECT_TRUE(path_fits());
-  set_outline({zigzag(16380)});
-  build_outline_path();
-  EXPECT_EQ(glyph_path.numbers.size(), 32766u);
-  EXPECT_FALSE(path_fits());
+  build_path({zigzag(16379)});
+  EXPECT_EQ(glyph_path().numbers.size(), 32764u);
+  EXPECT_TRUE(path_fits(glyph_path()));
+  build_path({zigzag(16380)});
+  EXPECT_EQ(glyph_path().numbers.size(), 32766u);
+  EXPECT_FALSE(path_fits(glyph_path()));
   // Operator bytes: alternating codes cannot be counted in runs.
-  path_clear();
-  for (size_t i = 0; i < 65536; ++i) glyph_path.ops.push_back(i % 2 ? kOpLineto : kOpMoveto);
-  EXPECT_EQ(path_op_bytes(), 65536u);
-  EXPECT_FALSE(path_fits());
-  glyph_path.ops.pop_back();
-  EXPECT_TRUE(path_fits());
-  path_clear();
+  path_clear(glyph_path());
+  for (size_t i = 0; i < 65536; ++i) glyph_path().ops.push_back(i % 2 ? kOpLineto : kOpMoveto);
+  EXPECT_EQ(path_op_bytes(glyph_path()), 65536u);
+  EXPECT_FALSE(path_fits(glyph_path()));
+  glyph_path().ops.pop_back();
+  EXPECT_TRUE(path_fits(glyph_path()));
+  path_clear(glyph_path());
 }
 
 TEST(TtfEncoding, ProcedureNames) {

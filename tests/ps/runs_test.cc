@@ -7,23 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
-#include "driver/test_state.h"
-#include "ps/out.h"
+#include "base/sink.h"
+#include "support/test_run.h"
 
 namespace {
 
 std::string run_of(const std::string& text, bool outlined) {
-  reset_run_state();
-  settings.outlined = outlined ? 1 : 0;
-  std::string sink;
-  out_set_sink(&sink);
-  open_run(1, 2);
-  for (char c : text) put_run_char(static_cast<unsigned char>(c));
-  close_run();
-  out_flush();
-  out_set_sink(nullptr);
-  return sink;
+  auto run = make_test_run();
+  run->style.outlined = outlined ? 1 : 0;
+  return capture_output(*run, [&] {
+    open_run(run->ps, 1, 2);
+    for (char c : text) put_run_char(run->ps, static_cast<unsigned char>(c));
+    close_run(run->ps);
+  });
 }
 
 std::string escaped(const std::string& text) {
@@ -97,15 +93,13 @@ struct Placed {
 };
 
 std::string grid_of(const std::vector<Placed>& placed, bool outlined = false) {
-  reset_run_state();
-  settings.outlined = outlined ? 1 : 0;
-  std::string sink;
-  out_set_sink(&sink);
-  for (const Placed& p : placed) put_grid_char(p.x, p.y, static_cast<unsigned char>(p.ch));
-  close_run();
-  out_flush();
-  out_set_sink(nullptr);
-  return sink;
+  auto run = make_test_run();
+  run->style.outlined = outlined ? 1 : 0;
+  return capture_output(*run, [&] {
+    for (const Placed& p : placed)
+      put_grid_char(run->ps, p.x, p.y, static_cast<unsigned char>(p.ch));
+    close_run(run->ps);
+  });
 }
 
 std::vector<Placed> line_at(float x, float y, float pitch, const std::string& text) {
@@ -134,15 +128,23 @@ TEST(PsGridRuns, ALineIsOneString) {
       // Blanks go on in a run (but for those at its end) and open none; a
       // pen moved by a code or a tab, or another line, begins a new run.
       {"Blanks", line_at(0, 0, 5, "  ab  c  "), false, "1000 500 0.00 (ab  c) kE\n"},
-      {"Moved", {{0, 0, 'a'}, {5, 0, 'b'}, {20, 0, 'c'}, {25, 0, 'd'}}, false,
+      {"Moved",
+       {{0, 0, 'a'}, {5, 0, 'b'}, {20, 0, 'c'}, {25, 0, 'd'}},
+       false,
        "0 500 0.00 (ab) kE\n2000 500 0.00 (cd) kE\n"},
-      {"NextLine", {{0, 20, 'a'}, {5, 20, 'b'}, {10, 0, 'c'}}, false,
+      {"NextLine",
+       {{0, 20, 'a'}, {5, 20, 'b'}, {10, 0, 'c'}},
+       false,
        "0 500 20.00 (ab) kE\n1000 0 0.00 (c) kE\n"},
-      {"Backwards", {{10, 0, 'a'}, {5, 0, 'b'}, {0, 0, 'c'}, {0, 0, 'd'}}, false,
+      {"Backwards",
+       {{10, 0, 'a'}, {5, 0, 'b'}, {0, 0, 'c'}, {0, 0, 'd'}},
+       false,
        "1000 -500 0.00 (abc) kE\n0 0 0.00 (d) kE\n"},
       // Where the hundredths are no exact integer of the interpreter, or
       // "-0.00", the form of the default mode.
-      {"FarOff", {{3e7f, 0, 'a'}, {0, 0, 'b'}}, false,
+      {"FarOff",
+       {{3e7f, 0, 'a'}, {0, 0, 'b'}},
+       false,
        "s 30000000.00 0.00 b (a) c r\n0 0 0.00 (b) kE\n"},
       {"MinusZero", {{-0.001f, 0, 'a'}}, false, "s -0.00 0.00 b (a) c r\n"},
       {"Negative", line_at(-14, 0, 7, "ab"), false, "-1400 700 0.00 (ab) kE\n"},
@@ -163,17 +165,15 @@ TEST(PsGridRuns, StringsStayWithinPrintersLimit) {
 }
 
 TEST(PsGridRuns, MutedWritesNothingAndOpensNothing) {
-  reset_run_state();
-  std::string sink;
-  out_set_sink(&sink);
-  out_set_muted(true);
-  put_grid_char(1, 2, 'a');
-  EXPECT_FALSE(run_is_open());
-  out_set_muted(false);
-  close_run();
-  out_flush();
-  out_set_sink(nullptr);
-  EXPECT_EQ(sink, "");
+  auto run = make_test_run();
+  const std::string written = capture_output(*run, [&] {
+    out_set_muted(run->sink, true);
+    put_grid_char(run->ps, 1, 2, 'a');
+    EXPECT_FALSE(run_is_open(run->ps));
+    out_set_muted(run->sink, false);
+    close_run(run->ps);
+  });
+  EXPECT_EQ(written, "");
 }
 
 }  // namespace

@@ -6,10 +6,8 @@
 #include <random>
 #include <string>
 
-#include "codes/codes_fixture.h"
-#include "driver/settings.h"
-#include "driver/test_state.h"
 #include "ps/runs.h"
+#include "support/test_run.h"
 #include "typeset/english.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
@@ -43,8 +41,10 @@ TEST(PenSteps, SameAsOneByOne) {
     SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.a) + " " + std::to_string(c.b));
     const float want = one_by_one(c.x, c.a, c.b, c.n);
     const float got = pen_after_steps(c.x, c.a, c.b, c.n);
-    if (std::isnan(want)) EXPECT_TRUE(std::isnan(got));
-    else EXPECT_EQ(got, want);
+    if (std::isnan(want))
+      EXPECT_TRUE(std::isnan(got));
+    else
+      EXPECT_EQ(got, want);
   }
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> pos(-2e7f, 2e7f), inc(-20, 20);
@@ -63,39 +63,39 @@ TEST(PenSteps, TabAsItsSpaces) {
     int16_t kern, no_align, spaces;
     bool run, pending;
   } cases[] = {
-      {"Fixed", 0, 0, 8, false, false},       {"FixedAfterARun", 0, 0, 8, true, false},
-      {"Kerned", 1, 0, 8, true, false},        {"KernedHeldSpace", 1, 0, 8, true, true},
+      {"Fixed", 0, 0, 8, false, false},         {"FixedAfterARun", 0, 0, 8, true, false},
+      {"Kerned", 1, 0, 8, true, false},         {"KernedHeldSpace", 1, 0, 8, true, true},
       {"KernedOneSpace", 1, 0, 1, true, false}, {"NoAlign", 1, 1, 8, true, false},
-      {"Long", 0, 0, 32767, false, false},     {"None", 0, 0, 0, true, false},
+      {"Long", 0, 0, 32767, false, false},      {"None", 0, 0, 0, true, false},
       {"Negative", 1, 0, -3, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto prepare = [&] {
-      start_default_page();
-      settings.kern = c.kern;
-      settings.no_align = c.no_align;
-      settings.tab_spaces = c.spaces;
-      settings.dist_x = 0.3f;  // cells of 5.85 points: no whole numbers
-      layout.cur_x = 40.1f;
-      if (c.run) open_english_run();
-      layout.space_pending = c.pending ? 1 : 0;
+      auto run = make_test_run();
+      start_default_page(*run);
+      run->style.kern = c.kern;
+      run->style.no_align = c.no_align;
+      run->style.tab_spaces = c.spaces;
+      run->style.dist_x = 0.3f;  // cells of 5.85 points: no whole numbers
+      run->layout().cur_x = 40.1f;
+      if (c.run) open_english_run(*run);
+      run->layout().space_pending = c.pending ? 1 : 0;
+      return run;
     };
-    prepare();
-    const std::string spaces = capture_output([&] {
-      for (int i = 0; i < c.spaces; ++i) place_english(' ');
-      close_run();
+    auto by_spaces = prepare();
+    const std::string spaces = capture_output(*by_spaces, [&] {
+      for (int i = 0; i < c.spaces; ++i) place_english(by_spaces->set, ' ');
+      close_run(by_spaces->ps);
     });
-    const float spaces_x = layout.cur_x;
-    const int16_t spaces_pending = layout.space_pending;
-    prepare();
-    const std::string tab = capture_output([] {
-      place_tab();
-      close_run();
+    auto by_tab = prepare();
+    const std::string tab = capture_output(*by_tab, [&] {
+      place_tab(by_tab->set);
+      close_run(by_tab->ps);
     });
     EXPECT_EQ(tab, spaces);
-    EXPECT_EQ(layout.cur_x, spaces_x);
-    EXPECT_EQ(layout.space_pending, spaces_pending);
+    EXPECT_EQ(by_tab->layout().cur_x, by_spaces->layout().cur_x);
+    EXPECT_EQ(by_tab->layout().space_pending, by_spaces->layout().space_pending);
   }
 }
 

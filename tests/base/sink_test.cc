@@ -1,14 +1,15 @@
 // The number formatters must write what printf writes, byte for byte.
+#include "base/sink.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "ps/out.h"
 
 namespace {
 
@@ -23,20 +24,29 @@ std::string ours(double v, int decimals) {
   return std::string(buf, format_fixed(buf, v, decimals));
 }
 
-std::string captured(void (*write)()) {
-  std::string sink;
-  out_set_sink(&sink);
-  write();
-  out_flush();
-  out_set_sink(nullptr);
-  return sink;
+// A sink that catches what is flushed.
+struct Caught {
+  std::string bytes;
+  std::unique_ptr<Sink> sink = std::make_unique<Sink>();
+  Caught() { sink->capture = &bytes; }
+  Sink& out() { return *sink; }
+  const std::string& flushed() {
+    out_flush(*sink);
+    return bytes;
+  }
+};
+
+std::string captured(void (*write)(Sink&)) {
+  Caught c;
+  write(c.out());
+  return c.flushed();
 }
 
 TEST(OutFormat, FixedEdgeValues) {
-  const float values[] = {0.0f,    -0.0f,   0.125f,  0.375f,  0.625f, 0.875f, -0.125f,
-                          -0.375f, 0.005f,  0.015f,  0.025f,  2.675f, 1.005f, -0.001f,
-                          -0.004f, -0.005f, 6.5f,    -6.5f,   0.5f,   1.5f,   2.5f,
-                          744.0f,  24.0f,   1e7f,    -1e7f,   3.4e38f, 1e-30f, 0.0005f,
+  const float values[] = {0.0f,    -0.0f,   0.125f,   0.375f,   0.625f,    0.875f,     -0.125f,
+                          -0.375f, 0.005f,  0.015f,   0.025f,   2.675f,    1.005f,     -0.001f,
+                          -0.004f, -0.005f, 6.5f,     -6.5f,    0.5f,      1.5f,       2.5f,
+                          744.0f,  24.0f,   1e7f,     -1e7f,    3.4e38f,   1e-30f,     0.0005f,
                           0.0015f, 0.0025f, 1.0f / 3, 2.0f / 3, 13.0f / 2, 0.01171875f};
   for (float f : values) {
     EXPECT_EQ(ours(f, 2), printf_form("%.2f", f)) << f;
@@ -106,62 +116,56 @@ TEST(OutFormat, WritersMatchPrintfWithRepeatedValues) {
   std::mt19937 rng(99);
   std::uniform_int_distribution<int> pick(0, 4000);
   std::string expected;
-  std::string sink;
-  out_set_sink(&sink);
+  Caught c;
+  Sink& o = c.out();
   for (int i = 0; i < 100000; ++i) {
     const float f = static_cast<float>(pick(rng) - 2000) / 8.0f + (i % 3 == 0 ? 0.0f : 0.01f);
     const double d = (i % 5 == 0) ? static_cast<double>(-0.0f) : static_cast<double>(f);
-    out_f2(d);
-    out_char(' ');
+    out_f2(o, d);
+    out_char(o, ' ');
     expected += printf_form("%.2f", d) + " ";
-    out_f3(d / 7.0);
-    out_char(' ');
+    out_f3(o, d / 7.0);
+    out_char(o, ' ');
     expected += printf_form("%.3f", d / 7.0) + " ";
   }
-  out_flush();
-  out_set_sink(nullptr);
-  EXPECT_EQ(sink, expected);
+  EXPECT_EQ(c.flushed(), expected);
 }
 
 TEST(OutFormat, IntegersAndHex) {
-  std::string s = captured([] {
-    out_int(0);
-    out_char(' ');
-    out_int(-32768);
-    out_char(' ');
-    out_int(32767);
-    out_char(' ');
-    out_hex2(0x0A);
-    out_hex2(0xFF);
-    out_hex2(0x95);
-    out_char(' ');
-    out_hex4(0);
-    out_hex4(static_cast<uint16_t>(-20));
-    out_hex4(0x03FC);
+  std::string s = captured([](Sink& o) {
+    out_int(o, 0);
+    out_char(o, ' ');
+    out_int(o, -32768);
+    out_char(o, ' ');
+    out_int(o, 32767);
+    out_char(o, ' ');
+    out_hex2(o, 0x0A);
+    out_hex2(o, 0xFF);
+    out_hex2(o, 0x95);
+    out_char(o, ' ');
+    out_hex4(o, 0);
+    out_hex4(o, static_cast<uint16_t>(-20));
+    out_hex4(o, 0x03FC);
   });
   EXPECT_EQ(s, "0 -32768 32767 0AFF95 0000FFEC03FC");
   char buf[16];
   for (int v : {0, 1, 9, 10, 15, 16, 100, 223, 255}) {
     std::snprintf(buf, sizeof buf, "%02X", v);
-    std::string sink;
-    out_set_sink(&sink);
-    out_hex2(static_cast<unsigned>(v));
-    out_flush();
-    out_set_sink(nullptr);
-    EXPECT_EQ(sink, buf);
+    Caught c;
+    out_hex2(c.out(), static_cast<unsigned>(v));
+    EXPECT_EQ(c.flushed(), buf);
   }
 }
 
 TEST(OutBuffer, LargeWritesKeepOrder) {
-  std::string sink;
-  out_set_sink(&sink);
+  Caught c;
+  Sink& o = c.out();
   std::string big(300000, 'x');
-  out_char('a');
-  out_str(big);
-  out_char('b');
-  for (int i = 0; i < 100000; ++i) out_str("0123456789");
-  out_flush();
-  out_set_sink(nullptr);
+  out_char(o, 'a');
+  out_str(o, big);
+  out_char(o, 'b');
+  for (int i = 0; i < 100000; ++i) out_str(o, "0123456789");
+  const std::string& sink = c.flushed();
   ASSERT_EQ(sink.size(), 1 + big.size() + 1 + 1000000u);
   EXPECT_EQ(sink[0], 'a');
   EXPECT_EQ(sink[big.size() + 1], 'b');

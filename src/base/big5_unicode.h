@@ -1,4 +1,6 @@
-// Big5 codes and Unicode, for fonts read through a Unicode map.
+// Big5 codes and Unicode: the tables of the C library's converters (with
+// the ETen extension), built once a process, for the decoders and for
+// fonts read through a Unicode map.
 #pragma once
 
 #include <cstdint>
@@ -28,3 +30,8 @@ void big5_unicode_prepare();
 
 // True once the table exists (for tests: it is built once per run).
 bool big5_table_built();
+
+// The code points of a Big5-HKSCS pair (a few pairs give a letter and a
+// combining mark): how many (0 when HKSCS has none), in cps[0..1]. Made
+// from the C library's converter the first time it is asked for.
+int hkscs_code_points(uint8_t lead, uint8_t trail, uint32_t cps[2]);

@@ -1,5 +1,5 @@
 // Messages are one line of text, whatever bytes they carry.
-#include "driver/messages.h"
+#include "base/report.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,27 @@ TEST(Messages, BytesShownAsEscapes) {
 }
 
 TEST(Messages, OneLineOnStandardError) {
-  messages_reset();
+  Reporter report;
   ::testing::internal::CaptureStderr();
-  print_message("Control file open error: a\nb");
+  report_message(report, "Control file open error: a\nb");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Control file open error: a\\nb\n");
-  EXPECT_FALSE(message_line_open());
+  EXPECT_FALSE(report.line_open);
+}
+
+TEST(Messages, ProgressMarksLeaveTheLineOpenAndQuietSaysNothing) {
+  std::string said;
+  Reporter report;
+  report.sink = &said;
+  report_raw(report, "[1][2]");
+  EXPECT_TRUE(report.line_open);
+  report_own_line(report, "Illegal font size");
+  EXPECT_EQ(said, "[1][2]\nIllegal font size\n");
+  EXPECT_FALSE(report.line_open);
+  report.quiet = true;
+  report_message(report, "not said");
+  report_raw(report, "[3]");
+  EXPECT_EQ(said, "[1][2]\nIllegal font size\n");
+  EXPECT_FALSE(report.line_open);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The document's byte sink: everything KIVO writes to standard output goes
+// through one large buffer here, with number formatters that give exactly
+// the bytes of the C library's "%.2f", "%.3f", "%d", "%02X" and "%04hX".
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr size_t kSinkCapacity = 1 << 17;
+
+// Pen positions repeat from line to line and page to page: the digits of
+// recently written floats are kept in a small table keyed by their bits.
+struct F2Entry {
+  uint32_t bits = 0;
+  uint8_t len = 0;  // 0: empty
+  char text[19];
+};
+
+struct Sink {
+  // The bytes not yet written.
+  std::array<char, kSinkCapacity> buffer;
+  size_t used = 0;
+  int fd = 1;
+  // Where flushed bytes go instead of the descriptor, when set (tests and
+  // the fuzz targets).
+  std::string* capture = nullptr;
+  // A write that failed: everything after it is dropped; the driver ends
+  // the run with the failure.
+  bool failed = false;
+  std::string failure;
+  // While muted every writer returns at once, formatting nothing: a pass
+  // that only lays the document out costs no output.
+  bool muted = false;
+  std::array<F2Entry, 1024> f2_cache{};
+};
+
+// Appends raw bytes to the document.
+void out_bytes(Sink& s, const char* data, size_t len);
+void out_str(Sink& s, std::string_view text);
+void out_char(Sink& s, char c);
+
+// Text inside a DSC comment (a title, an argument, a file name):
+// printable ASCII as it is, every other byte as a backslash and three
+// octal digits, so that no line end ends the comment early and lets the
+// rest run as PostScript.
+void out_comment_text(Sink& s, std::string_view text);
+
+// Numbers, byte for byte as printf would write them.
+void out_f2(Sink& s, double v);      // "%.2f"
+void out_f3(Sink& s, double v);      // "%.3f"
+void out_g6(Sink& s, double v);      // "%.6g"
+void out_int(Sink& s, long v);       // "%d"
+void out_hex2(Sink& s, unsigned v);  // "%02X"
+void out_hex4(Sink& s, uint16_t v);  // "%04hX"
+
+// The buffer format_fixed needs: the fixed form of the largest double
+// runs to 309 digits before the point.
+constexpr size_t kFixedBufferSize = 400;
+
+// Formats v with `decimals` decimals (0..3 on the fast path) into a
+// caller's buffer of at least kFixedBufferSize bytes; returns the number
+// of bytes written. Shared by the writers and the tests.
+size_t format_fixed(char* buf, double v, int decimals);
+
+// "%.6g" into a caller's buffer of at least 32 bytes; returns the length.
+size_t format_g6(char* buf, double v);
+
+// Writes the buffer out. A write that fails is remembered (failed) and
+// everything after it is dropped.
+void out_flush(Sink& s);
+
+// Drops whatever is buffered and not yet flushed, and forgets a failure
+// (and muting).
+void out_discard(Sink& s);
+
+// Muting, with what was written before flushed first.
+void out_set_muted(Sink& s, bool muted);

@@ -1,0 +1,67 @@
+// The byte stream of the text being read: a file (or standard input, a
+// pipe) read through one buffer, or a string, with one byte of push-back.
+// Every reader of the text takes its bytes here: the input loop and the
+// control codes alike. The list of texts, and what is kept of streams that
+// cannot be read twice, are the driver's.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+constexpr int kTextEnd = -1;
+
+// How much of a text is looked at before it is read, and read at a time.
+constexpr size_t kTextHeadBytes = 1 << 16;
+
+struct TextStream {
+  int fd = -1;
+  bool kept = false;  // no regular file: kept open when closed
+  std::string key;    // the name it was opened by
+  std::string name;   // the name messages give it
+  std::array<unsigned char, kTextHeadBytes> buffer;
+  size_t pos = 0;
+  size_t len = 0;
+  int pushed = kTextEnd;
+  bool at_end = false;
+  bool from_string = false;
+  std::string string;   // the bytes of a string-backed stream
+  std::string failure;  // empty while every read has succeeded
+  int copy_fd = -1;     // every byte read is also written there, when set
+};
+
+// Reads more bytes into the buffer after `len`; false at the end (or after
+// a failed read, which is kept as the failure).
+bool text_read_more(TextStream& s);
+
+// Writes bytes into the stream's copy (copy_fd), as reading does; a write
+// that fails ends the reading of the text, with the reason.
+void text_copy_bytes(TextStream& s, const unsigned char* data, size_t len);
+
+// The next byte when the buffer is used up: kTextEnd at the end.
+int text_getc_refill(TextStream& s);
+
+// The next byte (0..255), or kTextEnd at the end of the text. A read that
+// fails reads as the end, and text_failed says so from then on.
+inline int text_getc(TextStream& s) {
+  if (s.pushed != kTextEnd) {
+    const int c = s.pushed;
+    s.pushed = kTextEnd;
+    return c;
+  }
+  if (s.pos >= s.len) return text_getc_refill(s);
+  return s.from_string ? static_cast<unsigned char>(s.string[s.pos++]) : s.buffer[s.pos++];
+}
+
+// Returns a byte to the stream; pushing back kTextEnd has no effect.
+inline void text_ungetc(TextStream& s, int c) {
+  if (c != kTextEnd) s.pushed = c & 0xFF;
+}
+
+// True once a read of the text has failed; the failure says why.
+inline bool text_failed(const TextStream& s) {
+  return !s.failure.empty();
+}
+
+// Reads from a string instead of a file (tests, and texts made in memory).
+void text_open_string(TextStream& s, const std::string& bytes);

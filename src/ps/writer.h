@@ -1,0 +1,192 @@
+// The PostScript writer: the record of everything the ps room keeps while
+// it writes a document (or, muted, while a first pass lays one out), and
+// the parts of the run it writes for. One record for each pass; what a
+// first pass learnt is handed on to the second (ps_carry_over).
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/options.h"
+#include "base/report.h"
+#include "base/sink.h"
+#include "fonts/fonts.h"
+#include "fonts/outline.h"
+
+enum class RunKind : unsigned char { none, english, chinese, grid };
+
+// The path buffer of a glyph being drawn: the numbers and operator codes
+// of the path, and the smallest box that holds every coordinate appended
+// after the setbbox (paths.h).
+struct PathBuffer {
+  std::vector<int16_t> numbers;
+  std::vector<uint8_t> ops;
+  int16_t reach_x_min = 0, reach_y_min = 0, reach_x_max = 0, reach_y_max = 0;
+  bool reach_any = false;
+};
+
+// The record of glyph procedures written: a bit per (font, character), the
+// bits of a font made when it is first asked about (every Big5 code and
+// Unicode code point, 144 KB a font), with the font asked about last.
+struct DefinedGlyphs {
+  std::vector<std::vector<uint64_t>> bits;  // per font id
+  size_t count = 0;
+  int16_t last_font = -1;
+  uint64_t* last_bits = nullptr;
+};
+
+// What has been said of each font: one message for its first damaged
+// glyph, one for its first glyph too large for a user path, one for a cell
+// that cannot be scaled.
+struct FontReports {
+  bool damage = false;
+  bool size = false;
+  bool scale = false;
+};
+
+// Whether the cell of a font can be drawn at the sizes asked about last.
+struct ScaleCheck {
+  int16_t font = -1, fx = 0, fy = 0;
+  bool writable = false;
+};
+
+// What a glyph's cell transform writes after the pen: the same for every
+// glyph of the sizes, cell and slant met last.
+struct BeginTail {
+  int16_t fx = 0, fy = 0, italic = 0, italic_x = 0, italic_y = 0;
+  double width = -1, height = -1;
+  bool em = false;
+  std::string text;
+};
+
+// The open English run of the fixed grid under -tp: the first cell's left
+// edge and the pitch in hundredths of a point, the line, the characters so
+// far and their string.
+struct GridRun {
+  long x0 = 0;
+  long pitch = 0;
+  long count = 0;
+  float y = 0;
+  bool outlined = false;
+  std::string text;
+};
+
+// The sizes and rotation the prologue's /g and /rd were made for.
+struct PrologueState {
+  int16_t fx = 12, fy = 12, rotate = 0;
+};
+
+// ---- The Type 3 fonts of -tp -------------------------------------------------------
+
+// The fonts of a font id are keyed by their block: a Big5 lead byte
+// (below 256), kUnicodeBlocks + the code points' block, or kPackBlocks +
+// the number of a font the glyphs of a whole document are packed into.
+constexpr uint32_t kUnicodeBlocks = 0x100;
+constexpr uint32_t kPackBlocks = kUnicodeBlocks + 0x1100;
+constexpr uint32_t kPackMax = 0x800;
+constexpr uint32_t kBlockCount = kPackBlocks + kPackMax;
+
+// A packed glyph's place: its font's number and its code there.
+struct PackPlace {
+  uint16_t pack;
+  uint8_t code;
+};
+
+// The open run of Chinese glyphs.
+struct ChineseRun {
+  int16_t font = 0;
+  uint32_t block = 0;
+  bool outlined = false;
+  float x = 0, y = 0, pitch = 0;
+  std::string codes;  // the codes in the run's font
+  bool open = false;
+};
+
+// The cell matrix last defined as kM, by what it was made of.
+struct MatrixKey {
+  int16_t fx = 0, fy = 0, rotate = 0, italic = 0, italic_x = 0, italic_y = 0;
+  uint16_t width = 0, height = 0;
+  bool em = false;
+  bool operator==(const MatrixKey&) const = default;
+};
+
+// Whether runs of a font, size and pitch are shown at their glyphs'
+// advance, for those asked about last.
+struct AdvanceCheck {
+  int16_t font = -1, size_x = 0;
+  float pitch = 0;
+  bool answer = false;
+};
+
+using CodeNames = std::array<uint32_t, 256>;
+
+struct Type3State {
+  // Uses of each glyph counted by a first pass, and the packing made of
+  // them: by (font, code).
+  std::unordered_map<uint64_t, uint32_t> glyph_uses;
+  std::unordered_map<uint64_t, PackPlace> pack_places;
+  // The Unicode value naming each code of each packed font, per font id
+  // (0: the name gXX).
+  std::vector<std::vector<CodeNames>> pack_names;
+  // Per font id (fallback fonts too): the blocks whose Type 3 fonts exist.
+  std::array<std::bitset<kBlockCount>, kFontSlotCount> blocks{};
+  ChineseRun run;
+  std::optional<MatrixKey> matrix_written;
+  // The size and pitch of the cells the prologue was written for, which
+  // make the glyphs' advance.
+  int16_t prologue_size_x = 12;
+  double prologue_pitch = 14;
+  AdvanceCheck advance_check;
+  // The names of each Big5 lead byte's codes, made when first needed.
+  std::array<std::unique_ptr<CodeNames>, 256> lead_names;
+};
+
+// ---- The writer ----------------------------------------------------------------------
+
+struct PsWriter {
+  Sink& sink;
+  Reporter& report;
+  Fonts& fonts;
+  const Options& options;
+  const RunFacts& facts;
+  const Style& style;  // the pass's current style
+
+  // The open run (runs.cc): asked before every character.
+  RunKind open_kind = RunKind::none;
+  size_t string_bytes = 0;  // bytes in the open English run's string
+  GridRun grid;
+  // The English fonts selected, each once, in the order met.
+  std::vector<std::string> english_fonts_used;
+  PrologueState prologue_state;
+
+  DefinedGlyphs defined;
+  std::vector<FontReports> reports;
+  ScaleCheck scale_check;
+  BeginTail begin_tail;
+  Outline loaded;  // the outline of the glyph being loaded
+  PathBuffer path;
+
+  Type3State type3;
+
+  PsWriter(Sink& sink, Reporter& report, Fonts& fonts, const Options& options,
+           const RunFacts& facts, const Style& style)
+      : sink(sink), report(report), fonts(fonts), options(options), facts(facts), style(style) {}
+  PsWriter(const PsWriter&) = delete;
+  PsWriter& operator=(const PsWriter&) = delete;
+};
+
+// What a first pass, muted, learnt for the second, which writes: the
+// glyphs its pages use and how often, and the English fonts they need.
+void ps_carry_over(PsWriter& to, PsWriter& from);
+
+// True while the writer is muted: a writer may skip its work.
+inline bool ps_muted(const PsWriter& w) {
+  return w.sink.muted;
+}

@@ -1,0 +1,124 @@
+// The typesetting engine's record: the pen, the page and column frame and
+// what the line owes (Layout), the line breaking of -tw (Breaks), the
+// running heads, and the parts of the run it sets for. One record for each
+// pass over the texts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/options.h"
+#include "base/report.h"
+#include "fonts/fonts.h"
+#include "ps/writer.h"
+
+struct Layout {
+  float cur_x = 0;
+  float cur_y = 0;
+  float page_w = 0;
+  float page_h = 0;
+  float line_left = 0;
+  float line_right = 0;
+  float page_bottom = 0;
+  int32_t page_no = 0;        // 32 bits: a long text has more than 32,767 pages
+  int16_t space_pending = 0;  // a space held back in an open English run
+  int16_t line_fresh = 1;
+  int16_t column = 1;
+  // Whether the next page is turned upside down: the setting, turned over
+  // at every page start when pages flip.
+  int16_t upside_down = 0;
+  // How far below the current line inserted pictures reach: the next line
+  // feed goes that much further down.
+  float insert_drop = 0;
+  // Chinese glyphs never drawn: their cell lay wholly off the paper, or
+  // (counted in both) they would reach farther than a fill can take.
+  uint64_t glyphs_off_paper = 0;
+  uint64_t glyphs_too_large = 0;
+  // Where the open kerned English run's text ends as the interpreter sets
+  // it (the standard fonts' widths), for wrapping and the lost-text count.
+  float ink_x = 0;
+  // Lines with a character wholly beyond the paper's right edge: the line
+  // being set, and those ended.
+  bool line_lost = false;
+  uint64_t lines_lost = 0;
+};
+
+// Unicode's line-breaking classes as far as the rules need them: a mark
+// that no line may start with (CL, CP, EX, IS, NS), one that no line may
+// end with (OP), or neither.
+enum class BreakClass : unsigned char { other, closing, opening };
+
+// A character held by the line breaking.
+enum class ItemKind : unsigned char { english, big5, unicode };
+struct BreakItem {
+  ItemKind kind;
+  BreakClass cls;
+  bool word;  // an English character other than a blank: words hold together
+  bool blank;
+  bool replacement;
+  uint32_t value;  // the byte, the Big5 code or the code point
+};
+
+// The line breaking of -tw (breaks.h): the unit held and its advance so
+// far; the unit being placed (kept, so that neither allocates once grown).
+struct Breaks {
+  std::vector<BreakItem> unit;
+  std::vector<BreakItem> placed;
+  float unit_advance = 0;
+  // True while the held characters are being placed: they go straight to
+  // the pen, and the right margin is the line breaking's to keep.
+  bool placing = false;
+  // Blanks after a wrap are dropped: a wrapped line starts at the left limit.
+  bool after_wrap = false;
+  // The unit held goes on with a word whose start is already placed (a word
+  // longer than a line): it continues where that ended.
+  bool continues = false;
+};
+
+// The running heads (heads.h): the name %f stands for and the number of
+// pages %P stands for, once a first pass has counted them.
+struct Heads {
+  std::string text_name;
+  int32_t page_total = 0;
+};
+
+// The current English font's widths, looked up again when the font does.
+struct WidthsKey {
+  int16_t font = -1, bold = 0, italic = 0;
+  bool latin1 = false, straight = false;
+  bool operator==(const WidthsKey&) const = default;
+};
+struct WidthsCache {
+  WidthsKey key;
+  const std::array<uint16_t, 256>* table = nullptr;
+};
+
+// How far a glyph at the sizes and slant met last can reach from its
+// cell's centre.
+struct GlyphReach {
+  int16_t fx = 0, fy = 0, italic = 0, italic_x = 0, italic_y = 0;
+  double reach = 0;
+};
+
+struct Typesetter {
+  const Options& options;
+  const RunFacts& facts;
+  Style& style;
+  Fonts& fonts;
+  PsWriter& ps;
+  Reporter& report;
+
+  Layout layout;
+  Breaks breaks;
+  Heads heads;
+  WidthsCache widths;
+  GlyphReach reach;
+
+  Typesetter(const Options& options, const RunFacts& facts, Style& style, Fonts& fonts,
+             PsWriter& ps, Reporter& report)
+      : options(options), facts(facts), style(style), fonts(fonts), ps(ps), report(report) {}
+  Typesetter(const Typesetter&) = delete;
+  Typesetter& operator=(const Typesetter&) = delete;
+};
