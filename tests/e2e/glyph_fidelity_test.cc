@@ -244,10 +244,7 @@ TEST_P(GlyphFidelity, AsFreeTypeDrawsThem) {
 
   // The font as the run opens it, in this process: its cell and its map.
   auto here = make_test_run();
-  here->fonts.search.path = font.dir;
-  here->fonts.search.path_given = true;
-  here->options.chinese_fonts[3].name = font.name;
-  const OpenResult opened = open_font(*here, 3);
+  const OpenResult opened = open_font_in(*here, font.dir, font.name);
   ASSERT_EQ(opened.result, 1) << opened.text();
   const FontSlot& slot = font_slot(here->fonts, 3);
   ASSERT_EQ(slot.file_name, font.path);

@@ -41,10 +41,7 @@ TEST_P(TtfFreeType, SameGlyphsAndSamePoints) {
   const DebianFont& font = *GetParam();
   if (!font_installed(font)) GTEST_SKIP() << font.path << " not installed";
   auto run = make_test_run();
-  run->fonts.search.path = font.dir;
-  run->fonts.search.path_given = true;
-  run->options.chinese_fonts[3].name = font.name;
-  const OpenResult opened = open_font(*run, 3);
+  const OpenResult opened = open_font_in(*run, font.dir, font.name);
   ASSERT_EQ(opened.result, 1) << opened.text();
   const FontSlot& slot = font_slot(run->fonts, 3);
   FreeTypeFace ft(font);

@@ -43,13 +43,18 @@ bool glyph_load(TestRun& run, int16_t font, uint8_t lead, uint8_t trail) {
   return true;
 }
 
+OpenResult open_font_in(TestRun& run, const std::string& dir, const std::string& name,
+                        int16_t id) {
+  run.options.chinese_fonts[static_cast<size_t>(id)].name = name;
+  run.fonts.search.path = dir;
+  run.fonts.search.path_given = true;
+  return open_font(run, id);
+}
+
 OpenResult open_font_bytes(TestRun& run, const TempDir& dir, const std::string& bytes, int16_t id) {
   std::string base = "font" + std::to_string(id);
   dir.write({base + ".ttf", bytes});
-  run.options.chinese_fonts[static_cast<size_t>(id)].name = base;
-  run.fonts.search.path = dir.path;
-  run.fonts.search.path_given = true;
-  return open_font(run, id);
+  return open_font_in(run, dir.path, base, id);
 }
 
 TtfFont simple_font(std::vector<TtfGlyph> glyphs, std::map<uint16_t, uint16_t> big5, TtfBox box) {

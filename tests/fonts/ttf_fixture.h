@@ -63,6 +63,11 @@ extern GlyphOutline glyph_outline;
 // table: 1 when open, -1 when refused, and what the open said.
 OpenResult open_font(TestRun& run, int16_t id);
 
+// Names font id NAME, points the run's font path (given by the user) at
+// DIR alone and opens the font.
+OpenResult open_font_in(TestRun& run, const std::string& dir, const std::string& name,
+                        int16_t id = 3);
+
 // The glyph engine's load of a Big5 code (the path built in run.ps.path,
 // messages said to the run); when it succeeds, the glyph's points are read
 // into glyph_outline as well.
