@@ -166,3 +166,13 @@ void big5_unicode_prepare() {
 bool big5_table_built() {
   return !tables.unicode.empty();
 }
+
+Character big5_character(uint8_t lead, uint8_t trail) {
+  return Character{big5_to_unicode(lead, trail), static_cast<uint16_t>(lead << 8 | trail)};
+}
+
+Character unicode_character(uint32_t code_point) {
+  const uint16_t big5 = unicode_to_big5(code_point);
+  if (big5 == 0) return Character{code_point, 0};
+  return big5_character(static_cast<uint8_t>(big5 >> 8), static_cast<uint8_t>(big5));
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "base/character.h"
+
 // The Unicode code point of the Big5 character lead·trail, or 0 when the
 // code has none: the ETen extension's character in C6A1..C8FE (kana,
 // Cyrillic, numerals, radicals), else what the C library's converters give

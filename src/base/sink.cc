@@ -45,20 +45,13 @@ void out_flush(Sink& s) {
   out_write_all(s, s.buffer.data(), len);
 }
 
-void out_set_muted(Sink& s, bool muted) {
-  out_flush(s);
-  s.muted = muted;
-}
-
 void out_discard(Sink& s) {
   s.used = 0;
-  s.muted = false;
   s.failed = false;
   s.failure.clear();
 }
 
 void out_bytes(Sink& s, const char* data, size_t len) {
-  if (s.muted) return;
   if (len >= kSinkCapacity) {
     out_flush(s);
     out_write_all(s, data, len);
@@ -70,7 +63,6 @@ void out_bytes(Sink& s, const char* data, size_t len) {
 }
 
 void out_str(Sink& s, std::string_view text) {
-  if (s.muted) return;
   const size_t len = text.size();
   const size_t used = s.used;
   if (len <= 32 && used + len <= kSinkCapacity) {
@@ -85,7 +77,6 @@ void out_str(Sink& s, std::string_view text) {
 }
 
 void out_char(Sink& s, char c) {
-  if (s.muted) return;
   out_reserve(s, 1);
   s.buffer[s.used++] = c;
 }
@@ -127,7 +118,6 @@ size_t format_fixed(char* buf, double v, int decimals) {
 }
 
 void out_f2(Sink& s, double v) {
-  if (s.muted) return;
   const float f = static_cast<float>(v);
   if (static_cast<double>(f) == v && f < 1e7f && f > -1e7f) {
     uint32_t bits;
@@ -154,7 +144,6 @@ void out_f2(Sink& s, double v) {
 }
 
 void out_f3(Sink& s, double v) {
-  if (s.muted) return;
   char buf[kFixedBufferSize];
   out_bytes(s, buf, format_fixed(buf, v, 3));
 }
@@ -165,20 +154,17 @@ size_t format_g6(char* buf, double v) {
 }
 
 void out_g6(Sink& s, double v) {
-  if (s.muted) return;
   char buf[32];
   out_bytes(s, buf, format_g6(buf, v));
 }
 
 void out_int(Sink& s, long v) {
-  if (s.muted) return;
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   out_bytes(s, buf, static_cast<size_t>(res.ptr - buf));
 }
 
 void out_hex2(Sink& s, unsigned v) {
-  if (s.muted) return;
   static constexpr char digits[] = "0123456789ABCDEF";
   if (v > 0xFF) {
     char buf[16];
@@ -194,7 +180,6 @@ void out_hex2(Sink& s, unsigned v) {
 }
 
 void out_hex4(Sink& s, uint16_t v) {
-  if (s.muted) return;
   static constexpr char digits[] = "0123456789ABCDEF";
   out_reserve(s, 4);
   s.buffer[s.used++] = digits[(v >> 12) & 15];

@@ -31,9 +31,6 @@ struct Sink {
   // the run with the failure.
   bool failed = false;
   std::string failure;
-  // While muted every writer returns at once, formatting nothing: a pass
-  // that only lays the document out costs no output.
-  bool muted = false;
   std::array<F2Entry, 1024> f2_cache{};
 };
 
@@ -72,9 +69,5 @@ size_t format_g6(char* buf, double v);
 // everything after it is dropped.
 void out_flush(Sink& s);
 
-// Drops whatever is buffered and not yet flushed, and forgets a failure
-// (and muting).
+// Drops whatever is buffered and not yet flushed, and forgets a failure.
 void out_discard(Sink& s);
-
-// Muting, with what was written before flushed first.
-void out_set_muted(Sink& s, bool muted);

@@ -3,17 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "base/sink.h"
-
 namespace {
-
-void out_point(Sink& out, float x, float y, const char* op) {
-  out_f2(out, x);
-  out_char(out, ' ');
-  out_f2(out, y);
-  out_char(out, ' ');
-  out_str(out, op);
-}
 
 size_t slot(int16_t id) {
   return static_cast<size_t>(id);
@@ -38,7 +28,6 @@ void draw_box(Codes& c, int16_t id) {
   const size_t i = slot(id);
   const Style& s = c.t.style;
   const Layout& layout = c.t.layout;
-  Sink& out = c.t.ps.sink;
   // Half the cell, in whole points, with the sizes current now.
   const int hx = s.font_size_x / 2;
   const int hy = s.font_size_y / 2;
@@ -46,11 +35,7 @@ void draw_box(Codes& c, int16_t id) {
   const float y1 = c.boxes.y[i] + static_cast<float>(hy);
   const float x2 = layout.cur_x + static_cast<float>(hx);
   const float y2 = layout.cur_y + static_cast<float>(hy);
-  out_point(out, x1, y1, "moveto ");
-  out_point(out, x1, y2, "lto ");
-  out_point(out, x2, y2, "lto ");
-  out_point(out, x2, y1, "lto ");
-  out_str(out, "closepath stroke\n");
+  c.t.page.stroke_rect(x1, y1, x2, y2);
 }
 
 void close_all_boxes(Codes& c) {
@@ -69,18 +54,11 @@ bool box_is_open(const OpenBoxes& boxes, int16_t id) {
 void fill_box(Codes& c, int16_t xx, int16_t yy) {
   const Style& s = c.t.style;
   const Layout& layout = c.t.layout;
-  Sink& out = c.t.ps.sink;
   const float x = layout.cur_x - s.dist_x / 2.0f;
   float y = layout.cur_y + static_cast<float>(s.font_size_y);
   y = y + s.dist_y / 2.0f;
   y = y + s.dist_y / 2.0f;
   const float w = static_cast<float>(xx) * (static_cast<float>(s.font_size_x) + s.dist_x) / 2.0f;
   const float h = static_cast<float>(yy) * (static_cast<float>(s.font_size_y) + s.dist_y);
-  out_point(out, x, y, "moveto\n");
-  out_f2(out, w);
-  out_str(out, " 0 rlt 0 ");
-  out_f2(out, -h);
-  out_str(out, " rlt ");
-  out_f2(out, -w);
-  out_str(out, " 0 rlt closepath fill\n");
+  c.t.page.fill_rect(x, y, w, h);
 }

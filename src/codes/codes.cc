@@ -3,13 +3,10 @@
 #include <string>
 
 #include "base/report.h"
-#include "base/sink.h"
 #include "codes/boxes.h"
 #include "codes/insert.h"
 #include "codes/numbers.h"
 #include "fonts/fonts.h"
-#include "ps/gstate.h"
-#include "ps/runs.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 
@@ -159,7 +156,7 @@ void code_tab_spaces(Codes& k, const CodeArg& a) {
 
 void code_bold(Codes& k, const CodeArg& a) {
   k.t.style.bold = digit_flag(a.byte);
-  select_english_font(k.t.ps);
+  k.t.page.set_english_font(english_font_of(k.t));
 }
 
 void code_chinese_font(Codes& k, const CodeArg& a) {
@@ -176,7 +173,7 @@ void code_chinese_font(Codes& k, const CodeArg& a) {
 void code_english_font(Codes& k, const CodeArg& a) {
   if (a.byte < '0' || a.byte >= '0' + kEnglishFontRows) return;
   k.t.style.english_font = static_cast<int16_t>(a.byte - '0');
-  select_english_font(k.t.ps);
+  k.t.page.set_english_font(english_font_of(k.t));
 }
 
 // @fi<digit>, @fix<n>, @fiy<n>.
@@ -185,7 +182,7 @@ bool code_italic(Codes& k, const CodeArg&, std::string* stop) {
   const int c = read_letter(k.reader);
   if (is_digit(c)) {
     s.italic = digit_flag(c);
-    select_english_font(k.t.ps);
+    k.t.page.set_english_font(english_font_of(k.t));
   } else if (c == 'X') {
     const int16_t n = read_integer(k.reader);
     s.italic_x = relative(k, s.italic_x, n);
@@ -204,7 +201,7 @@ void code_outlined(Codes& k, const CodeArg& a) {
 
 void code_rotation(Codes& k, const CodeArg& a) {
   k.t.style.rotate_deg = static_cast<int16_t>(relative(k, k.t.style.rotate_deg, a.integer) % 360);
-  write_rotation(k.t.ps, k.t.style.rotate_deg);
+  k.t.page.set_glyph_rotation(k.t.style.rotate_deg);
 }
 
 // @fs<n>, @fsx<n>, @fsy<n>. A size of 0 would make the English font and
@@ -235,8 +232,8 @@ bool code_font_size(Codes& k, const CodeArg&, std::string* stop) {
   }
   s.font_size_x = x;
   s.font_size_y = y;
-  define_grid_macro(k.t.ps);
-  select_english_font(k.t.ps);
+  k.t.page.set_cell_size(s.font_size_x, s.font_size_y);
+  k.t.page.set_english_font(english_font_of(k.t));
   return true;
 }
 
@@ -264,7 +261,7 @@ void code_gray(Codes& k, const CodeArg& a) {
   Style& s = k.t.style;
   s.gray = static_cast<int16_t>(wrap_percent(relative(k, s.gray, a.integer)));
   s.use_rgb = 0;
-  write_gray(k.t.ps, s.gray);
+  k.t.page.set_colour(colour_of(s));
 }
 
 bool code_line_width(Codes& k, const CodeArg& a, std::string* stop) {
@@ -274,7 +271,7 @@ bool code_line_width(Codes& k, const CodeArg& a, std::string* stop) {
     return false;
   }
   k.t.style.line_width = w;
-  write_line_width(k.t.ps, w);
+  k.t.page.set_line_width(w);
   return true;
 }
 
@@ -309,7 +306,7 @@ void set_colour(Codes& k, int16_t red, int16_t green, int16_t blue) {
   if (green >= 0) s.green = static_cast<int16_t>(wrap_percent(green));
   if (blue >= 0) s.blue = static_cast<int16_t>(wrap_percent(blue));
   s.use_rgb = 1;
-  write_rgb(k.t.ps, s.red, s.green, s.blue);
+  k.t.page.set_colour(colour_of(s));
 }
 
 void code_red(Codes& k, const CodeArg& a) {
@@ -516,31 +513,12 @@ bool interpret_codes(Codes& k, std::string* stop) {
 
 void write_centred_line(Codes& k) {
   Layout& layout = k.t.layout;
-  Sink& out = k.t.ps.sink;
   if (layout.line_fresh == 0) line_feed(k.t);
-  out_f2(out, layout.line_left);
-  out_char(out, ' ');
-  out_f2(out, layout.line_right);
-  out_char(out, ' ');
-  out_f2(out, layout.cur_y + k.t.style.font_size_y / 12.0);
-  out_str(out, " (");
-  // One string, as cshow centres it: what passes a printer's string limit
-  // is wider than any paper, and left out.
-  size_t written = 0;
-  bool cut = false;
-  copy_code_text(k, [&](unsigned char c) {
-    const size_t need = string_char_bytes(c);
-    if (written + need > kRunStringMax) {
-      cut = true;
-      return;
-    }
-    written += need;
-    put_string_char(out, c);
-  });
-  out_str(out, ") cshow\n");
-  if (cut)
-    report_message(k.t.report,
-                   "A centred line is longer than 65535 bytes; the rest of it is left out");
+  PageWriter& page = k.t.page;
+  page.centred_begin(layout.line_left, layout.line_right,
+                     layout.cur_y + k.t.style.font_size_y / 12.0);
+  copy_code_text(k, [&page](unsigned char c) { page.centred_byte(c); });
+  page.centred_end();
   text_ungetc(k.reader.in, k.t.options.control_char);
   layout.line_fresh = 0;
   line_feed(k.t);
@@ -548,13 +526,13 @@ void write_centred_line(Codes& k) {
 
 void pass_postscript(Codes& k) {
   const Layout& layout = k.t.layout;
-  Sink& out = k.t.ps.sink;
-  out_f2(out, layout.cur_x);
-  out_char(out, ' ');
-  out_f2(out, layout.cur_y);
-  out_str(out, " moveto\n");
-  copy_code_text(k, [&out](unsigned char c) { out_char(out, static_cast<char>(c)); });
-  out_char(out, '\n');
+  PageWriter& page = k.t.page;
+  page.pass_through_begin(layout.cur_x, layout.cur_y);
+  copy_code_text(k, [&page](unsigned char c) {
+    const char byte = static_cast<char>(c);
+    page.pass_through_bytes(&byte, 1);
+  });
+  page.pass_through_end();
   text_ungetc(k.reader.in, k.t.options.control_char);
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/report.h"
-#include "base/sink.h"
 #include "codes/numbers.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
@@ -258,20 +257,6 @@ bool reserve_insert_drop(Typesetter& t, float depth, std::string* stop) {
   return false;
 }
 
-void write_insert_transform(Sink& out, float sx, float sy, float tx, float ty) {
-  out_str(out, "ssp\n");
-  if (sx != 1 || sy != 1) {
-    out_f2(out, sx);
-    out_char(out, ' ');
-    out_f2(out, sy);
-    out_str(out, " scale\n");
-  }
-  out_f2(out, tx);
-  out_char(out, ' ');
-  out_f2(out, ty);
-  out_str(out, " tr\n");
-}
-
 Placing place_insert(Codes& c, const InsertBox& box, const std::string& name, std::string* stop) {
   Typesetter& t = c.t;
   const Style& s = t.style;
@@ -326,7 +311,7 @@ Placing place_insert(Codes& c, const InsertBox& box, const std::string& name, st
                    "The inserted ps file cannot be scaled to the size asked for: " + name);
     return Placing::not_placed;
   }
-  write_insert_transform(t.ps.sink, sx, sy, tx, ty);
+  t.page.eps_begin(EpsPlacement{sx, sy, tx, ty, name});
   if (!own_line(s.insert_mode)) layout.cur_x = layout.cur_x + width + s.dist_x;
   return Placing::placed;
 }
@@ -337,26 +322,22 @@ void open_insert_file(Reporter& report, const std::string& name, PictureFile* fi
   if (!file->is_open()) report_not_found(report, name);
 }
 
-void copy_insert_file(Codes& c, const PictureFile& file, const std::string& name) {
-  Sink& out = c.t.ps.sink;
+void copy_insert_file(Codes& c, const PictureFile& file) {
+  PageWriter& page = c.t.page;
   const int fd = file.fd;
   struct stat st;
   off_t left = ::fstat(fd, &st) == 0 ? st.st_size : 0;
   bool failed = false;
-  out_str(out, "%%BeginDocument: ");
-  out_comment_text(out, name);
-  out_char(out, '\n');
   unsigned char last = '\n';
   std::vector<unsigned char> buffer(kReadChunk);
   for (;;) {
     const size_t n = read_some(fd, buffer.data(), kReadChunk, &left, &failed);
     if (n == 0) break;
-    out_bytes(out, reinterpret_cast<const char*>(buffer.data()), n);
+    page.eps_bytes(reinterpret_cast<const char*>(buffer.data()), n);
     last = buffer[n - 1];
   }
   if (failed) report_message(c.t.report, "Read error in the inserted ps file");
-  if (last != '\n') out_char(out, '\n');
-  out_str(out, "%%EndDocument\nrsp\n");
+  page.eps_end(last == '\n');
 }
 
 bool insert_file(Codes& c, std::string* stop) {
@@ -413,7 +394,7 @@ bool insert_file(Codes& c, std::string* stop) {
     case Placing::placed:
       break;
   }
-  copy_insert_file(c, file, name);
+  copy_insert_file(c, file);
   if (own_line(t.style.insert_mode)) {
     t.layout.line_fresh = 0;
     line_feed(t);

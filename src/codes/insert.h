@@ -7,7 +7,6 @@
 #include <string>
 
 #include "base/options.h"
-#include "base/sink.h"
 #include "codes/codes.h"
 
 // The longest file name @if takes.
@@ -57,8 +56,8 @@ BoxSearch find_bounding_box(Reporter& report, const std::string& name, InsertBox
 bool insert_scale(const Style& style, const InsertBox& box, float* sx, float* sy);
 
 // Works out where the picture goes, moves to a new line, column or page
-// when the mode or the space calls for it, writes the transform and moves
-// the pen past a picture that flows in the line. stop, with the message in
+// when the mode or the space calls for it, places the picture on the page
+// (eps_begin) and moves the pen past a picture that flows in the line. stop, with the message in
 // *stop, when the picture fits neither across nor down a fresh page;
 // not_placed, with its message written, when the place cannot be written
 // (a pen so far off that the translation is no finite number).
@@ -69,9 +68,6 @@ Placing place_insert(Codes& c, const InsertBox& box, const std::string& name, st
 // points under the baseline, going to the next column or page if needed;
 // false, with the message in *stop, when not even a fresh page has room.
 bool reserve_insert_drop(Typesetter& t, float depth, std::string* stop);
-
-// "ssp", the scale line when the scale is not 1, and the translation.
-void write_insert_transform(Sink& out, float sx, float sy, float tx, float ty);
 
 // An open file, closed when the record goes.
 struct PictureFile {
@@ -90,7 +86,6 @@ struct PictureFile {
 // message. Only regular files are taken.
 void open_insert_file(Reporter& report, const std::string& name, PictureFile* file);
 
-// Copies the bytes of an open picture file into the document as they are,
-// between "%%BeginDocument: NAME" and "%%EndDocument" (a line end before it
-// if the last byte was none), then "rsp".
-void copy_insert_file(Codes& c, const PictureFile& file, const std::string& name);
+// Hands the bytes of an open picture file to the page as they are, and
+// ends the picture.
+void copy_insert_file(Codes& c, const PictureFile& file);

@@ -1,16 +1,13 @@
 #include "driver/input.h"
 
 #include "base/big5_unicode.h"
-#include "base/sink.h"
 #include "codes/codes.h"
 #include "driver/textfile.h"
-#include "ps/prologue.h"
 #include "typeset/chinese.h"
 #include "typeset/english.h"
 #include "typeset/heads.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
-#include "typeset/unicode.h"
 
 namespace {
 
@@ -60,11 +57,11 @@ void place_pair(Typesetter& t, TextEncoding encoding, uint8_t lead, uint8_t trai
     uint32_t cps[2];
     const int n = hkscs_code_points(lead, trail, cps);
     if (n > 0) {
-      for (int i = 0; i < n; ++i) place_code_point(t, cps[i]);
+      for (int i = 0; i < n; ++i) place_character(t, unicode_character(cps[i]));
       return;
     }
   }
-  place_chinese(t, lead, trail);
+  place_character(t, big5_character(lead, trail));
 }
 
 // Sets the open text to its end. False when the run must end early.
@@ -109,9 +106,9 @@ bool set_text(Run& run, Pass& pass, const TextPlan& plan, TextCount& count, RunS
       const int32_t cp = read_utf8_char(in, b);
       if (cp == kInvalidSequence) {
         count.count_invalid();
-        place_unicode(t, kReplacementChar, true);
+        place_character(t, Character{kReplacementChar, 0}, false);
       } else {
-        place_code_point(t, static_cast<uint32_t>(cp));
+        place_character(t, unicode_character(static_cast<uint32_t>(cp)));
       }
     } else if (b > big5_lead_min) {
       const int trail = text_getc(in);
@@ -160,7 +157,7 @@ bool stream_failed(const Run& run, RunStop* stop) {
 bool typeset_text(Run& run, Pass& pass, const std::string& title,
                   const std::vector<std::string>& command, RunStop* stop) {
   Typesetter& t = pass.set;
-  write_prologue(pass.ps, title, command);
+  t.page.begin_document(DocumentInfo{run.options, run.facts, title, command});
   pass.style.use_rgb = 1;  // the prologue chose the RGB colour
   if (!run.plans.empty()) t.heads.text_name = text_title(run.plans.front().name);
   page_start(t, 0);
@@ -188,8 +185,8 @@ bool typeset_text(Run& run, Pass& pass, const std::string& title,
   } else {
     end_text_run(t);
     draw_running_heads(t);
-    // The last sheet's save, without its showpage.
-    if (run.options.type3_fonts) out_str(run.sink, "kps restore\n");
+    // The last sheet, without its showpage.
+    t.page.end_page(false);
   }
   return true;
 }

@@ -9,9 +9,9 @@
 #include "codes/boxes.h"
 #include "driver/input.h"
 #include "help/help.h"
+#include "page/counting.h"
 #include "ps/paths.h"
-#include "ps/prologue.h"
-#include "ps/runs.h"
+#include "ps/writer.h"
 #include "typeset/heads.h"
 #include "typeset/layout.h"
 
@@ -49,7 +49,7 @@ int64_t creation_time() {
 bool finish_document(Run& run, Pass& pass) {
   Typesetter& t = pass.set;
   end_text_run(t);
-  write_trailer(pass.ps, t.layout.page_no, run.options.no_showpage);
+  t.page.end_document(t.layout.page_no);
   for (int16_t id = 0; id < kBoxCount; ++id)
     if (box_is_open(pass.codes.boxes, id))
       report_message(run.report, "Box number " + std::to_string(id) + " is not finished.");
@@ -70,20 +70,18 @@ bool finish_document(Run& run, Pass& pass) {
 }
 
 // The first of the two passes of a document whose pages stand alone
-// (-tp), or whose heads give the number of pages: the whole layout with
-// nothing written (the writers formatting nothing), which records every
-// glyph, font and page the pages use, and copies the texts that cannot be
-// read twice. Its messages and progress marks are the run's; the second
-// pass, quiet, lays out the same pages from the same start and writes
-// them. Returns why the first pass ended early, if it did.
+// (-tp), or whose heads give the number of pages: the whole layout against
+// the counting writer, which writes nothing and records every glyph, font
+// and page the pages use, while the texts that cannot be read twice are
+// copied. Its messages and progress marks are the run's; the second pass,
+// quiet, lays out the same pages from the same start and writes them.
+// Returns why the first pass ended early, if it did.
 RunStop first_pass(Run& run, Pass& pass, const std::string& title,
                    const std::vector<std::string>& command) {
   RunStop stop;
   text_copies_make(run.texts);
-  out_set_muted(run.sink, true);
   if (typeset_text(run, pass, title, command, &stop)) stop = RunStop{};
   end_text_run(pass.set);
-  out_set_muted(run.sink, false);
   text_copies_read(run.texts);
   font_missing_forget(run.fonts);
   run.report.quiet = true;
@@ -99,18 +97,19 @@ int write_document(Run& run) {
   std::vector<std::string> command = run.args.table;
   if (!command.empty()) command[0] = "kivo";
   run.facts.creation_time = creation_time();
+  auto writer = std::make_unique<PsWriter>(run.sink, run.report, run.fonts, run.options, run.facts);
   std::unique_ptr<Pass> pass;
   // Pages that stand alone need every glyph before the first page, and a
   // header that gives the number of pages needs that number: two passes.
   if (run.options.type3_fonts || heads_need_page_total(run.options)) {
-    auto first = std::make_unique<Pass>(run);
+    auto counting = std::make_unique<CountingWriter>(*writer);
+    auto first = std::make_unique<Pass>(run, *counting);
     const RunStop first_stop = first_pass(run, *first, title, command);
-    pass = std::make_unique<Pass>(run);
+    writer->begin_pass(counting->record);
+    pass = std::make_unique<Pass>(run, *writer);
     pass->set.heads.page_total = first->set.layout.page_no;
-    // A document of the default mode defines its glyphs where first used;
-    // pages that stand alone have them all in the prolog.
-    if (run.options.type3_fonts) ps_carry_over(pass->ps, first->ps);
     first.reset();
+    counting.reset();
     const bool went_on = typeset_text(run, *pass, title, command, &stop);
     run.report.quiet = false;
     text_copies_drop(run.texts);
@@ -119,7 +118,7 @@ int write_document(Run& run) {
     // kept, say) ends the run even where the second went further.
     if (!first_stop.message.empty()) return stop_run(run, first_stop);
   } else {
-    pass = std::make_unique<Pass>(run);
+    pass = std::make_unique<Pass>(run, *writer);
     if (!typeset_text(run, *pass, title, command, &stop)) return stop_run(run, stop);
   }
   const bool complete = finish_document(run, *pass);

@@ -14,7 +14,7 @@
 #include "driver/decode.h"
 #include "driver/textfile.h"
 #include "fonts/fonts.h"
-#include "ps/writer.h"
+#include "page/page_writer.h"
 #include "typeset/typesetter.h"
 
 // A text of the run, as the validation found it: its name ("-" for
@@ -38,20 +38,18 @@ struct Run {
   std::vector<TextPlan> plans;
 };
 
-// One pass over the texts: the style the codes change, the writer, the
-// typesetter and the codes, made fresh for each pass; and the lines it has
-// to say of the texts' bytes.
+// One pass over the texts, against a page writer: the style the codes
+// change, the typesetter and the codes, made fresh for each pass; and the
+// lines it has to say of the texts' bytes.
 struct Pass {
   Style style;
-  PsWriter ps;
   Typesetter set;
   Codes codes;
   std::vector<std::string> text_reports;
 
-  explicit Pass(Run& run)
+  Pass(Run& run, PageWriter& page)
       : style(run.options.style),
-        ps(run.sink, run.report, run.fonts, run.options, run.facts, style),
-        set(run.options, run.facts, style, run.fonts, ps, run.report),
+        set(run.options, run.facts, style, run.fonts, page, run.report),
         codes(set, run.texts.stream) {
     layout_start_pass();
   }

@@ -31,11 +31,11 @@ FallbacksOpened fonts_open_fallbacks(Fonts& fonts) {
   return opened;
 }
 
-int16_t font_fallback(Fonts& fonts, CharCode c, size_t k, std::vector<std::string>* notes) {
+int16_t font_fallback(Fonts& fonts, const Character& c, size_t k, std::vector<std::string>* notes) {
   Fallbacks& fallbacks = fonts.fallbacks;
   if (k < fallbacks.listed) return static_cast<int16_t>(kFallbackFirst + k);
   if (k > fallbacks.listed || !fonts.search.fallback_auto) return -1;
-  const uint32_t code_point = char_unicode(c);
+  const uint32_t code_point = c.code_point;
   if (code_point == 0) return -1;
   const auto known = fallbacks.by_char.find(code_point);
   if (known != fallbacks.by_char.end()) return known->second;

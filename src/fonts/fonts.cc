@@ -267,13 +267,25 @@ std::string font_file_name(const Fonts& fonts, int16_t id) {
   return valid_id(id) ? font_slot(fonts, id).file_name : std::string();
 }
 
-bool font_glyph_of(const Fonts& fonts, int16_t id, CharCode c, uint16_t* glyph) {
+bool font_glyph_of(const Fonts& fonts, int16_t id, const Character& c, uint16_t* glyph) {
   if (!font_is_open(fonts, id)) return false;
   const FontSlot& slot = font_slot(fonts, id);
   if (slot.data == nullptr) return false;
-  if (is_big5_char(c))
-    return ttf_lookup(slot, static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), glyph);
-  return ttf_lookup_unicode(slot, c - kUnicodeChar, glyph);
+  switch (slot.map_kind) {
+    case CharMapKind::none:
+      return false;
+    case CharMapKind::big5:
+      return c.big5 != 0 && ttf_lookup(slot, static_cast<uint8_t>(c.big5 >> 8),
+                                       static_cast<uint8_t>(c.big5), glyph);
+    case CharMapKind::unicode_bmp:
+    case CharMapKind::unicode_full:
+      break;
+  }
+  if (ttf_lookup_unicode(slot, c.code_point, glyph)) return true;
+  return c.big5 != 0 && ttf_lookup_unicode(slot,
+                                           big5_private_use(static_cast<uint8_t>(c.big5 >> 8),
+                                                            static_cast<uint8_t>(c.big5)),
+                                           glyph);
 }
 
 GlyphLoad font_load_glyph(Fonts& fonts, int16_t id, uint16_t glyph, size_t max_points, Outline& out,

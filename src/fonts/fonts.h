@@ -20,30 +20,18 @@
 #include <utility>
 #include <vector>
 
+#include "base/character.h"
 #include "fonts/font_discovery.h"
 #include "fonts/font_slot.h"
 #include "fonts/freetype.h"
 #include "fonts/outline.h"
 #include "fonts/reader.h"
 
-// A character the text asks a font for: a Big5 code, lead << 8 | trail, or
-// a Unicode code point, kUnicodeChar + the code point.
-using CharCode = uint32_t;
-constexpr CharCode kUnicodeChar = 0x10000;
-constexpr CharCode kCharCodeEnd = kUnicodeChar + 0x110000;
+// A character the text asks a font for is kept by its key (CharCode,
+// base/character.h): a Big5 code, or kUnicodeChar + the code point.
 
-constexpr CharCode big5_char(uint8_t lead, uint8_t trail) {
-  return static_cast<CharCode>(lead) << 8 | trail;
-}
-constexpr CharCode unicode_char(uint32_t code_point) {
-  return kUnicodeChar + code_point;
-}
-constexpr bool is_big5_char(CharCode c) {
-  return c < kUnicodeChar;
-}
-
-// The Unicode code point of a character: a Big5 code through the Big5 to
-// Unicode table (0 when it has none), a Unicode character as it is.
+// The Unicode code point of a key: a Big5 code through the Big5 to Unicode
+// table (0 when it has none), a Unicode character as it is.
 uint32_t char_unicode(CharCode c);
 
 // The font slots: ids 0..39 are the font table; the fallback fonts take
@@ -78,7 +66,7 @@ struct Fallbacks {
 struct MissingTally {
   std::vector<uint64_t> seen;
   size_t count = 0;
-  std::vector<CharCode> first;
+  std::vector<Character> first;
 };
 
 // Everything the room keeps for a run.
@@ -152,12 +140,12 @@ FallbacksOpened fonts_open_fallbacks(Fonts& fonts);
 
 // The k-th fallback font for the character (0 first), open; -1 when there
 // is no k-th. A font opened for it may have notes to show (appended).
-int16_t font_fallback(Fonts& fonts, CharCode c, size_t k, std::vector<std::string>* notes);
+int16_t font_fallback(Fonts& fonts, const Character& c, size_t k, std::vector<std::string>* notes);
 
 // ---- Characters without glyphs ---------------------------------------------------
 
 // Counts a character that no font drew, under the font of the text.
-void font_count_missing(Fonts& fonts, int16_t id, CharCode c);
+void font_count_missing(Fonts& fonts, int16_t id, const Character& c);
 
 // One line per font whose characters had no glyph: how many characters,
 // and the first few codes.
@@ -166,7 +154,10 @@ std::vector<std::string> font_missing_report(const Fonts& fonts);
 void font_missing_forget(Fonts& fonts);
 
 // The glyph the font has for the character; false when its map gives none.
-bool font_glyph_of(const Fonts& fonts, int16_t id, CharCode c, uint16_t* glyph);
+// A face with a Big5 map is asked for the Big5 code; one with a Unicode
+// map for the code point, then for a Big5 code's private-use code point
+// (where the fonts of the Big5 era keep what Unicode lacked).
+bool font_glyph_of(const Fonts& fonts, int16_t id, const Character& c, uint16_t* glyph);
 
 enum class GlyphLoad : uint8_t {
   ok,               // the outline is in `out`

@@ -13,15 +13,16 @@ constexpr size_t kCodesShown = 5;
 
 // "F9FE (U+2593)", "8140" for a Big5 code without a Unicode character,
 // "U+4E00" for a Unicode character.
-std::string code_text(CharCode c) {
+std::string code_text(const Character& c) {
   char text[32];
-  const uint32_t u = char_unicode(c);
-  if (!is_big5_char(c))
+  const unsigned u = c.code_point;
+  const unsigned big5 = c.big5;
+  if (big5 == 0)
     std::snprintf(text, sizeof text, "U+%04X", u);
   else if (u == 0)
-    std::snprintf(text, sizeof text, "%04X", c);
+    std::snprintf(text, sizeof text, "%04X", big5);
   else
-    std::snprintf(text, sizeof text, "%04X (U+%04X)", c, u);
+    std::snprintf(text, sizeof text, "%04X (U+%04X)", big5, u);
   return text;
 }
 
@@ -31,7 +32,8 @@ void font_missing_forget(Fonts& fonts) {
   std::vector<MissingTally>().swap(fonts.missing);
 }
 
-void font_count_missing(Fonts& fonts, int16_t id, CharCode c) {
+void font_count_missing(Fonts& fonts, int16_t id, const Character& ch) {
+  const CharCode c = char_key(ch);
   if (id < 0 || c >= kCharCodeEnd) return;
   const size_t f = static_cast<size_t>(id);
   if (f >= fonts.missing.size()) fonts.missing.resize(f + 1);
@@ -42,7 +44,7 @@ void font_count_missing(Fonts& fonts, int16_t id, CharCode c) {
   if (word & bit) return;
   word |= bit;
   ++m.count;
-  if (m.first.size() < kCodesShown) m.first.push_back(c);
+  if (m.first.size() < kCodesShown) m.first.push_back(ch);
 }
 
 std::vector<std::string> font_missing_report(const Fonts& fonts) {

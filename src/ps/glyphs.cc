@@ -10,28 +10,6 @@
 
 namespace {
 
-// ---- The record of procedures written ------------------------------------------
-
-// The word of a character's bit, or nullptr when the font has no bits.
-uint64_t* defined_word(DefinedGlyphs& defined, int16_t font, CharCode c, bool make) {
-  if (c >= kCharCodeEnd) return nullptr;
-  if (font == defined.last_font) return defined.last_bits + (c >> 6);
-  if (font < 0) return nullptr;
-  const size_t f = static_cast<size_t>(font);
-  if (f >= defined.bits.size()) {
-    if (!make) return nullptr;
-    defined.bits.resize(f + 1);
-  }
-  std::vector<uint64_t>& bits = defined.bits[f];
-  if (bits.empty()) {
-    if (!make) return nullptr;
-    bits.assign(kCharCodeEnd / 64, 0);
-  }
-  defined.last_font = font;
-  defined.last_bits = bits.data();
-  return defined.last_bits + (c >> 6);
-}
-
 // ---- The glyph in hand -------------------------------------------------------------
 
 FontReports& reports_of(PsWriter& w, int16_t font) {
@@ -51,40 +29,7 @@ void report_too_large(PsWriter& w, int16_t font, uint16_t glyph) {
 
 }  // namespace
 
-bool glyph_defined(DefinedGlyphs& defined, int16_t font, CharCode c) {
-  uint64_t* word = defined_word(defined, font, c, true);
-  if (word == nullptr) return false;
-  const uint64_t bit = uint64_t{1} << (c & 63);
-  if (*word & bit) return true;
-  *word |= bit;
-  ++defined.count;
-  return false;
-}
-
-void glyph_forget(DefinedGlyphs& defined, int16_t font, CharCode c) {
-  uint64_t* word = defined_word(defined, font, c, false);
-  const uint64_t bit = uint64_t{1} << (c & 63);
-  if (word == nullptr || (*word & bit) == 0) return;
-  *word &= ~bit;
-  --defined.count;
-}
-
-std::vector<DefinedGlyph> glyphs_defined_list(const DefinedGlyphs& defined) {
-  std::vector<DefinedGlyph> list;
-  list.reserve(defined.count);
-  for (size_t f = 0; f < defined.bits.size(); ++f) {
-    const std::vector<uint64_t>& bits = defined.bits[f];
-    for (size_t w = 0; w < bits.size(); ++w) {
-      for (uint64_t word = bits[w]; word != 0; word &= word - 1) {
-        const int bit = __builtin_ctzll(word);
-        list.push_back(DefinedGlyph{static_cast<int16_t>(f), static_cast<CharCode>(w * 64 + bit)});
-      }
-    }
-  }
-  return list;
-}
-
-bool glyph_load(PsWriter& w, int16_t font, CharCode c) {
+bool glyph_load(PsWriter& w, int16_t font, const Character& c) {
   uint16_t glyph = 0;
   if (!font_glyph_of(w.fonts, font, c, &glyph)) return false;
   std::string why;
@@ -140,12 +85,12 @@ bool scale_reads_zero(double v, bool em) {
 }  // namespace
 
 bool glyph_scale_writable_for(PsWriter& w, int16_t font) {
-  const Style& s = w.style;
+  const GlyphStyle& s = w.glyph;
   ScaleCheck& last = w.scale_check;
   const FontMetrics m = font_metrics(w.fonts, font);
-  const double sx = static_cast<double>(s.font_size_x) / m.cell_width;
-  const double sy = static_cast<double>(s.font_size_y) / m.cell_height;
-  last = ScaleCheck{font, s.font_size_x, s.font_size_y,
+  const double sx = static_cast<double>(s.cell_x) / m.cell_width;
+  const double sy = static_cast<double>(s.cell_y) / m.cell_height;
+  last = ScaleCheck{font, s.cell_x, s.cell_y,
                     !scale_reads_zero(sx, m.em_cell) && !scale_reads_zero(sy, m.em_cell)};
   if (!last.writable) {
     FontReports& said = reports_of(w, font);
@@ -154,7 +99,7 @@ bool glyph_scale_writable_for(PsWriter& w, int16_t font) {
       report_message(w.report,
                      font_label(w.fonts, font) + ": its cell of " + std::to_string(m.cell_width) +
                          " by " + std::to_string(m.cell_height) + " units cannot be drawn at " +
-                         std::to_string(s.font_size_x) + " by " + std::to_string(s.font_size_y) +
+                         std::to_string(s.cell_x) + " by " + std::to_string(s.cell_y) +
                          " points (its scale would be written as 0); such characters are left as"
                          " empty cells");
     }
@@ -183,22 +128,22 @@ void append_scale(std::string& to, double v, bool em) {
 // What glyph_begin writes after the pen depends only on the sizes, the
 // cell and the slant: it is formatted once for each combination met last.
 const std::string& glyph_begin_tail(PsWriter& w, const FontMetrics& m) {
-  const Style& s = w.style;
+  const GlyphStyle& s = w.glyph;
   BeginTail& t = w.begin_tail;
   const double width = m.cell_width, height = m.cell_height;
-  if (t.fx == s.font_size_x && t.fy == s.font_size_y && t.width == width && t.height == height &&
+  if (t.fx == s.cell_x && t.fy == s.cell_y && t.width == width && t.height == height &&
       t.em == m.em_cell && t.italic == s.italic &&
       (!s.italic || (t.italic_x == s.italic_x && t.italic_y == s.italic_y)))
     return t.text;
-  t.fx = s.font_size_x;
-  t.fy = s.font_size_y;
+  t.fx = s.cell_x;
+  t.fy = s.cell_y;
   t.width = width;
   t.height = height;
   t.em = m.em_cell;
   t.italic = s.italic;
   t.italic_x = s.italic_x;
   t.italic_y = s.italic_y;
-  const double fx = s.font_size_x, fy = s.font_size_y;
+  const double fx = s.cell_x, fy = s.cell_y;
   std::string& text = t.text;
   text = " tr ";
   append_fixed(text, fx / 2, 2);
@@ -206,9 +151,9 @@ const std::string& glyph_begin_tail(PsWriter& w, const FontMetrics& m) {
   append_fixed(text, fy / 2, 2);
   text += " tr rd rt ";
   // The negation is taken on the integer size, so a size of 0 gives 0.00.
-  append_fixed(text, static_cast<double>(-s.font_size_x) / 2, 2);
+  append_fixed(text, static_cast<double>(-s.cell_x) / 2, 2);
   text += ' ';
-  append_fixed(text, static_cast<double>(-s.font_size_y) / 2, 2);
+  append_fixed(text, static_cast<double>(-s.cell_y) / 2, 2);
   text += " tr\ns ";
   append_scale(text, fx / width, m.em_cell);
   text += ' ';
@@ -248,19 +193,20 @@ void glyph_draw(PsWriter& w, int16_t font, CharCode c) {
 }
 
 void glyph_end(PsWriter& w) {
-  out_str(w.sink, w.style.outlined ? " o r\n" : " u r\n");
+  out_str(w.sink, w.glyph.outlined ? " o r\n" : " u r\n");
   out_str(w.sink, "r ");
 }
 
-bool draw_glyph(PsWriter& w, int16_t font, CharCode c, float x, float y) {
+bool draw_glyph(PsWriter& w, int16_t font, const Character& ch, float x, float y) {
   if (!glyph_scale_writable(w, font)) return false;
+  const CharCode c = char_key(ch);
   if (glyph_defined(w.defined, font, c)) {
     glyph_begin(w, x, y, font);
     glyph_draw(w, font, c);
     glyph_end(w);
     return true;
   }
-  if (!glyph_load(w, font, c)) {
+  if (!glyph_load(w, font, ch)) {
     glyph_forget(w.defined, font, c);
     return false;
   }
@@ -269,5 +215,15 @@ bool draw_glyph(PsWriter& w, int16_t font, CharCode c, float x, float y) {
   glyph_draw(w, font, c);
   glyph_release(w);
   glyph_end(w);
+  return true;
+}
+
+bool glyph_drawable_now(PsWriter& w, int16_t font, const Character& ch) {
+  if (!glyph_scale_writable(w, font)) return false;
+  const CharCode c = char_key(ch);
+  if (glyph_in(w.defined, font, c) || glyph_in(w.loadable, font, c)) return true;
+  if (!glyph_load(w, font, ch)) return false;
+  glyph_release(w);
+  glyph_defined(w.loadable, font, c);
   return true;
 }

@@ -19,12 +19,11 @@ void write_rgb(PsWriter& w, int16_t red, int16_t green, int16_t blue) {
   out_str(o, " setrgbcolor\n");
 }
 
-void write_colour(PsWriter& w) {
-  const Style& s = w.style;
-  if (s.use_rgb == 1)
-    write_rgb(w, s.red, s.green, s.blue);
+void write_colour(PsWriter& w, const Colour& colour) {
+  if (colour.rgb)
+    write_rgb(w, colour.red, colour.green, colour.blue);
   else
-    write_gray(w, s.gray);
+    write_gray(w, colour.gray);
 }
 
 void write_line_width(PsWriter& w, float width) {
@@ -39,24 +38,24 @@ void write_rotation(PsWriter& w, int16_t deg) {
   out_str(w.sink, "} def\n");
 }
 
-void define_grid_macro(PsWriter& w) {
+void define_grid_macro(PsWriter& w, int16_t cell_x, int16_t cell_y) {
   Sink& o = w.sink;
   out_str(o, "/g {translate 0 0 moveto ");
-  out_int(o, w.style.font_size_x);
+  out_int(o, cell_x);
   out_str(o, " 0 rlt 0 ");
-  out_int(o, w.style.font_size_y);
+  out_int(o, cell_y);
   out_str(o, " rlt ");
-  out_int(o, -w.style.font_size_x);
+  out_int(o, -cell_x);
   out_str(o, " 0 rlt closepath stroke} def\n");
 }
 
-void note_prologue_state(PsWriter& w) {
-  w.prologue_state = PrologueState{w.style.font_size_x, w.style.font_size_y, w.style.rotate_deg};
+void note_prologue_state(PsWriter& w, int16_t cell_x, int16_t cell_y, int16_t rotation) {
+  w.prologue_state = PrologueState{cell_x, cell_y, rotation};
 }
 
-void write_definitions_since_prologue(PsWriter& w) {
-  const Style& s = w.style;
+void write_definitions_since_prologue(PsWriter& w, int16_t cell_x, int16_t cell_y,
+                                      int16_t rotation) {
   const PrologueState& p = w.prologue_state;
-  if (s.font_size_x != p.fx || s.font_size_y != p.fy) define_grid_macro(w);
-  if (s.rotate_deg != p.rotate) write_rotation(w, s.rotate_deg);
+  if (cell_x != p.fx || cell_y != p.fy) define_grid_macro(w, cell_x, cell_y);
+  if (rotation != p.rotate) write_rotation(w, rotation);
 }

@@ -54,7 +54,7 @@ void out_int_ceil(PsWriter& w, double v) {
 // The macros every document defines, after its header comments.
 void write_macros(PsWriter& w) {
   const Options& s = w.options;
-  const Style& style = w.style;
+  const Style& style = s.style;
   out_str(w.sink, kFixedMacros);
   if (w.facts.unicode_text) out_str(w.sink, kLatin1Macros);
   write_rotation(w, style.rotate_deg);
@@ -113,7 +113,7 @@ void write_macros(PsWriter& w) {
   out_str(w.sink, " tr} def\n");
   out_str(w.sink, "/hdp {r s 0 0 moveto} def\n");
   out_str(w.sink, "/ft {showpage} def\n");
-  note_prologue_state(w);
+  note_prologue_state(w, style.font_size_x, style.font_size_y, style.rotate_deg);
 }
 
 void write_command_comment(PsWriter& w, const std::vector<std::string>& command) {
@@ -210,7 +210,7 @@ void write_standalone_prologue(PsWriter& w, const std::string& title,
     out_char(w.sink, '\n');
   }
   out_str(w.sink, "%%LanguageLevel: 2\n%%Pages: (atend)\n%%PageOrder: Ascend\n%%Orientation: ");
-  out_str(w.sink, w.style.landscape ? "Landscape" : "Portrait");
+  out_str(w.sink, w.options.style.landscape ? "Landscape" : "Portrait");
   out_str(w.sink, "\n%%EndComments\n%%BeginProlog\n");
   write_macros(w);
   write_type3_prologue(w);
@@ -228,7 +228,7 @@ void write_standalone_prologue(PsWriter& w, const std::string& title,
   out_str(w.sink, "/pdfmark where {pop [ /Title ");
   out_text_string(w, title);
   out_str(w.sink, " /Creator (KIVO 1.30) /DOCINFO pdfmark} if\n");
-  write_rgb(w, w.style.red, w.style.green, w.style.blue);
+  write_rgb(w, w.options.style.red, w.options.style.green, w.options.style.blue);
   out_str(w.sink, "s\n%%EndSetup\n");
 }
 
@@ -253,9 +253,9 @@ void write_prologue(PsWriter& w, const std::string& title,
   out_char(w.sink, ' ');
   out_f2(w.sink, s.paper_length);
   out_str(w.sink, "\n%%Pages: (atend)\n%%Orientation: ");
-  out_str(w.sink, w.style.landscape ? "Landscape" : "Portrait");
+  out_str(w.sink, w.options.style.landscape ? "Landscape" : "Portrait");
   out_str(w.sink, "\n%%EndComments\n");
-  write_rgb(w, w.style.red, w.style.green, w.style.blue);
+  write_rgb(w, w.options.style.red, w.options.style.green, w.options.style.blue);
   out_str(w.sink, "s\n");
 }
 

@@ -48,7 +48,7 @@ void close_grid_run(PsWriter& w) {
 // keeping the current point the stroke would end), so that the run can go
 // on from where it ended.
 void out_shown_so_far(PsWriter& w) {
-  out_str(w.sink, w.style.outlined == 1 ? ") true charpath currentpoint stroke moveto " : ") c ");
+  out_str(w.sink, w.english_outlined ? ") true charpath currentpoint stroke moveto " : ") c ");
 }
 
 void append_escaped(std::string& text, unsigned char ch) {
@@ -110,8 +110,7 @@ void put_run_spaces(PsWriter& w, long n) {
   w.string_bytes = 0;
 }
 
-void put_grid_char(PsWriter& w, float x, float y, unsigned char ch) {
-  if (ps_muted(w)) return;
+void put_grid_char(PsWriter& w, float x, float y, unsigned char ch, bool outlined) {
   GridRun& grid = w.grid;
   long h = 0;
   const bool placed = hundredths_of(x, &h);
@@ -125,6 +124,7 @@ void put_grid_char(PsWriter& w, float x, float y, unsigned char ch) {
     if (ch == ' ') return;
     if (!placed) {
       // The form of the default mode, which takes any number.
+      w.english_outlined = outlined;
       open_run(w, x, y);
       put_run_char(w, ch);
       close_run(w);
@@ -134,7 +134,7 @@ void put_grid_char(PsWriter& w, float x, float y, unsigned char ch) {
     grid.pitch = 0;
     grid.count = 0;
     grid.y = y;
-    grid.outlined = w.style.outlined == 1;
+    grid.outlined = outlined;
     grid.text.clear();
     w.open_kind = RunKind::grid;
   }
@@ -150,7 +150,7 @@ void write_grid_run_prologue(PsWriter& w) {
   // positions are whole hundredths until they are divided, so none drifts
   // (show's own advances, as xshow's, add up in device space and move
   // characters by a pixel here and there).
-  const double raise = w.style.font_size_y / 12.0;
+  const double raise = w.options.style.font_size_y / 12.0;
   out_str(w.sink, "/kE {4 1 roll ");
   out_f2(w.sink, raise);
   out_str(w.sink,
@@ -177,7 +177,7 @@ void close_run(PsWriter& w) {
     case RunKind::english:
       break;
   }
-  out_str(w.sink, w.style.outlined == 1 ? ") co r\n" : ") c r\n");
+  out_str(w.sink, w.english_outlined ? ") co r\n" : ") c r\n");
   w.open_kind = RunKind::none;
 }
 
@@ -209,13 +209,13 @@ void draw_polyline(PsWriter& w, float x1, float y1, float x2, float y2, float x3
   out_str(w.sink, "a\n");
 }
 
-void select_english_font(PsWriter& w) {
-  const std::string name = english_font_name(w.options.english_fonts, w.style);
+void select_english_font(PsWriter& w, const EnglishFont& font) {
+  const std::string& name = font.name;
   std::vector<std::string>& used = w.english_fonts_used;
   if (std::find(used.begin(), used.end(), name) == used.end()) used.push_back(name);
   out_char(w.sink, '/');
   out_str(w.sink, name);
   out_str(w.sink, w.facts.unicode_text ? " kl " : " findfont ");
-  out_int(w.sink, w.style.font_size_y);
+  out_int(w.sink, font.size);
   out_str(w.sink, " scalefont setfont\n");
 }

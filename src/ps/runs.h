@@ -19,7 +19,7 @@ inline bool run_is_open(const PsWriter& w) {
   return w.open_kind != RunKind::none;
 }
 
-// Opens an English run at the pen (x, y).
+// Opens an English run at the pen (x, y), outlined as w.english_outlined.
 void open_run(PsWriter& w, float x, float y);
 // Appends one byte to the open English run; '(', ')' and '\' get a
 // backslash. A string holds at most kRunStringMax bytes as written (the
@@ -53,7 +53,7 @@ inline size_t string_char_bytes(unsigned char ch) {
 // else the run is closed and the character begins one. A blank begins no
 // run. Written by kE (kO for outlined text), which write_grid_run_prologue
 // defines.
-void put_grid_char(PsWriter& w, float x, float y, unsigned char ch);
+void put_grid_char(PsWriter& w, float x, float y, unsigned char ch, bool outlined);
 void write_grid_run_prologue(PsWriter& w);
 
 // Writes the end of the open run, whichever it is; nothing when none is.
@@ -62,6 +62,6 @@ void close_run(PsWriter& w);
 void draw_grid_cell(PsWriter& w, float x, float y);
 void draw_segment(PsWriter& w, float x1, float y1, float x2, float y2);
 void draw_polyline(PsWriter& w, float x1, float y1, float x2, float y2, float x3, float y3);
-// Selects the style's English font (and records it among the fonts the
-// document needs, w.english_fonts_used).
-void select_english_font(PsWriter& w);
+// Selects the English font (and records it among the fonts the document
+// needs, w.english_fonts_used).
+void select_english_font(PsWriter& w, const EnglishFont& font);

@@ -76,10 +76,6 @@ const char* const kType3UnicodePrologue =
 // A packed font has every code.
 constexpr unsigned kPackSize = 256;
 
-uint64_t key_of(int16_t font, CharCode c) {
-  return static_cast<uint64_t>(static_cast<uint16_t>(font)) << 32 | c;
-}
-
 // The most characters one show takes; a longer run is shown in parts.
 constexpr size_t kRunMax = 256;
 
@@ -173,23 +169,22 @@ void define_lead_font(PsWriter& w, int16_t font, uint32_t block) {
   t.blocks[static_cast<size_t>(font)].set(block);
 }
 
-void write_matrix_if_changed(PsWriter& w, int16_t font) {
-  const Style& s = w.style;
+void write_matrix_if_changed(PsWriter& w, int16_t font, const GlyphStyle& s) {
   const FontMetrics m = font_metrics(w.fonts, font);
-  MatrixKey key{s.font_size_x, s.font_size_y, s.rotate_deg,  s.italic, s.italic_x,
-                s.italic_y,    m.cell_width,  m.cell_height, m.em_cell};
+  MatrixKey key{s.cell_x,   s.cell_y,     s.rotation,    s.italic, s.italic_x,
+                s.italic_y, m.cell_width, m.cell_height, m.em_cell};
   if (!s.italic) key.italic_x = key.italic_y = 0;
   if (w.type3.matrix_written == key) return;
   w.type3.matrix_written = key;
-  const double fx = s.font_size_x, fy = s.font_size_y;
+  const double fx = s.cell_x, fy = s.cell_y;
   out_str(w.sink, "/kM ");
   out_f2(w.sink, fx / 2);
   out_char(w.sink, ' ');
   out_f2(w.sink, fy / 2);
   out_char(w.sink, ' ');
-  out_f2(w.sink, static_cast<double>(-s.font_size_x) / 2);
+  out_f2(w.sink, static_cast<double>(-s.cell_x) / 2);
   out_char(w.sink, ' ');
-  out_f2(w.sink, static_cast<double>(-s.font_size_y) / 2);
+  out_f2(w.sink, static_cast<double>(-s.cell_y) / 2);
   out_char(w.sink, ' ');
   // "%.3f" for a font box, as the Big5 fonts have always been written; six
   // significant digits for an em box.
@@ -217,7 +212,7 @@ struct GlyphPlace {
 };
 GlyphPlace place_of(const Type3State& t, int16_t font, CharCode c) {
   if (!t.pack_places.empty()) {
-    const auto it = t.pack_places.find(key_of(font, c));
+    const auto it = t.pack_places.find(glyph_set_key(font, c));
     if (it != t.pack_places.end())
       return GlyphPlace{kPackBlocks + it->second.pack, it->second.code};
   }
@@ -251,16 +246,15 @@ double glyph_advance(const PsWriter& w, int16_t font) {
 // glyphs' own advances: they make the run's pitch to within a hair (so
 // that 256 glyphs drift by less than a hundredth of a point), and neither
 // a rotation nor a slant turns them off the line.
-bool advance_is_pitch(PsWriter& w, int16_t font, float pitch) {
-  const Style& s = w.style;
-  if (s.rotate_deg != 0 || (s.italic && s.italic_y != 0)) return false;
+bool advance_is_pitch(PsWriter& w, int16_t font, float pitch, const GlyphStyle& s) {
+  if (s.rotation != 0 || (s.italic && s.italic_y != 0)) return false;
   AdvanceCheck& last = w.type3.advance_check;
-  if (last.font == font && last.size_x == s.font_size_x && last.pitch == pitch) return last.answer;
+  if (last.font == font && last.size_x == s.cell_x && last.pitch == pitch) return last.answer;
   const FontMetrics m = font_metrics(w.fonts, font);
-  const double scale = as_written(static_cast<double>(s.font_size_x) / m.cell_width,
-                                  m.em_cell ? format_g6 : format_3);
+  const double scale =
+      as_written(static_cast<double>(s.cell_x) / m.cell_width, m.em_cell ? format_g6 : format_3);
   const double advance = as_written(glyph_advance(w, font), format_g6) * scale;
-  last = AdvanceCheck{font, s.font_size_x, pitch, std::fabs(advance - pitch) <= 4e-5};
+  last = AdvanceCheck{font, s.cell_x, pitch, std::fabs(advance - pitch) <= 4e-5};
   return last.answer;
 }
 
@@ -290,20 +284,27 @@ void pack_glyphs(Type3State& t, const std::vector<DefinedGlyph>& glyphs) {
   std::vector<std::vector<CodeNames>>& pack_names = t.pack_names;
   pack_places.clear();
   pack_names.clear();
-  std::vector<std::vector<std::pair<uint32_t, CharCode>>> by_font;
+  // The uses and the code point a glyph was drawn for; the code point of
+  // its key for one no first pass drew.
+  struct Packed {
+    uint32_t uses;
+    CharCode code;
+    uint32_t code_point;
+  };
+  std::vector<std::vector<Packed>> by_font;
   for (const DefinedGlyph& g : glyphs) {
-    const uint32_t u = char_unicode(g.code);
-    if (!is_big5_char(g.code) && u > 0xFFFF) continue;
+    const auto it = t.glyph_uses.find(glyph_set_key(g.font, g.code));
+    const GlyphUse use = it == t.glyph_uses.end() ? GlyphUse{0, char_unicode(g.code)} : it->second;
+    if (!is_big5_char(g.code) && use.code_point > 0xFFFF) continue;
     const size_t f = static_cast<size_t>(g.font);
     if (f >= by_font.size()) by_font.resize(f + 1);
-    const auto it = t.glyph_uses.find(key_of(g.font, g.code));
-    by_font[f].push_back({it == t.glyph_uses.end() ? 0 : it->second, g.code});
+    by_font[f].push_back({use.uses, g.code, use.code_point});
   }
   pack_names.resize(by_font.size());
   for (size_t f = 0; f < by_font.size(); ++f) {
-    std::vector<std::pair<uint32_t, CharCode>>& list = by_font[f];
+    std::vector<Packed>& list = by_font[f];
     std::stable_sort(list.begin(), list.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+                     [](const Packed& a, const Packed& b) { return a.uses > b.uses; });
     if (list.size() > static_cast<size_t>(kPackMax) * kPackSize) list.resize(kPackMax * kPackSize);
     std::vector<uint32_t> taken;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -313,12 +314,12 @@ void pack_glyphs(Type3State& t, const std::vector<DefinedGlyph>& glyphs) {
         pack_names[f].push_back({});
         taken.clear();
       }
-      const CharCode c = list[i].second;
-      uint32_t u = char_unicode(c);
+      const CharCode c = list[i].code;
+      uint32_t u = list[i].code_point;
       if (u != 0 && std::find(taken.begin(), taken.end(), u) != taken.end()) u = 0;
       if (u != 0) taken.push_back(u);
       pack_names[f][pack][code] = u;
-      pack_places[key_of(static_cast<int16_t>(f), c)] = PackPlace{pack, code};
+      pack_places[glyph_set_key(static_cast<int16_t>(f), c)] = PackPlace{pack, code};
     }
   }
 }
@@ -326,15 +327,11 @@ void pack_glyphs(Type3State& t, const std::vector<DefinedGlyph>& glyphs) {
 // Reads the glyph and writes its procedure and its entry in the Type 3
 // fonts of its block (defined first if they are not yet); false when the
 // font has no drawable glyph for it, nothing written.
-bool define_glyph(PsWriter& w, int16_t font, CharCode c) {
+bool define_glyph(PsWriter& w, int16_t font, const Character& ch) {
+  const CharCode c = char_key(ch);
   const GlyphPlace at = place_of(w.type3, font, c);
   const uint32_t block = at.block;
-  if (!glyph_load(w, font, c)) return false;
-  if (ps_muted(w)) {
-    // A pass that only lays out: whether the glyph can be drawn is all.
-    glyph_release(w);
-    return true;
-  }
+  if (!glyph_load(w, font, ch)) return false;
   if (!w.type3.blocks[static_cast<size_t>(font)].test(block)) define_lead_font(w, font, block);
   const std::vector<int16_t>& numbers = w.path.numbers;
   const int16_t box[4] = {numbers[0], numbers[1], numbers[2], numbers[3]};
@@ -356,7 +353,7 @@ void start_run(PsWriter& w, int16_t font, uint32_t block, float x, float y, floa
   ChineseRun& run = w.type3.run;
   run.font = font;
   run.block = block;
-  run.outlined = w.style.outlined == 1;
+  run.style = w.glyph;
   run.x = x;
   run.y = y;
   run.pitch = pitch;
@@ -368,7 +365,7 @@ void start_run(PsWriter& w, int16_t font, uint32_t block, float x, float y, floa
 }  // namespace
 
 void write_type3_prologue(PsWriter& w) {
-  const Style& s = w.style;
+  const Style& s = w.options.style;
   Type3State& t = w.type3;
   t.prologue_size_x = s.font_size_x;
   t.advance_check = AdvanceCheck{};
@@ -391,17 +388,18 @@ std::string type3_glyph_name(PsWriter& w, uint8_t lead, uint8_t trail) {
   return code_name(lead_names(w.type3, lead), trail);
 }
 
-bool type3_place_glyph(PsWriter& w, int16_t font, CharCode c, float x, float y, float pitch) {
+bool type3_place_glyph(PsWriter& w, int16_t font, const Character& ch, float x, float y,
+                       float pitch) {
   Type3State& t = w.type3;
+  const CharCode c = char_key(ch);
   const GlyphPlace at = place_of(t, font, c);
   const uint32_t block = at.block;
   const uint8_t trail = at.code;
   if (!glyph_scale_writable(w, font)) return false;
-  if (!glyph_defined(w.defined, font, c) && !define_glyph(w, font, c)) {
+  if (!glyph_defined(w.defined, font, c) && !define_glyph(w, font, ch)) {
     glyph_forget(w.defined, font, c);
     return false;
   }
-  if (ps_muted(w)) ++t.glyph_uses[key_of(font, c)];  // the first pass counts
   // A run is shown with one Type 3 font: it ends where the block changes.
   ChineseRun& run = t.run;
   if (run.open && (run.font != font || run.block != block || run.codes.size() >= kRunMax))
@@ -416,16 +414,16 @@ void type3_close_run(PsWriter& w) {
   if (!run.open) return;
   run.open = false;
   w.open_kind = RunKind::none;
-  if (ps_muted(w)) return;
-  write_matrix_if_changed(w, run.font);
-  out_str(w.sink, run.outlined ? "s kM /kg" : "s kM /kf");
+  write_matrix_if_changed(w, run.font, run.style);
+  out_str(w.sink, run.style.outlined ? "s kM /kg" : "s kM /kf");
   out_str(w.sink, lead_suffix(run.font, run.block));
   out_str(w.sink, " findfont exch makefont setfont ");
   out_f2(w.sink, run.x);
   out_char(w.sink, ' ');
   out_f2(w.sink, run.y);
   // A run at its glyphs' advances is one string for a PDF converter too.
-  const bool by_advance = run.codes.size() == 1 || advance_is_pitch(w, run.font, run.pitch);
+  const bool by_advance =
+      run.codes.size() == 1 || advance_is_pitch(w, run.font, run.pitch, run.style);
   if (!by_advance) {
     out_char(w.sink, ' ');
     out_f2(w.sink, run.pitch);
@@ -438,8 +436,15 @@ void type3_close_run(PsWriter& w) {
 void type3_write_document_glyphs(PsWriter& w) {
   const std::vector<DefinedGlyph> glyphs = glyphs_defined_list(w.defined);
   pack_glyphs(w.type3, glyphs);
-  for (const DefinedGlyph& g : glyphs)
-    if (!define_glyph(w, g.font, g.code)) glyph_forget(w.defined, g.font, g.code);
+  for (const DefinedGlyph& g : glyphs) {
+    // The character as the first pass drew it.
+    const auto use = w.type3.glyph_uses.find(glyph_set_key(g.font, g.code));
+    const uint32_t code_point =
+        use != w.type3.glyph_uses.end() ? use->second.code_point : char_unicode(g.code);
+    const Character c{code_point,
+                      is_big5_char(g.code) ? static_cast<uint16_t>(g.code) : uint16_t{0}};
+    if (!define_glyph(w, g.font, c)) glyph_forget(w.defined, g.font, g.code);
+  }
 }
 
 void type3_page_start(PsWriter& w) {

@@ -22,7 +22,8 @@ void write_type3_prologue(PsWriter& w);
 // Places one character at the pen (x, y), into the Chinese run that is
 // open or a new one whose cells are pitch apart. False when the font has
 // no drawable glyph for the code: then nothing is written.
-bool type3_place_glyph(PsWriter& w, int16_t font, CharCode c, float x, float y, float pitch);
+bool type3_place_glyph(PsWriter& w, int16_t font, const Character& c, float x, float y,
+                       float pitch);
 
 // Writes the open Chinese run, if any. Called by close_run.
 void type3_close_run(PsWriter& w);

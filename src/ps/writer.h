@@ -1,7 +1,7 @@
-// The PostScript writer: the record of everything the ps room keeps while
-// it writes a document (or, muted, while a first pass lays one out), and
-// the parts of the run it writes for. One record for each pass; what a
-// first pass learnt is handed on to the second (ps_carry_over).
+// The PostScript writer: the page writer (page/page_writer.h) that writes
+// PostScript, with the record of everything the ps room keeps while it
+// writes a document. One for the document; a two-pass document's second
+// pass begins with what the first counted (begin_pass).
 #pragma once
 
 #include <array>
@@ -19,6 +19,8 @@
 #include "base/sink.h"
 #include "fonts/fonts.h"
 #include "fonts/outline.h"
+#include "page/glyph_set.h"
+#include "page/page_writer.h"
 
 enum class RunKind : unsigned char { none, english, chinese, grid };
 
@@ -30,16 +32,6 @@ struct PathBuffer {
   std::vector<uint8_t> ops;
   int16_t reach_x_min = 0, reach_y_min = 0, reach_x_max = 0, reach_y_max = 0;
   bool reach_any = false;
-};
-
-// The record of glyph procedures written: a bit per (font, character), the
-// bits of a font made when it is first asked about (every Big5 code and
-// Unicode code point, 144 KB a font), with the font asked about last.
-struct DefinedGlyphs {
-  std::vector<std::vector<uint64_t>> bits;  // per font id
-  size_t count = 0;
-  int16_t last_font = -1;
-  uint64_t* last_bits = nullptr;
 };
 
 // What has been said of each font: one message for its first damaged
@@ -99,11 +91,11 @@ struct PackPlace {
   uint8_t code;
 };
 
-// The open run of Chinese glyphs.
+// The open run of Chinese glyphs, and the style of its glyphs.
 struct ChineseRun {
   int16_t font = 0;
   uint32_t block = 0;
-  bool outlined = false;
+  GlyphStyle style;
   float x = 0, y = 0, pitch = 0;
   std::string codes;  // the codes in the run's font
   bool open = false;
@@ -130,7 +122,7 @@ using CodeNames = std::array<uint32_t, 256>;
 struct Type3State {
   // Uses of each glyph counted by a first pass, and the packing made of
   // them: by (font, code).
-  std::unordered_map<uint64_t, uint32_t> glyph_uses;
+  std::unordered_map<uint64_t, GlyphUse> glyph_uses;
   std::unordered_map<uint64_t, PackPlace> pack_places;
   // The Unicode value naming each code of each packed font, per font id
   // (0: the name gXX).
@@ -150,23 +142,35 @@ struct Type3State {
 
 // ---- The writer ----------------------------------------------------------------------
 
-struct PsWriter {
+class PsWriter final : public PageWriter {
+ public:
+  PsWriter(Sink& sink, Reporter& report, Fonts& fonts, const Options& options,
+           const RunFacts& facts)
+      : sink(sink), report(report), fonts(fonts), options(options), facts(facts) {}
+  PsWriter(const PsWriter&) = delete;
+  PsWriter& operator=(const PsWriter&) = delete;
+
   Sink& sink;
   Reporter& report;
   Fonts& fonts;
   const Options& options;
   const RunFacts& facts;
-  const Style& style;  // the pass's current style
 
-  // The open run (runs.cc): asked before every character.
+  // What the writer was told last: the glyph being drawn, whether the open
+  // English run is outlined.
+  GlyphStyle glyph;
+  bool english_outlined = false;
+
+  // The open run (runs.cc): the writer's own, for what it writes.
   RunKind open_kind = RunKind::none;
   size_t string_bytes = 0;  // bytes in the open English run's string
   GridRun grid;
-  // The English fonts selected, each once, in the order met.
+  // The English fonts the document needs, each once, in the order met.
   std::vector<std::string> english_fonts_used;
   PrologueState prologue_state;
 
-  DefinedGlyphs defined;
+  GlyphSet defined;   // the glyphs whose procedures are written
+  GlyphSet loadable;  // glyphs found drawable and not yet defined
   std::vector<FontReports> reports;
   ScaleCheck scale_check;
   BeginTail begin_tail;
@@ -175,18 +179,45 @@ struct PsWriter {
 
   Type3State type3;
 
-  PsWriter(Sink& sink, Reporter& report, Fonts& fonts, const Options& options,
-           const RunFacts& facts, const Style& style)
-      : sink(sink), report(report), fonts(fonts), options(options), facts(facts), style(style) {}
-  PsWriter(const PsWriter&) = delete;
-  PsWriter& operator=(const PsWriter&) = delete;
+  void begin_pass(const PassRecord& counted) override;
+  void begin_document(const DocumentInfo& info) override;
+  void end_document(int32_t pages) override;
+  void begin_page(const PageStart& page) override;
+  void end_page(bool showpage) override;
+  void set_english_font(const EnglishFont& font) override;
+  void set_colour(const Colour& colour) override;
+  void set_line_width(float width) override;
+  void set_glyph_rotation(int16_t degrees) override;
+  void set_cell_size(int16_t cell_x, int16_t cell_y) override;
+  void english_begin(float x, float y, bool outlined) override;
+  void english_byte(unsigned char byte) override;
+  void english_glyph(const char* name) override;
+  void english_spaces(long n) override;
+  void english_end() override;
+  void grid_char(float x, float y, unsigned char byte, bool outlined) override;
+  void grid_end() override;
+  void centred_begin(float left, float right, double y) override;
+  void centred_byte(unsigned char byte) override;
+  void centred_end() override;
+  bool chinese_glyph(int16_t font, const Character& c, float x, float y, float pitch,
+                     const GlyphStyle& style) override;
+  void chinese_end() override;
+  bool glyph_drawable(int16_t font, const Character& c, const GlyphStyle& style) override;
+  void line(float x1, float y1, float x2, float y2) override;
+  void polyline(float x1, float y1, float x2, float y2, float x3, float y3) override;
+  void stroke_rect(float x1, float y1, float x2, float y2) override;
+  void fill_rect(float x, float y, float width, float height) override;
+  void grid_cell(float x, float y) override;
+  void pass_through_begin(float x, float y) override;
+  void pass_through_bytes(const char* data, size_t len) override;
+  void pass_through_end() override;
+  void eps_begin(const EpsPlacement& place) override;
+  void eps_bytes(const char* data, size_t len) override;
+  void eps_end(bool ended_line) override;
+
+ private:
+  // The centred line being written: the bytes its string holds so far,
+  // and whether the rest was left out.
+  size_t centred_written_ = 0;
+  bool centred_cut_ = false;
 };
-
-// What a first pass, muted, learnt for the second, which writes: the
-// glyphs its pages use and how often, and the English fonts they need.
-void ps_carry_over(PsWriter& to, PsWriter& from);
-
-// True while the writer is muted: a writer may skip its work.
-inline bool ps_muted(const PsWriter& w) {
-  return w.sink.muted;
-}

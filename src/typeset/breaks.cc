@@ -4,7 +4,6 @@
 #include <array>
 #include <vector>
 
-#include "base/big5_unicode.h"
 #include "base/report.h"
 #include "typeset/chinese.h"
 #include "typeset/english.h"
@@ -42,8 +41,7 @@ const float kEpsilon = 0.01f;
 
 float advance_of(Typesetter& t, const Item& item) {
   const Style& s = t.style;
-  if (item.kind == ItemKind::english)
-    return english_advance_of(t, static_cast<unsigned char>(item.value));
+  if (item.english) return english_advance_of(t, item.byte);
   return s.dist_x + static_cast<float>(s.font_size_x);
 }
 
@@ -51,17 +49,10 @@ void place_item(Typesetter& t, const Item& item) {
   bool& after_wrap = t.breaks.after_wrap;
   if (item.blank && after_wrap) return;
   after_wrap = item.blank && after_wrap;
-  switch (item.kind) {
-    case ItemKind::english:
-      place_english(t, static_cast<unsigned char>(item.value));
-      break;
-    case ItemKind::big5:
-      place_chinese(t, static_cast<uint8_t>(item.value >> 8), static_cast<uint8_t>(item.value));
-      break;
-    case ItemKind::unicode:
-      place_unicode(t, item.value, item.replacement);
-      break;
-  }
+  if (item.english)
+    place_english(t, item.byte);
+  else
+    place_character(t, item.character, item.counted);
 }
 
 void wrap_line(Typesetter& t) {
@@ -188,20 +179,11 @@ BreakClass break_class(uint32_t code_point) {
 
 void breaks_english(Typesetter& t, unsigned char ch) {
   const bool blank = ch == ' ';
-  take(t, Item{ItemKind::english, blank ? BreakClass::other : break_class(ch), !blank, blank, false,
-               ch});
+  take(t, Item{true, blank ? BreakClass::other : break_class(ch), !blank, blank, true, ch, {}});
 }
 
-void breaks_big5(Typesetter& t, uint8_t lead, uint8_t trail) {
-  // Lead bytes A4..C5 and C9..F9 hold characters only (C6..C8, the
-  // extensions, hold kana among them); punctuation is in A1..A3.
-  const bool character = (lead >= 0xA4 && lead <= 0xC5) || (lead >= 0xC9 && lead <= 0xF9);
-  const BreakClass cls = character ? BreakClass::other : break_class(big5_to_unicode(lead, trail));
-  take(t, Item{ItemKind::big5, cls, false, false, false, static_cast<uint32_t>(lead << 8 | trail)});
-}
-
-void breaks_unicode(Typesetter& t, uint32_t code_point, bool replacement) {
-  take(t, Item{ItemKind::unicode, break_class(code_point), false, false, replacement, code_point});
+void breaks_character(Typesetter& t, const Character& c, bool counted) {
+  take(t, Item{false, break_class(c.code_point), false, false, counted, 0, c});
 }
 
 void breaks_flush(Typesetter& t) {

@@ -29,11 +29,10 @@ inline bool breaks_take(const Typesetter& t) {
   return t.style.wrap_layout == 1 && t.style.relaxed == 0 && !t.breaks.placing;
 }
 
-// A character for the line breaking: an English byte, a Big5 pair or a
-// code point Big5 lacks.
+// A character for the line breaking: an English byte, or the character of
+// a Chinese cell, classed by its code point.
 void breaks_english(Typesetter& t, unsigned char ch);
-void breaks_big5(Typesetter& t, uint8_t lead, uint8_t trail);
-void breaks_unicode(Typesetter& t, uint32_t code_point, bool replacement);
+void breaks_character(Typesetter& t, const Character& c, bool counted);
 
 // Places what is held. Called before anything else is set or written (a
 // run's end, a code, a line end, a tab, a page end).

@@ -7,12 +7,11 @@
 
 #include "base/report.h"
 #include "fonts/fonts.h"
-#include "ps/glyphs.h"
-#include "ps/runs.h"
-#include "ps/type3.h"
 #include "typeset/breaks.h"
+#include "typeset/english.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
+#include "typeset/unicode.h"
 
 namespace {
 
@@ -56,14 +55,16 @@ const LineSymbol* line_symbol_of(uint8_t lead, uint8_t trail) {
   return nullptr;
 }
 
-// Draws the character at the pen in the font, as a procedure or into the
-// run of Chinese glyphs (-tp); false when the font has no glyph for it.
-bool draw_in(Typesetter& t, int16_t font, CharCode c) {
+// Draws the character at the pen in the font, in the run of Chinese
+// glyphs (which it opens or goes on in); false when the font has no glyph
+// for it.
+bool draw_in(Typesetter& t, int16_t font, const Character& c) {
   const Style& s = t.style;
-  if (t.options.type3_fonts == 1)
-    return type3_place_glyph(t.ps, font, c, t.layout.cur_x, t.layout.cur_y,
-                             static_cast<float>(s.font_size_x) + s.dist_x);
-  return draw_glyph(t.ps, font, c, t.layout.cur_x, t.layout.cur_y);
+  const bool drawn =
+      t.page.chinese_glyph(font, c, t.layout.cur_x, t.layout.cur_y,
+                           static_cast<float>(s.font_size_x) + s.dist_x, glyph_style_of(s));
+  if (drawn) t.open_run = OpenRun::chinese;
+  return drawn;
 }
 
 // How far a glyph at the current size and slant can reach from its cell's
@@ -138,50 +139,27 @@ inline bool glyph_lost(Typesetter& t) {
 
 void draw_line_piece(Typesetter& t, int kind) {
   const CellPoints p = cell_points(t);
-  PsWriter& w = t.ps;
-  switch (kind) {
-    case 1:
-      draw_segment(w, p.cx, p.cy, p.cx, p.ty);
-      break;
-    case 2:
-      draw_segment(w, p.cx, p.cy, p.cx, p.by);
-      break;
-    case 3:
-      draw_segment(w, p.cx, p.by, p.cx, p.ty);
-      break;
-    case 4:
-      draw_segment(w, p.lx, p.cy, p.cx, p.cy);
-      break;
-    case 5:
-      draw_segment(w, p.cx, p.cy, p.rx, p.cy);
-      break;
-    case 6:
-      draw_segment(w, p.lx, p.cy, p.rx, p.cy);
-      break;
-    default:
-      break;
-  }
+  // From and to of each piece: the centre to the top, to the bottom, the
+  // bottom to the top, the left to the centre, the centre to the right,
+  // the left to the right.
+  const float pieces[6][4] = {{p.cx, p.cy, p.cx, p.ty}, {p.cx, p.cy, p.cx, p.by},
+                              {p.cx, p.by, p.cx, p.ty}, {p.lx, p.cy, p.cx, p.cy},
+                              {p.cx, p.cy, p.rx, p.cy}, {p.lx, p.cy, p.rx, p.cy}};
+  if (kind < 1 || kind > 6) return;
+  const float* v = pieces[kind - 1];
+  t.page.line(v[0], v[1], v[2], v[3]);
 }
 
 void draw_corner_piece(Typesetter& t, int kind) {
   const CellPoints p = cell_points(t);
-  PsWriter& w = t.ps;
-  switch (kind) {
-    case 1:
-      draw_polyline(w, p.cx, p.by, p.cx, p.cy, p.rx, p.cy);
-      break;
-    case 2:
-      draw_polyline(w, p.cx, p.by, p.cx, p.cy, p.lx, p.cy);
-      break;
-    case 3:
-      draw_polyline(w, p.cx, p.ty, p.cx, p.cy, p.rx, p.cy);
-      break;
-    case 4:
-      draw_polyline(w, p.cx, p.ty, p.cx, p.cy, p.lx, p.cy);
-      break;
-    default:
-      break;
-  }
+  // From the bottom or the top through the centre to the right or the left.
+  const float corners[4][6] = {{p.cx, p.by, p.cx, p.cy, p.rx, p.cy},
+                               {p.cx, p.by, p.cx, p.cy, p.lx, p.cy},
+                               {p.cx, p.ty, p.cx, p.cy, p.rx, p.cy},
+                               {p.cx, p.ty, p.cx, p.cy, p.lx, p.cy}};
+  if (kind < 1 || kind > 4) return;
+  const float* v = corners[kind - 1];
+  t.page.polyline(v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 bool draw_line_symbol(Typesetter& t, uint8_t lead, uint8_t trail) {
@@ -205,11 +183,11 @@ namespace {
 // The cell of one character at the pen: a grid cell, or the character
 // drawn from the font or a fallback font. A character no font has is left
 // empty, and counted for the missing-character report when `counted`.
-void place_glyph_cell(Typesetter& t, CharCode c, bool counted) {
+void place_glyph_cell(Typesetter& t, const Character& c, bool counted) {
   Layout& layout = t.layout;
   check_right_margin(t);
   if (t.options.grid == 1) {
-    draw_grid_cell(t.ps, layout.cur_x, layout.cur_y);
+    t.page.grid_cell(layout.cur_x, layout.cur_y);
     layout.line_fresh = 0;
     return;
   }
@@ -238,30 +216,29 @@ void place_glyph_cell(Typesetter& t, CharCode c, bool counted) {
 
 }  // namespace
 
-void place_chinese(Typesetter& t, uint8_t lead, uint8_t trail) {
+void place_character(Typesetter& t, const Character& c, bool counted) {
+  if (c.big5 == 0) {
+    if (is_zero_width(c.code_point)) return;
+    // The letters and signs of Latin-1: an English cell.
+    if (c.code_point >= 0xA0 && c.code_point <= 0xFF) {
+      place_english(t, static_cast<unsigned char>(c.code_point));
+      return;
+    }
+  }
   if (breaks_take(t)) {
-    breaks_big5(t, lead, trail);
+    breaks_character(t, c, counted);
     return;
   }
-  // A run of Chinese glyphs (-tp) goes on through the next glyph.
-  const bool glyph_run = open_run_kind(t.ps) == RunKind::chinese && t.options.grid == 0 &&
-                         !is_ideographic_space(lead, trail) &&
-                         line_symbol_of(lead, trail) == nullptr;
+  const uint8_t lead = static_cast<uint8_t>(c.big5 >> 8), trail = static_cast<uint8_t>(c.big5);
+  // A run of Chinese glyphs goes on through the next glyph.
+  const bool glyph_run = t.open_run == OpenRun::chinese && t.options.grid == 0 &&
+                         (c.big5 == 0 || (!is_ideographic_space(lead, trail) &&
+                                          line_symbol_of(lead, trail) == nullptr));
   if (!glyph_run) end_text_run(t);
-  if (draw_line_symbol(t, lead, trail)) {
+  if (c.big5 != 0 && draw_line_symbol(t, lead, trail)) {
     t.layout.line_fresh = 0;
-  } else if (!is_ideographic_space(lead, trail)) {
-    place_glyph_cell(t, big5_char(lead, trail), true);
+  } else if (c.big5 == 0 || !is_ideographic_space(lead, trail)) {
+    place_glyph_cell(t, c, counted);
   }
-  advance_pen(t, true);
-}
-
-void place_unicode(Typesetter& t, uint32_t code_point, bool replacement) {
-  if (breaks_take(t)) {
-    breaks_unicode(t, code_point, replacement);
-    return;
-  }
-  if (!(open_run_kind(t.ps) == RunKind::chinese && t.options.grid == 0)) end_text_run(t);
-  place_glyph_cell(t, unicode_char(code_point), !replacement);
   advance_pen(t, true);
 }

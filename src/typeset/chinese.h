@@ -1,18 +1,25 @@
-// Chinese cells: Big5 characters (line symbols, the ideographic space,
-// grid cells, glyphs) and the characters of Unicode that Big5 lacks.
+// Chinese cells: characters with a Big5 code (line symbols, the
+// ideographic space, grid cells, glyphs) and the characters of Unicode
+// that Big5 lacks.
 #pragma once
 
 #include <cstdint>
 
 #include "typeset/typesetter.h"
 
-void place_chinese(Typesetter& t, uint8_t lead, uint8_t trail);
-
-// A character Big5 has no code for, in a Chinese cell drawn from the
-// Chinese font (or a fallback font). The replacement character of an
-// invalid sequence is drawn where the font has it and never counted as
-// missing: the invalid input is counted instead.
-void place_unicode(Typesetter& t, uint32_t code_point, bool replacement);
+// Places one character of the text (a Big5 pair or a code point of
+// U+0080 and above):
+// - a character with a Big5 code takes a Chinese cell as its Big5 code
+//   does: line symbols, the ideographic space and glyphs alike;
+// - a zero-width character (combining marks, variation selectors, the
+//   zero-width space and joiners, a byte-order mark) takes no cell;
+// - the letters and signs of Latin-1 (U+00A0..U+00FF) take an English
+//   cell, in the English font's Latin-1 encoding;
+// - anything else takes a Chinese cell, drawn from the Chinese font.
+// A character no font has a glyph for is left as an empty cell and counted
+// for the missing-glyph report when `counted` (the replacement character
+// of an invalid sequence is not: the invalid input is counted instead).
+void place_character(Typesetter& t, const Character& c, bool counted = true);
 constexpr uint32_t kReplacementChar = 0xFFFD;
 
 // Draws the symbol and answers true for the eleven line-drawing codes.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "fonts/english_widths.h"
-#include "ps/runs.h"
 #include "typeset/breaks.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
@@ -46,9 +45,9 @@ float english_cell(const Typesetter& t) {
 // A character of a run; a kerned run's text end moves on by its width.
 void put_char(Typesetter& t, unsigned char ch) {
   if (const char* name = straight_quote(t, ch))
-    put_run_glyph(t.ps, name);
+    t.page.english_glyph(name);
   else
-    put_run_char(t.ps, ch);
+    t.page.english_byte(ch);
   if (t.style.kern == 1) {
     Layout& layout = t.layout;
     if (ch != ' ' && layout.ink_x >= layout.page_w) layout.line_lost = true;
@@ -64,7 +63,7 @@ float english_advance_of(Typesetter& t, unsigned char ch) {
 
 float english_pen_x(Typesetter& t) {
   const Layout& layout = t.layout;
-  if (t.style.kern == 1 && open_run_kind(t.ps) == RunKind::english)
+  if (t.style.kern == 1 && t.open_run == OpenRun::english)
     return layout.ink_x + (layout.space_pending == 1 ? width_of(t, ' ') : 0);
   return layout.cur_x;
 }
@@ -73,9 +72,10 @@ void place_in_run(Typesetter& t, unsigned char ch) {
   Layout& layout = t.layout;
   const bool space = ch == ' ';
   const bool spaces_break = t.style.no_align == 0;
-  if (!run_is_open(t.ps)) {
+  if (t.open_run == OpenRun::none) {
     if (space && spaces_break) return;
-    open_run(t.ps, layout.cur_x, layout.cur_y);
+    t.page.english_begin(layout.cur_x, layout.cur_y, t.style.outlined == 1);
+    t.open_run = OpenRun::english;
     layout.ink_x = layout.cur_x;
     layout.line_fresh = 0;
     put_char(t, ch);
@@ -102,24 +102,24 @@ void place_english(Typesetter& t, unsigned char ch) {
     return;
   }
   Layout& layout = t.layout;
-  if (open_run_kind(t.ps) == RunKind::chinese) end_text_run(t);
+  if (t.open_run == OpenRun::chinese) end_text_run(t);
   // A fixed cell wholly off the paper: the line is lost text (a kerned
   // run's characters are where its text ends, put_char).
   const int16_t kern = t.style.kern;
   if (kern == 0 && ch != ' ' && layout.cur_x >= layout.page_w) layout.line_lost = true;
   if (kern == 1) {
     place_in_run(t, ch);
-  } else if (t.options.type3_fonts && straight_quote(t, ch) == nullptr) {
-    // A straight quote has no code in the font's encoding: it is drawn
-    // by name in a cell of its own, below.
-    put_grid_char(t.ps, layout.cur_x, layout.cur_y, ch);
+  } else if (straight_quote(t, ch) == nullptr) {
+    if (t.open_run != OpenRun::none && t.open_run != OpenRun::grid) end_text_run(t);
+    t.page.grid_char(layout.cur_x, layout.cur_y, ch, t.style.outlined == 1);
+    t.open_run = OpenRun::grid;
     if (ch != ' ') layout.line_fresh = 0;
   } else {
-    if (run_is_open(t.ps) && layout.space_pending == 0) end_text_run(t);
-    if (ch != ' ') {
-      place_in_run(t, ch);
-      end_text_run(t);
-    }
+    // A straight quote has no code in the font's encoding: it is drawn by
+    // name in a cell of its own.
+    if (t.open_run != OpenRun::none && layout.space_pending == 0) end_text_run(t);
+    place_in_run(t, ch);
+    end_text_run(t);
   }
   advance_pen(t, false);
 }
@@ -144,7 +144,7 @@ void place_tab(Typesetter& t) {
     // it), the others follow in it.
     if (spaces <= 0) return;
     place_english(t, ' ');
-    put_run_spaces(t.ps, spaces - 1);
+    t.page.english_spaces(spaces - 1);
     advance_pen_cells(t, spaces - 1);
     return;
   }

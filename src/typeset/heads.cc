@@ -3,11 +3,11 @@
 #include <ctime>
 #include <vector>
 
+#include "base/big5_unicode.h"
 #include "base/utf8.h"
 #include "typeset/chinese.h"
 #include "typeset/english.h"
 #include "typeset/layout.h"
-#include "typeset/unicode.h"
 
 namespace {
 
@@ -70,10 +70,11 @@ void set_chars(Typesetter& t, const std::vector<HeadChar>& chars, float x, float
         place_english(t, static_cast<unsigned char>(c.value));
         break;
       case HeadChar::unicode:
-        place_code_point(t, c.value);
+        place_character(t, unicode_character(c.value));
         break;
       case HeadChar::big5:
-        place_chinese(t, static_cast<uint8_t>(c.value >> 8), static_cast<uint8_t>(c.value));
+        place_character(
+            t, big5_character(static_cast<uint8_t>(c.value >> 8), static_cast<uint8_t>(c.value)));
         break;
     }
   }

@@ -5,10 +5,6 @@
 #include <string_view>
 
 #include "base/report.h"
-#include "base/sink.h"
-#include "ps/gstate.h"
-#include "ps/runs.h"
-#include "ps/type3.h"
 #include "typeset/breaks.h"
 #include "typeset/heads.h"
 
@@ -28,8 +24,34 @@ std::string lost_text_report(const Layout& layout) {
 
 void end_text_run(Typesetter& t) {
   breaks_flush(t);
-  close_run(t.ps);
+  switch (t.open_run) {
+    case OpenRun::none:
+      break;
+    case OpenRun::english:
+      t.page.english_end();
+      break;
+    case OpenRun::chinese:
+      t.page.chinese_end();
+      break;
+    case OpenRun::grid:
+      t.page.grid_end();
+      break;
+  }
+  t.open_run = OpenRun::none;
   t.layout.space_pending = 0;
+}
+
+EnglishFont english_font_of(const Typesetter& t) {
+  return EnglishFont{english_font_name(t.options.english_fonts, t.style), t.style.font_size_y};
+}
+
+Colour colour_of(const Style& s) {
+  return Colour{s.use_rgb == 1, s.red, s.green, s.blue, s.gray};
+}
+
+GlyphStyle glyph_style_of(const Style& s) {
+  return GlyphStyle{s.font_size_x, s.font_size_y, s.outlined == 1, s.italic != 0,
+                    s.italic_x,    s.italic_y,    s.rotate_deg};
 }
 
 float first_baseline(const Typesetter& t) {
@@ -70,7 +92,6 @@ void page_start(Typesetter& t, int16_t restart) {
   const Options& o = t.options;
   const Style& s = t.style;
   Layout& layout = t.layout;
-  Sink& out = t.ps.sink;
   layout.page_w = s.landscape ? o.paper_length : o.paper_width;
   layout.page_h = s.landscape ? o.paper_width : o.paper_length;
   set_column_bounds(t);
@@ -80,53 +101,33 @@ void page_start(Typesetter& t, int16_t restart) {
     return;
   }
   layout.page_no = layout.page_no + 1;
-  // Pages that stand alone (-tp): a restart of the page (@tl, @tt) is no
-  // new sheet and writes no page comment; a sheet is a save of its own,
-  // whose set-up writes all it relies on that the prolog does not hold.
-  const bool standalone = o.type3_fonts != 0;
-  const bool sheet = !(standalone && restart);
-  if (sheet) {
-    out_str(out, "%%Page: ");
-    out_int(out, layout.page_no);
-    out_char(out, ' ');
-    out_int(out, layout.page_no);
-    out_char(out, '\n');
-  }
-  if (standalone && sheet) out_str(out, "%%BeginPageSetup\n/kps save def\n");
+  PageStart page;
+  page.number = layout.page_no;
+  page.restart = restart != 0;
+  page.landscape = s.landscape == 1;
+  page.upside_down = layout.upside_down == 1;
+  page.colour = colour_of(s);
+  page.font = english_font_of(t);
+  page.cell_x = s.font_size_x;
+  page.cell_y = s.font_size_y;
+  page.rotation = s.rotate_deg;
+  t.page.begin_page(page);
   progress_mark(t);
-  if (!restart) out_str(out, "pb\n");
-  if (layout.upside_down == 1 && s.landscape == 1)
-    out_str(out, "hdlu\n");
-  else if (layout.upside_down == 1)
-    out_str(out, "hdpu\n");
-  else if (s.landscape == 1)
-    out_str(out, "hdl\n");
-  else
-    out_str(out, "hdp\n");
   if (s.flip == 1) layout.upside_down = layout.upside_down ? 0 : 1;
-  write_colour(t.ps);
-  select_english_font(t.ps);
-  if (standalone) {
-    if (sheet) write_definitions_since_prologue(t.ps);
-    type3_page_start(t.ps);
-    if (sheet) out_str(out, "%%EndPageSetup\n");
-  }
 }
 
 void page_end(Typesetter& t, int16_t final) {
   end_text_run(t);
-  Sink& out = t.ps.sink;
   Layout& layout = t.layout;
-  const char* const sheet_end = t.options.type3_fonts ? "ft\nkps restore\n" : "ft\n";
   // The running heads when the sheet ends: in the orientation it ended in
   // (a page restarted by @tl or @tt turns the sheet).
   const bool sheet_ends = final || !(t.style.two_column && layout.column == 1);
   if (sheet_ends) draw_running_heads(t);
   if (final) {
-    out_str(out, sheet_end);
+    t.page.end_page(true);
     return;
   }
-  if (sheet_ends) out_str(out, sheet_end);
+  if (sheet_ends) t.page.end_page(true);
   if (t.style.two_column) layout.column = static_cast<int16_t>(layout.column % 2 + 1);
 }
 

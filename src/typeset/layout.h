@@ -1,6 +1,5 @@
 // The page frame: pages, columns and the pen's place on them. The engine
-// decides when a text run closes and asks the PostScript writer to close
-// it.
+// decides when a text run closes and tells the page writer to end it.
 #pragma once
 
 #include <cstdint>
@@ -38,3 +37,9 @@ float first_baseline(const Typesetter& t);
 
 // Closes the open text run, if any; a space it held back goes with it.
 void end_text_run(Typesetter& t);
+
+// What the page writer is told of the style: the English font, the
+// colour, and how a Chinese glyph is drawn.
+EnglishFont english_font_of(const Typesetter& t);
+Colour colour_of(const Style& style);
+GlyphStyle glyph_style_of(const Style& style);

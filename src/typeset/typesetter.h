@@ -1,7 +1,7 @@
 // The typesetting engine's record: the pen, the page and column frame and
-// what the line owes (Layout), the line breaking of -tw (Breaks), the
-// running heads, and the parts of the run it sets for. One record for each
-// pass over the texts.
+// what the line owes (Layout), the run open on the page writer, the line
+// breaking of -tw (Breaks), the running heads, and the parts of the run it
+// sets for. One record for each pass over the texts.
 #pragma once
 
 #include <array>
@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/character.h"
 #include "base/options.h"
 #include "base/report.h"
 #include "fonts/fonts.h"
-#include "ps/writer.h"
+#include "page/page_writer.h"
 
 struct Layout {
   float cur_x = 0;
@@ -50,15 +51,17 @@ struct Layout {
 // end with (OP), or neither.
 enum class BreakClass : unsigned char { other, closing, opening };
 
-// A character held by the line breaking.
-enum class ItemKind : unsigned char { english, big5, unicode };
+// A character held by the line breaking: an English byte, or a character
+// of a Chinese cell (counted as missing where no font has it, but for the
+// replacement of an invalid sequence).
 struct BreakItem {
-  ItemKind kind;
+  bool english;
   BreakClass cls;
   bool word;  // an English character other than a blank: words hold together
   bool blank;
-  bool replacement;
-  uint32_t value;  // the byte, the Big5 code or the code point
+  bool counted;
+  unsigned char byte;
+  Character character;
 };
 
 // The line breaking of -tw (breaks.h): the unit held and its advance so
@@ -102,14 +105,19 @@ struct GlyphReach {
   double reach = 0;
 };
 
+// The run of text open on the page writer, which the typesetter opens and
+// ends: English text, Chinese glyphs, or English characters of the grid.
+enum class OpenRun : unsigned char { none, english, chinese, grid };
+
 struct Typesetter {
   const Options& options;
   const RunFacts& facts;
   Style& style;
   Fonts& fonts;
-  PsWriter& ps;
+  PageWriter& page;
   Reporter& report;
 
+  OpenRun open_run = OpenRun::none;
   Layout layout;
   Breaks breaks;
   Heads heads;
@@ -117,8 +125,8 @@ struct Typesetter {
   GlyphReach reach;
 
   Typesetter(const Options& options, const RunFacts& facts, Style& style, Fonts& fonts,
-             PsWriter& ps, Reporter& report)
-      : options(options), facts(facts), style(style), fonts(fonts), ps(ps), report(report) {}
+             PageWriter& page, Reporter& report)
+      : options(options), facts(facts), style(style), fonts(fonts), page(page), report(report) {}
   Typesetter(const Typesetter&) = delete;
   Typesetter& operator=(const Typesetter&) = delete;
 };

@@ -317,9 +317,9 @@ const CodeCase kCodeCases[] = {
        EXPECT_EQ(r.layout().space_pending, 0);
      }},
     {"ClosesAnOutlinedRun", [](TestRun& r) {
+       r.style.outlined = 1;
        open_english_run(r);
        r.layout().space_pending = 1;
-       r.style.outlined = 1;
      },
      "fo0@", ") co r\n", "", "", [](TestRun& r) { EXPECT_EQ(r.layout().space_pending, 0); }},
     {"TextAfterTheSequenceStays", nullptr, "d5@more", "", "", "more", nullptr},

@@ -429,14 +429,6 @@ TEST(CodesInsertCopy, CannotOpenWritesNothing) {
   EXPECT_EQ(out, "");
 }
 
-TEST(CodesInsertTransform, ScaleLineOnlyWhenNotOne) {
-  auto run = make_test_run();
-  EXPECT_EQ(capture_output(*run, [&] { write_insert_transform(run->sink, 1, 1, 3.5f, -2); }),
-            "ssp\n3.50 -2.00 tr\n");
-  EXPECT_EQ(capture_output(*run, [&] { write_insert_transform(run->sink, 1, 0.25f, 0, 0); }),
-            "ssp\n1.00 0.25 scale\n0.00 0.00 tr\n");
-}
-
 TEST(CodesInsertDrop, ReserveOnlyGrows) {
   auto run = make_test_run();
   start_default_page(*run);

@@ -271,7 +271,7 @@ TEST_P(GlyphFidelity, AsFreeTypeDrawsThem) {
       if (!is_trail(trail) || drawn_by_kivo(lead, trail)) continue;
       const uint8_t l = static_cast<uint8_t>(lead), t = static_cast<uint8_t>(trail);
       uint16_t glyph = 0;
-      if (!font_glyph_of(here->fonts, 3, big5_char(l, t), &glyph)) glyph = 0;
+      if (!font_glyph_of(here->fonts, 3, big5_character(l, t), &glyph)) glyph = 0;
       const FT_UInt theirs = ft.glyph_of(l, t);
       if (glyph != theirs && ++differ <= 10)
         ADD_FAILURE() << std::hex << "Big5 " << lead << trail << ": KIVO glyph " << std::dec

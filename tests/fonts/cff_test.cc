@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/big5_unicode.h"
 #include "fonts/font_slot.h"
 #include "fonts/fonts.h"
 #include "fonts/ttf_fixture.h"
@@ -69,7 +70,7 @@ TEST_P(CffCell, GlyphsAreTheFontsPointsFromTheCellsCorner) {
     SCOPED_TRACE(g.unicode);
     const bool loaded = glyph_load(
         run->ps, 3,
-        big5_char(static_cast<uint8_t>(g.big5 >> 8), static_cast<uint8_t>(g.big5 & 0xFF)));
+        big5_character(static_cast<uint8_t>(g.big5 >> 8), static_cast<uint8_t>(g.big5 & 0xFF)));
     EXPECT_EQ(run->take_messages(), "");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(path_text(run->ps.path), cff_path_text(g.contours, c.x, c.y, c.width, c.height));

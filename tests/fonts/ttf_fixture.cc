@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base/big5_unicode.h"
 #include "base/sink.h"
 #include "fonts/fonts.h"
 #include "fonts/outline.h"
@@ -34,11 +35,11 @@ OpenResult open_font(TestRun& run, int16_t id) {
 
 bool glyph_load(TestRun& run, int16_t font, uint8_t lead, uint8_t trail) {
   clear_outline(glyph_outline);
-  if (!glyph_load(run.ps, font, big5_char(lead, trail))) return false;
+  if (!glyph_load(run.ps, font, big5_character(lead, trail))) return false;
   uint16_t glyph = 0;
   std::string why;
   GlyfScratch scratch;  // the run's own is not touched, nor its count of reads
-  if (font_glyph_of(run.fonts, font, big5_char(lead, trail), &glyph))
+  if (font_glyph_of(run.fonts, font, big5_character(lead, trail), &glyph))
     ttf_read_glyph(font_slot(run.fonts, font), scratch, glyph, glyph_outline, &why);
   return true;
 }
@@ -172,7 +173,8 @@ std::string definition(const std::vector<Contour>& contours, uint16_t width, uin
 }
 
 std::string draw_character(TestRun& run, int16_t font, uint8_t lead, uint8_t trail) {
+  run.ps.glyph = glyph_style_of(run.style);
   return capture_output(run, [&] {
-    draw_glyph(run.ps, font, big5_char(lead, trail), run.layout().cur_x, run.layout().cur_y);
+    draw_glyph(run.ps, font, big5_character(lead, trail), run.layout().cur_x, run.layout().cur_y);
   });
 }

@@ -87,5 +87,6 @@ std::string definition(const std::vector<Contour>& contours, uint16_t width = 10
                        uint16_t height = 1000);
 
 // The calls Chinese placement makes for one character at the run's pen,
-// as the document bytes they write.
+// in the run's style (as the typesetter tells the writer), as the document
+// bytes they write.
 std::string draw_character(TestRun& run, int16_t font, uint8_t lead, uint8_t trail);

@@ -17,6 +17,7 @@
 #include "ps/paths.h"
 #include "support/test_run.h"
 #include "support/ttf_builder.h"
+#include "typeset/layout.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ void start_with_square(TestRun& run, const TempDir& dir, TtfBox box = TtfBox{0, 
   run.layout().cur_y = 700;
 }
 
-// The cell transform at the pen.
+// The cell transform at the pen, in the run's style.
 std::string begin_at_pen(TestRun& run, int16_t font) {
+  run.ps.glyph = glyph_style_of(run.style);
   return capture_output(run,
                         [&] { glyph_begin(run.ps, run.layout().cur_x, run.layout().cur_y, font); });
 }
@@ -53,7 +55,7 @@ size_t defined_count(const TestRun& run) {
 // the ends of the code space.
 TEST(TtfRegistry, KeysKeepFontsAndCodesApart) {
   auto run = make_test_run();
-  DefinedGlyphs& d = run->ps.defined;
+  GlyphSet& d = run->ps.defined;
   const std::pair<int16_t, CharCode> keys[] = {
       {3, big5_char(0xA4, 0x40)},  {0, big5_char(0xA4, 0x40)}, {0, big5_char(0xFE, 0xFE)},
       {39, big5_char(0xFF, 0xFF)}, {1, big5_char(0x81, 0x40)}, {3, unicode_char(0xA440)},
@@ -83,7 +85,7 @@ TEST(TtfRegistry, DefinedAfterTheFirstAsk) {
 
 TEST(TtfRegistry, OneTakenBackTheRestStay) {
   auto run = make_test_run();
-  DefinedGlyphs& d = run->ps.defined;
+  GlyphSet& d = run->ps.defined;
   for (int trail = 0x40; trail < 0x40 + 50; ++trail)
     EXPECT_FALSE(glyph_defined(d, 0, big5_char(0xA4, static_cast<uint8_t>(trail))));
   EXPECT_EQ(defined_count(*run), 50u);
@@ -110,7 +112,7 @@ TEST(TtfRegistry, RecordsTakenBackAreReused) {
 
 TEST(TtfRegistry, TakingBackWhatIsNotDefinedChangesNothing) {
   auto run = make_test_run();
-  DefinedGlyphs& d = run->ps.defined;
+  GlyphSet& d = run->ps.defined;
   EXPECT_FALSE(glyph_defined(d, 3, big5_char(0xA4, 0x41)));
   glyph_forget(d, 3, big5_char(0xA4, 0x40));
   glyph_forget(d, 5, unicode_char(0x4E00));
@@ -223,7 +225,7 @@ TEST(TtfDrawing, Italic) {
 TEST(TtfDrawing, OutlinedStrokes) {
   auto run = make_test_run();
   EXPECT_EQ(capture_output(*run, [&] { glyph_end(run->ps); }), " u r\nr ");
-  run->style.outlined = 1;
+  run->ps.glyph.outlined = true;
   EXPECT_EQ(capture_output(*run, [&] { glyph_end(run->ps); }), " o r\nr ");
 }
 

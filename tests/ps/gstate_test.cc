@@ -27,14 +27,11 @@ TEST(GraphicsState, RgbAndTheColourTheSettingsHold) {
   PsWriter& w = run->ps;
   EXPECT_EQ(capture_output(*run, [&] { write_rgb(w, 100, 0, 0); }),
             "\n1.00 0.00 0.00 setrgbcolor\n");
-  run->style.red = 100;
-  run->style.green = 49;
-  run->style.blue = 33;
-  run->style.use_rgb = 1;
-  EXPECT_EQ(capture_output(*run, [&] { write_colour(w); }), "\n1.00 0.49 0.33 setrgbcolor\n");
-  run->style.gray = 96;
-  run->style.use_rgb = 0;
-  EXPECT_EQ(capture_output(*run, [&] { write_colour(w); }), "\n0.96 setgray\n");
+  Colour colour{true, 100, 49, 33, 96};
+  EXPECT_EQ(capture_output(*run, [&] { write_colour(w, colour); }),
+            "\n1.00 0.49 0.33 setrgbcolor\n");
+  colour.rgb = false;
+  EXPECT_EQ(capture_output(*run, [&] { write_colour(w, colour); }), "\n0.96 setgray\n");
 }
 
 TEST(GraphicsState, LineWidth) {
@@ -51,13 +48,9 @@ TEST(GraphicsState, Rotation) {
 
 TEST(GraphicsState, GridMacroFollowsSizes) {
   auto run = make_test_run();
-  run->style.font_size_x = 11;
-  run->style.font_size_y = 11;
-  EXPECT_EQ(capture_output(*run, [&] { define_grid_macro(run->ps); }),
+  EXPECT_EQ(capture_output(*run, [&] { define_grid_macro(run->ps, 11, 11); }),
             "/g {translate 0 0 moveto 11 0 rlt 0 11 rlt -11 0 rlt closepath stroke} def\n");
-  run->style.font_size_x = 10;
-  run->style.font_size_y = 20;
-  EXPECT_EQ(capture_output(*run, [&] { define_grid_macro(run->ps); }),
+  EXPECT_EQ(capture_output(*run, [&] { define_grid_macro(run->ps, 10, 20); }),
             "/g {translate 0 0 moveto 10 0 rlt 0 20 rlt -10 0 rlt closepath stroke} def\n");
 }
 
@@ -68,7 +61,7 @@ TEST(RunWriters, RunsEscapeAndCloseByOutlineFlag) {
     open_run(w, 36, 744);
     EXPECT_EQ(open_run_kind(w), RunKind::english);
     for (unsigned char c : std::string("a(b)c\\d\xA4")) put_run_char(w, c);
-    run->style.outlined = 1;
+    w.english_outlined = true;
     close_run(w);
   });
   EXPECT_EQ(s, "s 36.00 744.00 b (a\\(b\\)c\\\\d\xA4) co r\n");
@@ -78,16 +71,18 @@ TEST(RunWriters, RunsEscapeAndCloseByOutlineFlag) {
 
 TEST(RunWriters, FontLinesAndPrimitives) {
   auto run = make_test_run();
-  run->style.font_size_y = 10;
-  run->style.english_font = 6;
-  run->style.bold = 1;
-  run->style.italic = 1;
-  EXPECT_EQ(capture_output(*run, [&] { select_english_font(run->ps); }),
+  EXPECT_EQ(capture_output(*run,
+                           [&] {
+                             select_english_font(run->ps, {"Times-BoldItalic", 10});
+                           }),
             "/Times-BoldItalic findfont 10 scalefont setfont\n");
   EXPECT_EQ(run->ps.english_fonts_used, std::vector<std::string>{"Times-BoldItalic"});
   run = make_test_run();
   PsWriter& w = run->ps;
-  EXPECT_EQ(capture_output(*run, [&] { select_english_font(w); }),
+  EXPECT_EQ(capture_output(*run,
+                           [&] {
+                             select_english_font(w, {"Courier", 12});
+                           }),
             "/Courier findfont 12 scalefont setfont\n");
   EXPECT_EQ(capture_output(*run, [&] { draw_grid_cell(w, 36, 744); }), "s 36.00 744.00 g r\n");
   EXPECT_EQ(capture_output(*run, [&] { draw_segment(w, 35, 750, 49, 750); }),

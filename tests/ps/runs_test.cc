@@ -14,7 +14,7 @@ namespace {
 
 std::string run_of(const std::string& text, bool outlined) {
   auto run = make_test_run();
-  run->style.outlined = outlined ? 1 : 0;
+  run->ps.english_outlined = outlined;
   return capture_output(*run, [&] {
     open_run(run->ps, 1, 2);
     for (char c : text) put_run_char(run->ps, static_cast<unsigned char>(c));
@@ -94,10 +94,9 @@ struct Placed {
 
 std::string grid_of(const std::vector<Placed>& placed, bool outlined = false) {
   auto run = make_test_run();
-  run->style.outlined = outlined ? 1 : 0;
   return capture_output(*run, [&] {
     for (const Placed& p : placed)
-      put_grid_char(run->ps, p.x, p.y, static_cast<unsigned char>(p.ch));
+      put_grid_char(run->ps, p.x, p.y, static_cast<unsigned char>(p.ch), outlined);
     close_run(run->ps);
   });
 }
@@ -162,18 +161,6 @@ TEST(PsGridRuns, StringsStayWithinPrintersLimit) {
   const std::string first = "0 100 0.00 (" + std::string(65534, 'a') + ") kE\n";
   ASSERT_EQ(doc.substr(0, first.size()), first);
   EXPECT_EQ(doc.substr(first.size()), "6553400 100 0.00 (\\(b) kE\n");
-}
-
-TEST(PsGridRuns, MutedWritesNothingAndOpensNothing) {
-  auto run = make_test_run();
-  const std::string written = capture_output(*run, [&] {
-    out_set_muted(run->sink, true);
-    put_grid_char(run->ps, 1, 2, 'a');
-    EXPECT_FALSE(run_is_open(run->ps));
-    out_set_muted(run->sink, false);
-    close_run(run->ps);
-  });
-  EXPECT_EQ(written, "");
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "support/test_run.h"
 
 #include "ps/paths.h"
-#include "ps/runs.h"
 #include "typeset/layout.h"
 
 TestRun::TestRun()
-    : style(options.style),
-      ps(sink, report, fonts, options, facts, style),
+    : ps(sink, report, fonts, options, facts),
+      style(options.style),
       set(options, facts, style, fonts, ps, report),
       codes(set, in) {
   report.sink = &messages;
@@ -48,5 +47,8 @@ void start_default_page(TestRun& run) {
 }
 
 void open_english_run(TestRun& run) {
-  capture_output(run, [&] { open_run(run.ps, run.layout().cur_x, run.layout().cur_y); });
+  capture_output(run, [&] {
+    run.ps.english_begin(run.layout().cur_x, run.layout().cur_y, run.style.outlined == 1);
+    run.set.open_run = OpenRun::english;
+  });
 }

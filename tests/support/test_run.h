@@ -1,7 +1,8 @@
 // The records of a run, made for unit tests as a run makes them: the
-// options, the fonts, a text read from a string, and one pass's style,
-// writer, typesetter and codes, with the document and the messages caught
-// in strings instead of going to the standard streams.
+// options, the fonts, a text read from a string, the PostScript writer,
+// and one pass's style, typesetter and codes (writing through that
+// writer), with the document and the messages caught in strings instead of
+// going to the standard streams.
 #pragma once
 
 #include <memory>
@@ -25,8 +26,8 @@ struct TestRun {
   RunFacts facts;
   Fonts fonts;
   TextStream in;
-  Style style;
   PsWriter ps;
+  Style style;
   Typesetter set;
   Codes codes;
 
@@ -53,7 +54,8 @@ std::unique_ptr<TestRun> make_test_run();
 // as after the prologue. Writes nothing.
 void start_default_page(TestRun& run);
 
-// Opens an English run at the pen, its opening not kept in the document.
+// Opens an English run at the pen, as the typesetter opens one, its
+// opening not kept in the document.
 void open_english_run(TestRun& run);
 
 // Runs the code and returns what it wrote to the document.
