@@ -30,17 +30,6 @@ bool demand_digit(Codes& k, int first, int second, std::string* stop) {
   return true;
 }
 
-// Copies the text of @ie or @ip up to the control character (compared as
-// read) or the end of the text, one byte at a time.
-template <typename Put>
-void copy_code_text(Codes& k, Put put) {
-  for (;;) {
-    const int c = text_getc(k.reader.in);
-    if (c == kTextEnd || c == k.t.options.control_char) break;
-    put(static_cast<unsigned char>(c));
-  }
-}
-
 struct CodeArg {
   int byte = 0;
   int16_t integer = 0;
@@ -517,9 +506,19 @@ void write_centred_line(Codes& k) {
   PageWriter& page = k.t.page;
   page.centred_begin(layout.line_left, layout.line_right,
                      layout.cur_y + k.t.style.font_size_y / 12.0);
-  copy_code_text(k, [&page](unsigned char c) { page.centred_byte(c); });
+  read_code_text(k, [&page](const CodeTextPiece& piece) {
+    // The letters and signs of Latin-1 as body text sets them, in the
+    // English font's Latin-1 encoding; anything else as it was read.
+    const Decoded& d = piece.decoded;
+    if (d.count == 1 && !d.replacement && d.chars[0].big5 == 0 && d.chars[0].code_point >= 0xA0 &&
+        d.chars[0].code_point <= 0xFF) {
+      page.centred_byte(static_cast<unsigned char>(d.chars[0].code_point));
+      return;
+    }
+    for (uint8_t i = 0; i < piece.len; ++i)
+      page.centred_byte(static_cast<unsigned char>(piece.bytes[i]));
+  });
   page.centred_end();
-  text_ungetc(k.reader.in, k.t.options.control_char);
   layout.line_fresh = 0;
   line_feed(k.t);
 }
@@ -528,12 +527,9 @@ void pass_postscript(Codes& k) {
   const Layout& layout = k.t.layout;
   PageWriter& page = k.t.page;
   page.pass_through_begin(layout.cur_x, layout.cur_y);
-  copy_code_text(k, [&page](unsigned char c) {
-    const char byte = static_cast<char>(c);
-    page.pass_through_bytes(&byte, 1);
-  });
+  read_code_text(
+      k, [&page](const CodeTextPiece& piece) { page.pass_through_bytes(piece.bytes.data(), piece.len); });
   page.pass_through_end();
-  text_ungetc(k.reader.in, k.t.options.control_char);
 }
 
 void restart_page(Typesetter& t) {

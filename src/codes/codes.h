@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/decoder.h"
 #include "base/text_stream.h"
 #include "codes/numbers.h"
 #include "typeset/typesetter.h"
@@ -27,14 +28,54 @@ struct OpenBoxes {
 };
 
 // The codes' record for a pass: the typesetter they act on, the text they
-// read their parameters from, and the boxes open.
+// read their parameters from and its encoding, and the boxes open.
 struct Codes {
   Typesetter& t;
   CodeReader reader;
+  TextEncoding encoding = TextEncoding::big5;
   OpenBoxes boxes;
 
   Codes(Typesetter& t, TextStream& in) : t(t), reader{in} {}
 };
+
+// A piece of the text of @ie, @ip or @if: the bytes it was read from, and
+// the characters the decoder made of them (none for an ASCII byte).
+struct CodeTextPiece {
+  std::array<char, 4> bytes{};
+  uint8_t len = 0;
+  Decoded decoded;
+};
+
+// Reads the text of @ie, @ip or @if up to the control character or the
+// end of the text, a piece at a time: a character of the text's encoding is
+// read whole, through the one decoder, so that a control character that
+// is a byte inside it (the second byte of many Big5 characters is @)
+// does not end the text. The control character is left for the code loop.
+template <typename Put>
+void read_code_text(Codes& k, Put put) {
+  TextStream& in = k.reader.in;
+  for (;;) {
+    const int c = text_getc(in);
+    if (c == kTextEnd || c == k.t.options.control_char) break;
+    CodeTextPiece piece;
+    piece.bytes[piece.len++] = static_cast<char>(c);
+    if (starts_character(k.encoding, static_cast<unsigned>(c))) {
+      piece.decoded = decode_after(
+          k.encoding, static_cast<unsigned>(c),
+          [&]() {
+            const int b = text_getc(in);
+            if (b >= 0 && piece.len < piece.bytes.size()) piece.bytes[piece.len++] = static_cast<char>(b);
+            return b;
+          },
+          [&](int b) {
+            text_ungetc(in, b);
+            if (b >= 0) --piece.len;
+          });
+    }
+    put(piece);
+  }
+  text_ungetc(in, k.t.options.control_char);
+}
 
 // Reads one code sequence. The input loop calls it after the opening
 // control character, with the byte after it pushed back; it returns once

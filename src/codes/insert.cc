@@ -344,16 +344,14 @@ bool insert_file(Codes& c, std::string* stop) {
   Typesetter& t = c.t;
   std::string name;
   bool too_long = false;
-  for (;;) {
-    const int b = text_getc(c.reader.in);
-    if (b == kTextEnd || b == t.options.control_char) break;
-    if (name.size() < kInsertNameMax)
-      name += static_cast<char>(b);
+  // The name's bytes as they are; the same control character ends the
+  // code sequence.
+  read_code_text(c, [&](const CodeTextPiece& piece) {
+    if (name.size() + piece.len <= kInsertNameMax)
+      name.append(piece.bytes.data(), piece.len);
     else
       too_long = true;
-  }
-  // The same control character ends the code sequence.
-  text_ungetc(c.reader.in, t.options.control_char);
+  });
   if (too_long) {
     report_message(t.report, "The name of the ps file to be inserted is longer than 255 bytes");
     return true;

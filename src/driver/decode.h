@@ -1,7 +1,5 @@
-// How the bytes of a text become characters: the choice of the encoding of
-// each text file, UTF-8 characters read from the stream, Big5 trail bytes.
-// The UTF-8 sequences are base/utf8.h's, the Big5-HKSCS pairs are
-// base/big5_unicode.h's.
+// The choice of the encoding of each text file, from its first bytes. How
+// the bytes then become characters is the one decoder's (base/decoder.h).
 #pragma once
 
 #include <cstddef>
@@ -9,7 +7,6 @@
 #include <string_view>
 
 #include "base/options.h"
-#include "base/text_stream.h"
 #include "base/utf8.h"
 
 // The encoding a text is read in, and whether it was a guess from its
@@ -26,18 +23,3 @@ struct EncodingChoice {
 // when the head is valid UTF-8 (a sequence cut by the head's end aside)
 // with at least one sequence of more than one byte; else Big5.
 EncodingChoice choose_encoding(std::string_view head, bool whole, TextEncoding asked);
-
-// Reads the rest of the UTF-8 character whose first byte, 0x80 or above,
-// is `first`, from the text stream: its code point, or kInvalidSequence.
-// A byte that breaks a sequence is pushed back, to begin the next
-// character.
-inline int32_t read_utf8_char(TextStream& in, int first) {
-  return utf8_read(
-      static_cast<unsigned>(first), [&in]() { return text_getc(in); },
-      [&in](int b) { text_ungetc(in, b); });
-}
-
-// Whether a byte may follow a Big5 lead byte: 40..7E or A1..FE.
-inline bool is_big5_trail(int b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
-}

@@ -1,6 +1,6 @@
 #include "driver/input.h"
 
-#include "base/big5_unicode.h"
+#include "base/decoder.h"
 #include "codes/codes.h"
 #include "driver/textfile.h"
 #include "typeset/chinese.h"
@@ -10,9 +10,6 @@
 #include "typeset/lines.h"
 
 namespace {
-
-// A byte above this one opens a two-byte Big5 character.
-constexpr int big5_lead_min = 128;
 
 // Where the reader is in the text (line from 1, character of the line from
 // 1), and the bytes the text's encoding does not allow.
@@ -49,19 +46,6 @@ std::string report_of(const TextPlan& plan, const TextCount& count) {
       where;
   if (count.utf8.valid_text() && count.utf8.multibyte) line += "; the text is UTF-8: give -eu";
   return line;
-}
-
-// Places the character of a Big5 or Big5-HKSCS pair.
-void place_pair(Typesetter& t, TextEncoding encoding, uint8_t lead, uint8_t trail) {
-  if (encoding == TextEncoding::hkscs) {
-    uint32_t cps[2];
-    const int n = hkscs_code_points(lead, trail, cps);
-    if (n > 0) {
-      for (int i = 0; i < n; ++i) place_character(t, unicode_character(cps[i]));
-      return;
-    }
-  }
-  place_character(t, big5_character(lead, trail));
 }
 
 // Sets the open text to its end. False when the run must end early.
@@ -102,23 +86,13 @@ bool set_text(Run& run, Pass& pass, const TextPlan& plan, TextCount& count, RunS
           return false;
         }
       }
-    } else if (utf8 && b >= 0x80) {
-      const int32_t cp = read_utf8_char(in, b);
-      if (cp == kInvalidSequence) {
-        count.count_invalid();
-        place_character(t, Character{kReplacementChar, 0}, false);
-      } else {
-        place_character(t, unicode_character(static_cast<uint32_t>(cp)));
-      }
-    } else if (b > big5_lead_min) {
-      const int trail = text_getc(in);
-      if (trail == kTextEnd) {
-        count.count_invalid();  // a lead byte at the very end is dropped
-        continue;
-      }
-      count.utf8.feed(static_cast<uint8_t>(trail));
-      if (!is_big5_trail(trail)) count.count_invalid();
-      place_pair(t, encoding, static_cast<uint8_t>(b), static_cast<uint8_t>(trail));
+    } else if (starts_character(encoding, static_cast<unsigned>(b))) {
+      const Decoded d = decode_after(
+          encoding, static_cast<unsigned>(b), [&in]() { return text_getc(in); },
+          [&in](int c) { text_ungetc(in, c); });
+      if (d.trail >= 0) count.utf8.feed(static_cast<uint8_t>(d.trail));
+      if (d.bad) count.count_invalid();  // a lead byte at the very end is dropped
+      for (uint8_t i = 0; i < d.count; ++i) place_character(t, d.chars[i], !d.replacement);
     } else {
       place_english(t, static_cast<unsigned char>(b));
     }
@@ -174,6 +148,7 @@ bool typeset_text(Run& run, Pass& pass, const std::string& title,
       new_page(t);
     }
     TextCount count;
+    pass.codes.encoding = plan.choice.encoding;
     const bool went_on = set_text(run, pass, plan, count, stop);
     text_close(run.texts);
     if (count.invalid > 0) pass.text_reports.push_back(report_of(plan, count));

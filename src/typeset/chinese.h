@@ -20,7 +20,6 @@
 // for the missing-glyph report when `counted` (the replacement character
 // of an invalid sequence is not: the invalid input is counted instead).
 void place_character(Typesetter& t, const Character& c, bool counted = true);
-constexpr uint32_t kReplacementChar = 0xFFFD;
 
 // Draws the symbol and answers true for the eleven line-drawing codes.
 bool draw_line_symbol(Typesetter& t, uint8_t lead, uint8_t trail);

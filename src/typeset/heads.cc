@@ -3,11 +3,12 @@
 #include <ctime>
 #include <vector>
 
-#include "base/big5_unicode.h"
+#include "base/decoder.h"
 #include "base/utf8.h"
 #include "typeset/chinese.h"
 #include "typeset/english.h"
 #include "typeset/layout.h"
+#include "typeset/unicode.h"
 
 namespace {
 
@@ -19,45 +20,54 @@ std::string date_of(int64_t seconds) {
   return date;
 }
 
-// A character of a header: an English byte, a code point, or a Big5 pair
-// of a name that is no UTF-8.
+// A character of a header: an English byte, or a character of the text
+// (a Chinese cell, or a Latin-1 English cell, as in body text).
 struct HeadChar {
-  enum Kind : unsigned char { english, unicode, big5 } kind;
-  uint32_t value;
+  bool english;
+  unsigned char byte;
+  Character character;
 };
 
+// A template or a name decoded as the text is: UTF-8 where it is valid
+// UTF-8, Big5 otherwise; control bytes are left out.
 std::vector<HeadChar> chars_of(const std::string& text) {
+  Utf8Scan scan;
+  for (unsigned char b : text) scan.feed(b);
+  const TextEncoding encoding = scan.valid_text() ? TextEncoding::utf8 : TextEncoding::big5;
   std::vector<HeadChar> chars;
-  const std::string_view all(text);
-  for (size_t i = 0; i < all.size();) {
-    const unsigned char b = static_cast<unsigned char>(all[i]);
-    if (b < 0x80) {
-      if (b >= 0x20 && b != 0x7F) chars.push_back({HeadChar::english, b});
-      ++i;
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char b = static_cast<unsigned char>(text[i++]);
+    if (!starts_character(encoding, b)) {
+      if (b >= 0x20 && b != 0x7F) chars.push_back({true, b, {}});
       continue;
     }
-    uint32_t cp = 0;
-    const size_t len = utf8_sequence(all.substr(i), &cp);
-    if (len > 0) {
-      chars.push_back({HeadChar::unicode, cp});
-      i += len;
-    } else if (b >= 0xA1 && b <= 0xF9 && i + 1 < all.size()) {
-      const unsigned char t = static_cast<unsigned char>(all[i + 1]);
-      chars.push_back({HeadChar::big5, static_cast<uint32_t>(b << 8 | t)});
-      i += 2;
-    } else {
-      ++i;
-    }
+    const Decoded d = decode_after(
+        encoding, b, [&]() { return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1; },
+        [&](int c) {
+          if (c >= 0) --i;
+        });
+    for (uint8_t k = 0; k < d.count; ++k) chars.push_back({false, 0, d.chars[k]});
   }
   return chars;
 }
 
-float width_of(Typesetter& t, const std::vector<HeadChar>& chars) {
+// How far the character moves the pen, as place_character sets it.
+float advance_of(Typesetter& t, const HeadChar& c) {
   const Style& s = t.style;
+  if (c.english) return english_advance_of(t, c.byte);
+  const Character& ch = c.character;
+  if (ch.big5 == 0) {
+    if (is_zero_width(ch.code_point)) return 0;
+    if (ch.code_point >= 0xA0 && ch.code_point <= 0xFF)
+      return english_advance_of(t, static_cast<unsigned char>(ch.code_point));
+  }
+  return s.dist_x + static_cast<float>(s.font_size_x);
+}
+
+float width_of(Typesetter& t, const std::vector<HeadChar>& chars) {
   float w = 0;
-  for (const HeadChar& c : chars)
-    w += c.kind == HeadChar::english ? english_advance_of(t, static_cast<unsigned char>(c.value))
-                                     : s.dist_x + static_cast<float>(s.font_size_x);
+  for (const HeadChar& c : chars) w += advance_of(t, c);
   return w;
 }
 
@@ -65,18 +75,10 @@ void set_chars(Typesetter& t, const std::vector<HeadChar>& chars, float x, float
   t.layout.cur_x = x;
   t.layout.cur_y = y;
   for (const HeadChar& c : chars) {
-    switch (c.kind) {
-      case HeadChar::english:
-        place_english(t, static_cast<unsigned char>(c.value));
-        break;
-      case HeadChar::unicode:
-        place_character(t, unicode_character(c.value));
-        break;
-      case HeadChar::big5:
-        place_character(
-            t, big5_character(static_cast<uint8_t>(c.value >> 8), static_cast<uint8_t>(c.value)));
-        break;
-    }
+    if (c.english)
+      place_english(t, c.byte);
+    else
+      place_character(t, c.character);
   }
   end_text_run(t);
 }
