@@ -18,9 +18,16 @@ bool CountingWriter::glyph_drawable(int16_t font, const Character& c, const Glyp
 
 bool CountingWriter::chinese_glyph(int16_t font, const Character& c, float, float, float,
                                    const GlyphStyle& style) {
-  if (!final_.glyph_drawable(font, c, style)) return false;
   const CharCode key = char_key(c);
-  glyph_defined(record.glyphs, font, key);
+  const bool known = font == known_font_ && style.cell_x == known_x_ &&
+                     style.cell_y == known_y_ && glyph_in(record.glyphs, font, key);
+  if (!known) {
+    if (!final_.glyph_drawable(font, c, style)) return false;
+    known_font_ = font;
+    known_x_ = style.cell_x;
+    known_y_ = style.cell_y;
+    glyph_defined(record.glyphs, font, key);
+  }
   GlyphUse& use = record.uses[glyph_set_key(font, key)];
   if (use.uses++ == 0) use.code_point = c.code_point;
   return true;

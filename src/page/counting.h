@@ -51,4 +51,8 @@ class CountingWriter final : public PageWriter {
 
  private:
   PageWriter& final_;
+  // A glyph counted before is drawable again while its font's cells keep
+  // the size the final writer last said it could draw that font at.
+  int16_t known_font_ = -1;
+  int16_t known_x_ = 0, known_y_ = 0;
 };

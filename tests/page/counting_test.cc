@@ -40,6 +40,25 @@ TEST(CountingWriter, CountsWhatTheFinalWriterCanDraw) {
   EXPECT_TRUE(final.calls.empty());
 }
 
+// A glyph counted before is asked about again only where its cells' size
+// changes (which can make a font's glyphs undrawable).
+TEST(CountingWriter, AsksAgainWhereTheSizeChanges) {
+  RecordingWriter final;
+  CountingWriter counting(final);
+  GlyphStyle style;
+  const Character one = big5_character(0xA4, 0x40);
+  EXPECT_TRUE(counting.chinese_glyph(3, one, 0, 0, 14, style));
+  EXPECT_TRUE(counting.chinese_glyph(3, one, 14, 0, 14, style));
+  EXPECT_EQ(final.drawable_asked, 1);
+  style.cell_y = 1;
+  final.drawable = {0xA441};  // the final writer can no longer draw A4 40
+  EXPECT_FALSE(counting.chinese_glyph(3, one, 28, 0, 14, style));
+  EXPECT_EQ(final.drawable_asked, 2);
+  EXPECT_FALSE(counting.chinese_glyph(3, one, 28, 0, 14, style));
+  EXPECT_EQ(final.drawable_asked, 3);
+  EXPECT_EQ(counting.record.uses.at(glyph_set_key(3, 0xA440)).uses, 2u);
+}
+
 TEST(CountingWriter, FontsInTheOrderMetAndThePages) {
   RecordingWriter final;
   CountingWriter counting(final);

@@ -95,6 +95,7 @@ void RecordingWriter::chinese_end() {
   calls.push_back("chinese_end");
 }
 bool RecordingWriter::glyph_drawable(int16_t, const Character& c, const GlyphStyle&) {
+  ++drawable_asked;
   return drawable.empty() || drawable.count(char_key(c)) != 0;
 }
 void RecordingWriter::line(float x1, float y1, float x2, float y2) {

@@ -15,6 +15,7 @@ class RecordingWriter final : public PageWriter {
  public:
   std::vector<std::string> calls;
   std::set<CharCode> drawable;
+  int drawable_asked = 0;  // how many times glyph_drawable was asked
 
   void begin_pass(const PassRecord& counted) override;
   void begin_document(const DocumentInfo& info) override;
