@@ -4,8 +4,8 @@ set -euo pipefail
 # KIVO with its built-in defaults: no user control file.
 export KIVO_NO_RC=1
 cd "$(dirname "$0")/.."
-scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libfreetype-dev ghostscript \
-  fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-noto-cjk
+scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libharfbuzz-dev zlib1g-dev libfreetype-dev ghostscript \
+  fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-noto-cjk fonts-urw-base35
 KIVO_TESTS=OFF scripts/build.sh
 mkdir -p out
 kivo="$PWD/build/kivo"

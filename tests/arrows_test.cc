@@ -34,11 +34,12 @@ std::map<std::string, std::set<std::string>> arrows() {
 
 TEST(Arrows, EveryIncludeFollowsAnArrow) {
   const auto table = arrows();
-  ASSERT_EQ(table.size(), 8u);
+  ASSERT_EQ(table.size(), 9u);
   EXPECT_EQ(table.at("base"), std::set<std::string>{});
   // The writers stand below the typesetter: it reaches them through the
   // page writer alone.
   EXPECT_EQ(table.at("ps"), (std::set<std::string>{"page", "fonts", "base"}));
+  EXPECT_EQ(table.at("pdf"), (std::set<std::string>{"page", "fonts", "base"}));
   EXPECT_EQ(table.at("typeset"), (std::set<std::string>{"page", "fonts", "base"}));
   EXPECT_EQ(table.at("codes").count("ps"), 0u);
   const std::filesystem::path src = std::filesystem::path(KIVO_SOURCE_DIR) / "src";
