@@ -1,0 +1,538 @@
+#include "pdf/embed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "fonts/english_faces.h"
+#include "pdf/numbers.h"
+#include "pdf/subset.h"
+#include "pdf/tounicode.h"
+
+namespace {
+
+// A width in thousandths of the em, as written (two decimals at most).
+double width_1000(uint32_t advance, uint16_t units_per_em) {
+  const double upm = units_per_em > 0 ? units_per_em : 1000;
+  return std::round(advance * 1000.0 / upm * 100) / 100;
+}
+
+int64_t to_1000(double v, uint16_t units_per_em) {
+  const double upm = units_per_em > 0 ? units_per_em : 1000;
+  return static_cast<int64_t>(std::lround(v * 1000.0 / upm));
+}
+
+std::string font_label_of(const PdfFont& font, const Fonts& fonts) {
+  if (font.english) return "English font " + english_face_file(fonts, font.source);
+  return font_label(fonts, font.source);
+}
+
+// The form a font's program allows.
+EmbedForm form_of(const FontProgram& p, bool english) {
+  switch (p.kind) {
+    case OutlineKind::truetype:
+      return EmbedForm::cid_truetype;
+    case OutlineKind::cff:
+      return EmbedForm::cid_cff;
+    case OutlineKind::cff_cid:
+      // An English face's glyphs are shown by glyph id.
+      return english ? EmbedForm::type3 : EmbedForm::cid_cff;
+    case OutlineKind::cff2:
+    case OutlineKind::unknown:
+      break;
+  }
+  return EmbedForm::type3;
+}
+
+SubsetRequest request_of(const PdfFont& font) {
+  SubsetRequest r;
+  r.data = font.program.data;
+  r.size = font.program.size;
+  r.face = font.program.face;
+  r.cff = font.form == EmbedForm::cid_cff;
+  // A name-keyed CFF's glyphs are shown by their ids, which the subset keeps.
+  r.retain_gids = font.form == EmbedForm::cid_cff && font.program.kind == OutlineKind::cff;
+  return r;
+}
+
+PdfFont& make_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, bool english, int16_t source,
+                   uint16_t first_glyph) {
+  PdfFont f;
+  f.english = english;
+  f.source = source;
+  const bool known = english ? english_face_program(fonts, source, &f.program)
+                             : font_program(fonts, source, &f.program);
+  f.form = known ? form_of(f.program, english) : EmbedForm::type3;
+  if (f.form != EmbedForm::type3) {
+    // A subset of the first glyph tells whether the font can be subset at
+    // all; one that cannot is drawn from its outlines from the start.
+    SubsetRequest trial = request_of(f);
+    trial.glyphs = {first_glyph};
+    const Subset s = pdf_subset(trial);
+    if (!s.ok) {
+      e.notes.push_back(font_label_of(f, fonts) + ": no subset of it can be embedded (" + s.why +
+                        "); its glyphs are drawn in Type 3 fonts from their outlines");
+      f.form = EmbedForm::type3;
+    }
+  }
+  f.codes_are_ids = f.form == EmbedForm::cid_cff;
+  if (f.form != EmbedForm::type3) {
+    f.resource = e.next_resource++;
+    f.object = pdf_reserve(file);
+  }
+  e.fonts.push_back(std::move(f));
+  return e.fonts.back();
+}
+
+// The path of an outline in thousandths of the em, moved by (dx, dy) font
+// units first, and its box.
+void type3_path(const Outline& outline, double dx, double dy, uint16_t units_per_em, FontCode& c) {
+  const double k = 1000.0 / (units_per_em > 0 ? units_per_em : 1000);
+  std::string& out = c.path;
+  double box[4] = {0, 0, 0, 0};
+  bool any = false;
+  auto put = [&](const OutlinePoint& p) {
+    const double x = (p.x + dx) * k, y = (p.y + dy) * k;
+    if (!any) {
+      box[0] = box[2] = x;
+      box[1] = box[3] = y;
+      any = true;
+    }
+    box[0] = std::min(box[0], x);
+    box[1] = std::min(box[1], y);
+    box[2] = std::max(box[2], x);
+    box[3] = std::max(box[3], y);
+    pdf_number(out, x, 2);
+    out += ' ';
+    pdf_number(out, y, 2);
+    out += ' ';
+  };
+  OutlinePoint current;
+  for (const OutlineSegment& s : outline.segments) {
+    switch (s.kind) {
+      case SegmentKind::move:
+        put(s.p[0]);
+        out += "m\n";
+        current = s.p[0];
+        break;
+      case SegmentKind::line:
+        put(s.p[0]);
+        out += "l\n";
+        current = s.p[0];
+        break;
+      case SegmentKind::quad: {
+        // The quadratic piece as the cubic it is.
+        const OutlinePoint q = s.p[0], end = s.p[1];
+        put(OutlinePoint{current.x + 2.0 / 3 * (q.x - current.x), current.y + 2.0 / 3 * (q.y - current.y)});
+        put(OutlinePoint{end.x + 2.0 / 3 * (q.x - end.x), end.y + 2.0 / 3 * (q.y - end.y)});
+        put(end);
+        out += "c\n";
+        current = end;
+        break;
+      }
+      case SegmentKind::cubic:
+        put(s.p[0]);
+        put(s.p[1]);
+        put(s.p[2]);
+        out += "c\n";
+        current = s.p[2];
+        break;
+      case SegmentKind::close:
+        out += "h\n";
+        break;
+    }
+  }
+  for (int i = 0; i < 4; ++i)
+    c.box[i] = static_cast<int32_t>(i < 2 ? std::floor(box[i]) : std::ceil(box[i]));
+}
+
+// Six capital letters for a subset's name, from what it holds.
+std::string subset_tag(const PdfFont& font) {
+  uint64_t h = 0xcbf29ce484222325ull ^ static_cast<uint64_t>(font.resource);
+  for (const FontCode& c : font.codes) {
+    h = (h ^ c.glyph) * 0x100000001b3ull;
+    h = (h ^ c.code) * 0x100000001b3ull;
+  }
+  std::string tag;
+  for (int i = 0; i < 6; ++i) {
+    tag += static_cast<char>('A' + h % 26);
+    h /= 26;
+  }
+  return tag;
+}
+
+std::string ref(uint32_t object) {
+  std::string s;
+  pdf_int(s, object);
+  s += " 0 R";
+  return s;
+}
+
+uint32_t write_to_unicode(PdfFile& file, const PdfFont& font, int code_bytes) {
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  pairs.reserve(font.codes.size());
+  for (const FontCode& c : font.codes) pairs.emplace_back(c.code, c.code_point);
+  const uint32_t object = pdf_reserve(file);
+  pdf_stream(file, object, "", to_unicode_cmap(pairs, code_bytes));
+  return object;
+}
+
+int flags_of(const FontProgram& p) {
+  int flags = 4;  // symbolic: the glyphs are not all of the standard Latin set
+  if (p.fixed_pitch) flags |= 1;
+  if (p.serif) flags |= 2;
+  if (p.italic) flags |= 64;
+  return flags;
+}
+
+uint32_t write_descriptor(PdfFile& file, const FontProgram& p, const std::string& name,
+                          const char* file_key, uint32_t font_file) {
+  const uint16_t upm = p.units_per_em;
+  std::string d = "<</Type /FontDescriptor /FontName ";
+  pdf_name(d, name);
+  d += " /Flags ";
+  pdf_int(d, flags_of(p));
+  d += " /FontBBox [";
+  pdf_int(d, to_1000(p.x_min, upm));
+  d += ' ';
+  pdf_int(d, to_1000(p.y_min, upm));
+  d += ' ';
+  pdf_int(d, to_1000(p.x_max, upm));
+  d += ' ';
+  pdf_int(d, to_1000(p.y_max, upm));
+  d += "] /ItalicAngle ";
+  pdf_number(d, p.italic_angle, 2);
+  d += " /Ascent ";
+  pdf_int(d, to_1000(p.ascent, upm));
+  d += " /Descent ";
+  pdf_int(d, to_1000(p.descent, upm));
+  d += " /CapHeight ";
+  pdf_int(d, to_1000(p.cap_height, upm));
+  d += " /StemV ";
+  pdf_int(d, to_1000(p.stem_v, upm));
+  if (font_file != 0) {
+    d += ' ';
+    d += file_key;
+    d += ' ';
+    d += ref(font_file);
+  }
+  d += ">>";
+  const uint32_t object = pdf_reserve(file);
+  pdf_object(file, object, d);
+  return object;
+}
+
+// The widths of the codes: the most common as /DW, the rest in /W, runs of
+// codes in a row as arrays (or as one width for a long run of it).
+std::string widths_of(const PdfFont& font, double* default_width) {
+  std::map<uint32_t, double> by_code;
+  std::map<double, size_t> count;
+  for (const FontCode& c : font.codes) {
+    by_code[c.code] = c.width;
+    ++count[c.width];
+  }
+  double dw = 1000;
+  size_t best = 0;
+  for (const auto& [w, n] : count)
+    if (n > best) {
+      best = n;
+      dw = w;
+    }
+  *default_width = dw;
+  std::string out = "[";
+  auto it = by_code.begin();
+  while (it != by_code.end()) {
+    if (it->second == dw) {
+      ++it;
+      continue;
+    }
+    // A run of codes in a row, none of the default width.
+    auto end = it;
+    uint32_t next = it->first;
+    while (end != by_code.end() && end->first == next && end->second != dw) {
+      ++end;
+      ++next;
+    }
+    pdf_int(out, it->first);
+    out += " [";
+    for (auto k = it; k != end; ++k) {
+      if (k != it) out += ' ';
+      pdf_number(out, k->second, 2);
+    }
+    out += "] ";
+    it = end;
+  }
+  if (out.size() > 1 && out.back() == ' ') out.pop_back();
+  out += ']';
+  return out;
+}
+
+// A Type 0 font, its subset embedded; false where no subset can be made.
+bool write_type0(EmbeddedFonts& e, PdfFile& file, const Fonts& fonts, PdfFont& font) {
+  SubsetRequest request = request_of(font);
+  std::vector<uint16_t>& glyphs = request.glyphs;
+  for (const FontCode& c : font.codes) glyphs.push_back(c.glyph);
+  std::sort(glyphs.begin(), glyphs.end());
+  glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+  const Subset subset = pdf_subset(request);
+  if (!subset.ok) {
+    e.notes.push_back(font_label_of(font, fonts) + ": its subset cannot be made (" + subset.why +
+                      ")");
+    return false;
+  }
+  const bool truetype = font.form == EmbedForm::cid_truetype;
+  const std::string name = subset_tag(font) + "+" + font.program.postscript_name;
+  const uint32_t program = pdf_reserve(file);
+  std::string entries;
+  if (truetype) {
+    entries = "/Length1 ";
+    pdf_int(entries, static_cast<int64_t>(subset.program.size()));
+  } else {
+    entries = "/Subtype /CIDFontType0C";
+  }
+  pdf_stream(file, program, entries, subset.program);
+  const uint32_t descriptor =
+      write_descriptor(file, font.program, name, truetype ? "/FontFile2" : "/FontFile3", program);
+  std::string cid = "<</Type /Font /Subtype ";
+  cid += truetype ? "/CIDFontType2" : "/CIDFontType0";
+  cid += " /BaseFont ";
+  pdf_name(cid, name);
+  cid += " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ";
+  cid += ref(descriptor);
+  double dw = 1000;
+  const std::string w = widths_of(font, &dw);
+  cid += " /DW ";
+  pdf_number(cid, dw, 2);
+  if (w.size() > 2) cid += " /W " + w;
+  if (truetype) {
+    // The glyph of each code in the subset.
+    std::unordered_map<uint16_t, uint16_t> new_glyph;
+    for (size_t i = 0; i < glyphs.size(); ++i) new_glyph[glyphs[i]] = subset.new_glyphs[i];
+    uint32_t last = 0;
+    for (const FontCode& c : font.codes) last = std::max(last, c.code);
+    std::string map(2 * (static_cast<size_t>(last) + 1), '\0');
+    for (const FontCode& c : font.codes) {
+      const uint16_t g = new_glyph[c.glyph];
+      map[2 * c.code] = static_cast<char>(g >> 8);
+      map[2 * c.code + 1] = static_cast<char>(g & 0xFF);
+    }
+    const uint32_t cid_map = pdf_reserve(file);
+    pdf_stream(file, cid_map, "", map);
+    cid += " /CIDToGIDMap " + ref(cid_map);
+  }
+  cid += ">>";
+  const uint32_t descendant = pdf_reserve(file);
+  pdf_object(file, descendant, cid);
+  const uint32_t to_unicode = write_to_unicode(file, font, 2);
+  std::string type0 = "<</Type /Font /Subtype /Type0 /BaseFont ";
+  pdf_name(type0, name);
+  type0 += " /Encoding /Identity-H /DescendantFonts [" + ref(descendant) + "] /ToUnicode " +
+           ref(to_unicode) + ">>";
+  pdf_object(file, font.object, type0);
+  return true;
+}
+
+// The Type 3 fonts of a font: each part's procedures, widths, encoding and
+// ToUnicode map.
+void write_type3(PdfFile& file, PdfFont& font) {
+  for (Type3Part& part : font.parts) {
+    std::vector<const FontCode*> codes;
+    for (const FontCode& c : font.codes)
+      if (c.code >> 8 == part.block) codes.push_back(&c);
+    std::sort(codes.begin(), codes.end(),
+              [](const FontCode* a, const FontCode* b) { return a->code < b->code; });
+    std::string procs = "<<";
+    std::string differences = "[";
+    int32_t box[4] = {0, 0, 0, 0};
+    bool any = false;
+    std::vector<std::pair<uint32_t, uint32_t>> unicode;
+    uint32_t first = 0xFF, last = 0;
+    for (const FontCode* c : codes) {
+      const uint32_t byte = c->code & 0xFF;
+      first = std::min(first, byte);
+      last = std::max(last, byte);
+      std::string proc;
+      pdf_number(proc, c->width, 2);
+      proc += " 0 ";
+      for (int i = 0; i < 4; ++i) {
+        pdf_int(proc, c->box[i]);
+        proc += ' ';
+      }
+      proc += "d1\n";
+      proc += c->path;
+      if (!c->path.empty()) proc += part.outlined ? "S\n" : "f\n";
+      const uint32_t object = pdf_reserve(file);
+      pdf_stream(file, object, "", proc);
+      const std::string glyph_name = "g" + std::to_string(byte);
+      procs += '/' + glyph_name + ' ' + ref(object) + ' ';
+      differences += std::to_string(byte) + " /" + glyph_name + ' ';
+      if (!c->path.empty()) {
+        if (!any) std::copy(c->box, c->box + 4, box);
+        any = true;
+        box[0] = std::min(box[0], c->box[0]);
+        box[1] = std::min(box[1], c->box[1]);
+        box[2] = std::max(box[2], c->box[2]);
+        box[3] = std::max(box[3], c->box[3]);
+      }
+      unicode.emplace_back(byte, c->code_point);
+    }
+    procs += ">>";
+    differences += ']';
+    if (codes.empty()) first = last = 0;
+    std::string widths = "[";
+    for (uint32_t b = first; b <= last && !codes.empty(); ++b) {
+      double w = 0;
+      for (const FontCode* c : codes)
+        if ((c->code & 0xFF) == b) w = c->width;
+      if (b != first) widths += ' ';
+      pdf_number(widths, w, 2);
+    }
+    widths += ']';
+    const uint32_t to_unicode = pdf_reserve(file);
+    pdf_stream(file, to_unicode, "", to_unicode_cmap(unicode, 1));
+    std::string dict = "<</Type /Font /Subtype /Type3 /FontBBox [";
+    for (int i = 0; i < 4; ++i) {
+      if (i > 0) dict += ' ';
+      pdf_int(dict, box[i]);
+    }
+    dict += "] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs " + procs +
+            " /Encoding <</Type /Encoding /Differences " + differences + ">> /FirstChar " +
+            std::to_string(first) + " /LastChar " + std::to_string(last) + " /Widths " + widths +
+            " /ToUnicode " + ref(to_unicode) + " /Resources <<>>>>";
+    pdf_object(file, part.object, dict);
+  }
+}
+
+}  // namespace
+
+PdfFont& embed_chinese_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, int16_t id,
+                            uint16_t first_glyph) {
+  const auto it = e.chinese.find(id);
+  if (it != e.chinese.end()) return e.fonts[it->second];
+  e.chinese[id] = e.fonts.size();
+  return make_font(e, file, fonts, false, id, first_glyph);
+}
+
+PdfFont& embed_english_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, int16_t face,
+                            uint16_t first_glyph) {
+  const auto it = e.english.find(face);
+  if (it != e.english.end()) return e.fonts[it->second];
+  e.english[face] = e.fonts.size();
+  return make_font(e, file, fonts, true, face, first_glyph);
+}
+
+CodeAsked embed_code(PdfFont& font, PdfFile&, Fonts& fonts, uint16_t glyph, uint32_t code_point,
+                     const Outline* outline) {
+  const auto known = font.code_of_glyph.find(glyph);
+  if (known != font.code_of_glyph.end()) {
+    const FontCode& primary = font.codes[font.index_of_code[known->second]];
+    if (code_point == primary.code_point || code_point == 0)
+      return CodeAsked{static_cast<int32_t>(primary.code), primary.width, 0};
+    // A further code point of the same glyph: a code of its own where the
+    // codes are KIVO's, else the code point written beside the glyph.
+    if (font.form == EmbedForm::cid_cff)
+      return CodeAsked{static_cast<int32_t>(primary.code), primary.width, code_point};
+    const uint64_t key = static_cast<uint64_t>(glyph) << 32 | code_point;
+    const auto extra = font.extra_codes.find(key);
+    if (extra != font.extra_codes.end()) {
+      const FontCode& c = font.codes[font.index_of_code[extra->second]];
+      return CodeAsked{static_cast<int32_t>(c.code), c.width, 0};
+    }
+    FontCode c = primary;
+    c.code = font.form == EmbedForm::type3 ? static_cast<uint32_t>(font.codes.size())
+                                           : static_cast<uint32_t>(font.codes.size() + 1);
+    c.code_point = code_point;
+    if (c.code > 0xFFFF) return CodeAsked{static_cast<int32_t>(primary.code), primary.width, 0};
+    font.extra_codes[key] = c.code;
+    font.index_of_code[c.code] = font.codes.size();
+    font.codes.push_back(c);
+    return CodeAsked{static_cast<int32_t>(c.code), c.width, 0};
+  }
+  FontCode c;
+  c.glyph = glyph;
+  c.code_point = code_point;
+  const uint16_t advance = font.english ? english_face_advance(fonts, font.source, glyph)
+                                        : font_glyph_advance(fonts, font.source, glyph);
+  c.width = width_1000(advance, font.program.units_per_em);
+  switch (font.form) {
+    case EmbedForm::cid_truetype:
+      c.code = static_cast<uint32_t>(font.codes.size() + 1);
+      break;
+    case EmbedForm::cid_cff: {
+      uint16_t cid = glyph;
+      if (!font.english && font.program.kind == OutlineKind::cff_cid &&
+          !font_glyph_cid(fonts, font.source, glyph, &cid))
+        return CodeAsked{};
+      c.code = cid;
+      break;
+    }
+    case EmbedForm::type3: {
+      c.code = static_cast<uint32_t>(font.codes.size());
+      if (outline != nullptr) {
+        double dx = 0, dy = 0;
+        if (!font.english) {
+          const FontSlot& slot = font_slot(fonts, font.source);
+          dx = slot.cell_x;
+          dy = slot.cell_y;
+        }
+        type3_path(*outline, dx, dy, font.program.units_per_em, c);
+      }
+      break;
+    }
+  }
+  if (c.code > 0xFFFF) return CodeAsked{};
+  font.code_of_glyph[glyph] = c.code;
+  font.index_of_code[c.code] = font.codes.size();
+  font.codes.push_back(c);
+  return CodeAsked{static_cast<int32_t>(c.code), c.width, 0};
+}
+
+Type3Part& embed_type3_part(EmbeddedFonts& e, PdfFont& font, PdfFile& file, uint32_t code,
+                            bool outlined) {
+  const uint32_t key = (code >> 8) << 1 | (outlined ? 1 : 0);
+  const auto it = font.part_of.find(key);
+  if (it != font.part_of.end()) return font.parts[it->second];
+  Type3Part part;
+  part.block = code >> 8;
+  part.outlined = outlined;
+  part.resource = e.next_resource++;
+  part.object = pdf_reserve(file);
+  font.part_of[key] = font.parts.size();
+  font.parts.push_back(part);
+  return font.parts.back();
+}
+
+void embed_write_all(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, uint32_t resources) {
+  for (PdfFont& font : e.fonts) {
+    if (font.form == EmbedForm::type3) {
+      write_type3(file, font);
+      continue;
+    }
+    if (font.codes.empty()) {
+      pdf_object(file, font.object, "null");
+      continue;
+    }
+    if (!write_type0(e, file, fonts, font)) {
+      // Written without its program: the pages stay readable and copy as
+      // text, though a viewer draws the glyphs from a font of its own.
+      std::string d = "<</Type /Font /Subtype /Type0 /BaseFont /";
+      d += font.program.postscript_name + " /Encoding /Identity-H /DescendantFonts [<</Type /Font /Subtype /CIDFontType2 /BaseFont /" +
+           font.program.postscript_name +
+           " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor " +
+           ref(write_descriptor(file, font.program, font.program.postscript_name, "", 0)) +
+           ">>] /ToUnicode " + ref(write_to_unicode(file, font, 2)) + ">>";
+      pdf_object(file, font.object, d);
+    }
+  }
+  std::string dict = "<</Font <<";
+  for (const PdfFont& font : e.fonts) {
+    if (font.form != EmbedForm::type3 && font.object != 0 && !font.codes.empty()) {
+      dict += "/F" + std::to_string(font.resource) + ' ' + ref(font.object) + ' ';
+    }
+    for (const Type3Part& part : font.parts)
+      dict += "/F" + std::to_string(part.resource) + ' ' + ref(part.object) + ' ';
+  }
+  dict += ">>>>";
+  pdf_object(file, resources, dict);
+}

@@ -1,0 +1,138 @@
+// The PDF writer: the page writer (page/page_writer.h) that writes a PDF
+// of KIVO's own making. Pages are written as they end (their content
+// compressed), the fonts at the end of the document, each embedded as a
+// subset of its font program; what a PDF cannot hold (PostScript passed
+// through, EPS pictures) is left out and counted, for lines the driver
+// says at the end.
+#pragma once
+
+#include <cstddef>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/options.h"
+#include "base/report.h"
+#include "base/sink.h"
+#include "fonts/fonts.h"
+#include "fonts/outline.h"
+#include "page/page_writer.h"
+#include "pdf/embed.h"
+#include "pdf/objects.h"
+#include "pdf/text.h"
+
+// The sheet being written and what its content has set.
+struct PdfPage {
+  bool open = false;
+  // The sheet's size and whether it is landscape (a MediaBox wider than
+  // tall): as its first start had it.
+  double width = 0, height = 0;
+  bool landscape = false;
+  std::string content;
+  // Within the current start (each start of the sheet is a q ... Q of its
+  // own, with the orientation's matrix): the colour, the line width.
+  bool segment_open = false;
+  Colour colour;
+  bool colour_known = false;
+  float line_width = 1;    // for lines and boxes
+  double content_width = 1;  // the width the content's state has now
+};
+
+// The English run or centred line being written.
+struct PdfEnglish {
+  EnglishFont font;
+  int16_t face = -1;
+  bool outlined = false;
+  bool first = true;  // the run's first glyph: placed at (x, y)
+  double x = 0, y = 0;
+  std::string centred;  // a centred line's bytes
+  float centred_left = 0, centred_right = 0;
+  double centred_y = 0;
+};
+
+class PdfWriter final : public PageWriter {
+ public:
+  PdfWriter(Sink& sink, Reporter& report, Fonts& fonts, const Options& options,
+            const RunFacts& facts)
+      : report(report), fonts(fonts), options(options), facts(facts), file(sink) {}
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
+
+  // The lines to say once the document is written: what it left out.
+  std::vector<std::string> closing_lines() const;
+  // Whether a page has begun (a document stopped before any is no PDF).
+  bool has_pages() const { return !page_objects.empty() || page.open; }
+
+  Reporter& report;
+  Fonts& fonts;
+  const Options& options;
+  const RunFacts& facts;
+  PdfFile file;
+
+  std::string title;
+  uint32_t pages_root = 0;
+  uint32_t resources = 0;
+  std::vector<uint32_t> page_objects;
+  bool document_ended = false;
+  bool chinese_drawn = false;
+
+  PdfPage page;
+  TextState text;
+  PdfEnglish english;
+  GlyphStyle glyph;
+  int16_t cell_x = 12, cell_y = 12;
+  EmbeddedFonts embedded;
+  Outline loaded;  // the outline of the glyph being looked at
+  // What was found for each character asked of each Chinese font: its
+  // code (-1: the font cannot draw it).
+  std::array<std::unordered_map<CharCode, Shown>, kFontSlotCount> chinese_found;
+  // Per font: whether its damaged glyph and its cell were reported, and
+  // the sizes its cell was last found drawable at.
+  struct FontSaid {
+    bool damage = false, scale = false;
+    int16_t fx = 0, fy = 0;
+    bool writable = false, checked = false;
+  };
+  std::array<FontSaid, kFontSlotCount> said{};
+
+  size_t pass_through_count = 0;
+  std::vector<std::string> pictures;
+
+  void begin_pass(const PassRecord& counted) override;
+  void begin_document(const DocumentInfo& info) override;
+  void end_document(int32_t pages) override;
+  void begin_page(const PageStart& page) override;
+  void end_page(bool showpage) override;
+  void set_english_font(const EnglishFont& font) override;
+  void set_colour(const Colour& colour) override;
+  void set_line_width(float width) override;
+  void set_glyph_rotation(int16_t degrees) override;
+  void set_cell_size(int16_t cell_x, int16_t cell_y) override;
+  void english_begin(float x, float y, bool outlined) override;
+  void english_byte(unsigned char byte) override;
+  void english_glyph(const char* name) override;
+  void english_spaces(long n) override;
+  void english_end() override;
+  void grid_char(float x, float y, unsigned char byte, bool outlined) override;
+  void grid_end() override;
+  void centred_begin(float left, float right, double y) override;
+  void centred_byte(unsigned char byte) override;
+  void centred_end() override;
+  bool chinese_glyph(int16_t font, const Character& c, float x, float y, float pitch,
+                     const GlyphStyle& style) override;
+  void chinese_end() override;
+  bool glyph_drawable(int16_t font, const Character& c, const GlyphStyle& style) override;
+  void line(float x1, float y1, float x2, float y2) override;
+  void polyline(float x1, float y1, float x2, float y2, float x3, float y3) override;
+  void stroke_rect(float x1, float y1, float x2, float y2) override;
+  void fill_rect(float x, float y, float width, float height) override;
+  void grid_cell(float x, float y) override;
+  void pass_through_begin(float x, float y) override;
+  void pass_through_bytes(const char* data, size_t len) override;
+  void pass_through_end() override;
+  void eps_begin(const EpsPlacement& place) override;
+  void eps_bytes(const char* data, size_t len) override;
+  void eps_end(bool ended_line) override;
+};
