@@ -42,8 +42,9 @@ struct DocumentEnd {
 struct DocumentWriter {
   std::unique_ptr<PageWriter> page;
   // True for a writer whose documents can only be read whole (a PDF): a
-  // document that stops early is given its end (end_document, with the
-  // pages begun) before it is kept. PostScript stays as it stopped.
+  // document that stops early is given its end (the open text run ended,
+  // then end_document with the pages begun; a page left open is the
+  // writer's to close) before it is kept. PostScript stays as it stopped.
   bool completes_stopped = false;
 };
 
