@@ -326,9 +326,20 @@ std::string switch_param(Choices& in, const SwitchSpelling& sw) {
   return (in.next() & 1) ? decimal_of(in, true) : integer_of(in, true);
 }
 
+// The switches a grammar input chooses from: the table but -o and -of,
+// which say where the document goes and in which format (a case's
+// document is captured), so that the inputs kept choose the switches
+// they always chose.
+std::vector<SwitchSpelling> grammar_switches() {
+  std::vector<SwitchSpelling> table;
+  for (const SwitchSpelling& sw : switch_spellings())
+    if (sw.first != 'O') table.push_back(sw);
+  return table;
+}
+
 // Up to seven switches from the switch table, spelled in either case.
 std::vector<std::string> switches_of(Choices& in, char* control) {
-  static const std::vector<SwitchSpelling> table = switch_spellings();
+  static const std::vector<SwitchSpelling> table = grammar_switches();
   std::vector<std::string> args;
   const size_t count = in.pick(8);
   for (size_t i = 0; i < count; ++i) {

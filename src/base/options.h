@@ -22,6 +22,10 @@ constexpr float kPaperSideMax = 14400;
 // switch says for every file.
 enum class TextEncoding : uint8_t { detect, big5, utf8, hkscs };
 
+// The document's format: as the name -o gives says (PDF for a name ending
+// in .pdf, in any case; else PostScript), or as -of says whatever the name.
+enum class OutputFormat : uint8_t { by_name, postscript, pdf };
+
 // One row of the English font table: a family name (at most 49 characters)
 // and the suffixes of its four styles (at most 19 characters each).
 struct EnglishFontRow {
@@ -119,6 +123,9 @@ struct Options {
   bool fallback_auto = false;                             // -ffa
   bool missing_is_error = false;                          // -fm
   TextEncoding text_encoding = TextEncoding::detect;      // -eb, -eu, -eh
+  // -o: the file the document is written to; "" or "-" for standard output.
+  std::string output_file;
+  OutputFormat output_format = OutputFormat::by_name;  // -of pdf, -of ps
   EnglishFontTable english_fonts = default_english_fonts();
   ChineseFontTable chinese_fonts = default_chinese_fonts();
 

@@ -24,7 +24,7 @@ void out_write_all(Sink& s, const char* data, size_t len) {
     if (n < 0) {
       if (errno == EINTR) continue;
       s.failed = true;
-      s.failure = std::string("Write error on standard output: ") + std::strerror(errno);
+      s.failure = "Write error on " + s.name + ": " + std::strerror(errno);
       return;
     }
     data += n;

@@ -1,6 +1,7 @@
-// The document's byte sink: everything KIVO writes to standard output goes
-// through one large buffer here, with number formatters that give exactly
-// the bytes of the C library's "%.2f", "%.3f", "%d", "%02X" and "%04hX".
+// The document's byte sink: everything KIVO writes to standard output (or
+// to the file -o names) goes through one large buffer here, with number
+// formatters that give exactly the bytes of the C library's "%.2f",
+// "%.3f", "%d", "%02X" and "%04hX".
 #pragma once
 
 #include <array>
@@ -24,6 +25,8 @@ struct Sink {
   std::array<char, kSinkCapacity> buffer;
   size_t used = 0;
   int fd = 1;
+  // What the descriptor is, as a write error names it.
+  std::string name = "standard output";
   // Where flushed bytes go instead of the descriptor, when set (tests and
   // the fuzz targets).
   std::string* capture = nullptr;

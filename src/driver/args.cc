@@ -127,6 +127,32 @@ Next font_table_row(const SwitchCall& c) {
   return Next::go_on;
 }
 
+// -o FILE: where the document goes ("-": standard output). Not in the
+// user control file, where it would overwrite one file on every run.
+Next output_file(const SwitchCall& c) {
+  Arguments& args = c.ctx.args;
+  if (c.param_index - 1 < args.user_control_end)
+    return fail(c, "Output files (-o) are not allowed in the user control file " +
+                       args.user_control_name + ": " + c.param);
+  if (c.param.empty()) return fail(c, "Missing file name for option -o");
+  c.o().output_file = c.param;
+  args.output_words.push_back(c.param_index - 1);
+  return Next::go_on;
+}
+
+// -of pdf, -of ps: the document's format whatever the name of -o.
+Next output_format(const SwitchCall& c) {
+  std::string value;
+  for (char ch : c.param) value += upper(ch);
+  if (value == "PDF")
+    c.o().output_format = OutputFormat::pdf;
+  else if (value == "PS")
+    c.o().output_format = OutputFormat::postscript;
+  else
+    return fail(c, "Illegal output format for option -of (pdf or ps): " + c.param);
+  return Next::go_on;
+}
+
 Next control_file(const SwitchCall& c) {
   if (c.param_index >= c.ctx.args.table.size()) return Next::go_on;
   return expand_control_file(c.ctx.args, c.ctx.report, c.param_index) ? Next::go_on
@@ -199,6 +225,8 @@ const Switch kSwitches[] = {
     {'M', 'T', kAnyThird, true, [](const SwitchCall& c) { c.o().margin_top = c.decimal(); return go_on(); }},
     {'M', 'B', kAnyThird, true, [](const SwitchCall& c) {
        c.o().margin_bottom = c.decimal(); return go_on(); }},
+    {'O', '\0', kAnyThird, true, output_file},
+    {'O', 'F', kAnyThird, true, output_format},
     {'P', 'W', kAnyThird, true, [](const SwitchCall& c) { c.o().paper_width = c.decimal(); return go_on(); }},
     {'P', 'L', kAnyThird, true, [](const SwitchCall& c) {
        c.o().paper_length = c.decimal(); return go_on(); }},

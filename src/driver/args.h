@@ -35,6 +35,10 @@ struct Arguments {
   // 1 up to that index came from it. 0 when none was read.
   std::string user_control_name;
   size_t user_control_end = 0;
+  // The entries of the -o switches (each followed by its file name): they
+  // say where the document goes, not what it holds, and the document's
+  // generating-command comment leaves them out.
+  std::vector<size_t> output_words;
 };
 
 // What the switches act on: the options they set, the reporter for their

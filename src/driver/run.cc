@@ -1,5 +1,8 @@
 #include "driver/run.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +27,66 @@ namespace {
 // The sink whose bytes are written out when memory runs out: the run's.
 Sink* flush_on_exhaustion = nullptr;
 
-// Ends a run that cannot go on: what the document holds so far is written,
-// then the message. Returns the exit status, 1.
-int stop_run(Run& run, const RunStop& stop) {
+// How the document of a run ended: the exit status, and whether the
+// document is kept (put in place as the file -o names). A finished
+// document is kept whatever the status (-fm), and so is one that stopped
+// after its first page began, as far as it got, as standard output has
+// always had it; one whose writing failed, or that stopped before its
+// first page, is not.
+struct DocumentEnd {
+  int status = 1;
+  bool keep = false;
+};
+
+// The document's page writer, and what the end of a run must know of it.
+struct DocumentWriter {
+  std::unique_ptr<PageWriter> page;
+  // True for a writer whose documents can only be read whole (a PDF): a
+  // document that stops early is given its end (the open text run ended,
+  // then end_document with the pages begun; a page left open is the
+  // writer's to close) before it is kept. PostScript stays as it stopped.
+  bool completes_stopped = false;
+};
+
+// The page writer of the run's document: PostScript. The PDF writer
+// (pdf/) comes in beside it here, for the runs writes_pdf(run.options)
+// says write PDF, with completes_stopped set.
+DocumentWriter make_page_writer(Run& run) {
+  return DocumentWriter{
+      std::make_unique<PsWriter>(run.sink, run.report, run.fonts, run.options, run.facts), false};
+}
+
+// Ends a run that cannot go on. A writer that completes stopped documents
+// is given the end of the pass that stopped (`stopped`; nullptr when the
+// document was ended already); then what the document holds is written,
+// then the message. The status is 1.
+DocumentEnd stop_run(Run& run, const RunStop& stop, DocumentWriter& writer, Pass* stopped) {
+  const bool begun = stopped == nullptr || stopped->set.layout.page_no > 0;
+  if (stopped != nullptr && begun && writer.completes_stopped && !run.sink.failed) {
+    end_text_run(stopped->set);
+    writer.page->end_document(stopped->set.layout.page_no);
+  }
   out_flush(run.sink);
   if (stop.own_line && run.report.line_open) report_raw(run.report, "\n");
   report_message(run.report, stop.message);
-  return 1;
+  return DocumentEnd{1, begun && !run.sink.failed};
+}
+
+// The command the document's comment names: the program as "kivo", not
+// the path it was started from (a document carries no path of the machine
+// that made it), and without -o and its file, which say where the document
+// goes: written to a file, it is the document standard output would get.
+std::vector<std::string> generating_command(const Arguments& args) {
+  std::vector<std::string> command;
+  for (size_t i = 0; i < args.table.size(); ++i) {
+    const auto& skip = args.output_words;
+    if (std::find(skip.begin(), skip.end(), i) != skip.end()) {
+      ++i;
+      continue;
+    }
+    command.push_back(i == 0 ? std::string("kivo") : args.table[i]);
+  }
+  return command;
 }
 
 // The time the document was made: SOURCE_DATE_EPOCH when it holds a
@@ -88,43 +144,42 @@ RunStop first_pass(Run& run, Pass& pass, const std::string& title,
   return stop;
 }
 
-// The document: header, pages, trailer. Returns the exit status.
-int write_document(Run& run) {
+// The document: header, pages, trailer.
+DocumentEnd write_document(Run& run) {
   RunStop stop;
   const std::string title = text_title(run.plans.front().name);
-  // The program as "kivo", not the path it was started from: a document
-  // carries no path of the machine that made it.
-  std::vector<std::string> command = run.args.table;
-  if (!command.empty()) command[0] = "kivo";
+  const std::vector<std::string> command = generating_command(run.args);
   run.facts.creation_time = creation_time();
-  auto writer = std::make_unique<PsWriter>(run.sink, run.report, run.fonts, run.options, run.facts);
+  DocumentWriter writer = make_page_writer(run);
+  PageWriter& page = *writer.page;
   std::unique_ptr<Pass> pass;
   // Pages that stand alone need every glyph before the first page, and a
   // header that gives the number of pages needs that number: two passes.
   if (run.options.type3_fonts || heads_need_page_total(run.options)) {
-    auto counting = std::make_unique<CountingWriter>(*writer);
+    auto counting = std::make_unique<CountingWriter>(page);
     auto first = std::make_unique<Pass>(run, *counting);
     const RunStop first_stop = first_pass(run, *first, title, command);
-    writer->begin_pass(counting->record);
-    pass = std::make_unique<Pass>(run, *writer);
+    page.begin_pass(counting->record);
+    pass = std::make_unique<Pass>(run, page);
     pass->set.heads.page_total = first->set.layout.page_no;
     first.reset();
     counting.reset();
     const bool went_on = typeset_text(run, *pass, title, command, &stop);
     run.report.quiet = false;
     text_copies_drop(run.texts);
-    if (!went_on) return stop_run(run, stop);
+    if (!went_on) return stop_run(run, stop, writer, pass.get());
     // A first pass that ended early (a copy of a text that could not be
     // kept, say) ends the run even where the second went further.
-    if (!first_stop.message.empty()) return stop_run(run, first_stop);
+    if (!first_stop.message.empty()) return stop_run(run, first_stop, writer, pass.get());
   } else {
-    pass = std::make_unique<Pass>(run, *writer);
-    if (!typeset_text(run, *pass, title, command, &stop)) return stop_run(run, stop);
+    pass = std::make_unique<Pass>(run, page);
+    if (!typeset_text(run, *pass, title, command, &stop))
+      return stop_run(run, stop, writer, pass.get());
   }
   const bool complete = finish_document(run, *pass);
   out_flush(run.sink);
-  if (stream_failed(run, &stop)) return stop_run(run, stop);
-  return complete ? 0 : 1;
+  if (stream_failed(run, &stop)) return stop_run(run, stop, writer, nullptr);
+  return DocumentEnd{complete ? 0 : 1, true};
 }
 
 // The texts of the run, each opened and its encoding chosen from its first
@@ -209,6 +264,47 @@ bool validate_options(Run& run) {
   return true;
 }
 
+// The output the options name, opened before anything is written: the
+// document's sink pointed at the file of -o. A PDF is never written to a
+// terminal. False after the message.
+bool open_output(Run& run) {
+  const Options& o = run.options;
+  // A captured document goes to the capture, whatever -o says.
+  if (run.sink.capture != nullptr) return true;
+  if (!writes_to_standard_output(o)) {
+    std::string message;
+    if (!output_open(run.output, o.output_file, &message)) {
+      report_message(run.report, message);
+      return false;
+    }
+    run.sink.fd = run.output.fd;
+    run.sink.name = o.output_file;
+  }
+  if (writes_pdf(o) && ::isatty(run.sink.fd) == 1) {
+    output_discard(run.output);
+    report_message(run.report, "A PDF is not written to a terminal; use -o FILE.pdf or a pipe");
+    return false;
+  }
+  return true;
+}
+
+// The end of the output file: a document that is kept renamed onto its
+// name, any other removed (a file of that name left as it was). Returns
+// the exit status.
+int close_output(Run& run, const DocumentEnd& end) {
+  if (run.output.fd < 0) return end.status;
+  int status = end.status;
+  std::string message;
+  if (!end.keep) {
+    output_discard(run.output);
+  } else if (!output_commit(run.output, &message)) {
+    report_own_line(run.report, message);
+    status = 1;
+  }
+  run.sink.fd = -1;
+  return status;
+}
+
 int run(Run& run, int argc, char** argv) {
   run.args.table.assign(argv, argv + argc);
   if (run.args.table.size() == 1) {
@@ -224,8 +320,9 @@ int run(Run& run, int argc, char** argv) {
     out_flush(run.sink);
     return args.status;
   }
-  if (!validate_options(run)) return 1;
-  return write_document(run);
+  if (!open_output(run)) return 1;
+  const DocumentEnd end = validate_options(run) ? write_document(run) : DocumentEnd{};
+  return close_output(run, end);
 }
 
 }  // namespace
@@ -240,6 +337,8 @@ int run_main(int argc, char** argv, RunCapture capture) {
   // end of a run outside run_main's own returns.
   flush_on_exhaustion = &state->sink;
   std::set_new_handler([] {
+    // An output file is given up; standard output gets what there is.
+    output_remove_temporary();
     if (flush_on_exhaustion != nullptr) out_flush(*flush_on_exhaustion);
     std::fputs("Out of memory\n", stderr);
     std::fflush(stderr);

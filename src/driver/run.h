@@ -12,6 +12,7 @@
 #include "codes/codes.h"
 #include "driver/args.h"
 #include "driver/decode.h"
+#include "driver/output.h"
 #include "driver/textfile.h"
 #include "fonts/fonts.h"
 #include "page/page_writer.h"
@@ -25,11 +26,13 @@ struct TextPlan {
 };
 
 // Everything a run owns: what it was asked (the arguments and the options
-// they give), what it found out, where its bytes and messages go, the
-// fonts and the texts.
+// they give), what it found out, where its bytes and messages go (the
+// sink writes to standard output or to the output file), the fonts and
+// the texts.
 struct Run {
   Reporter report;
   Sink sink;
+  OutputFile output;
   Arguments args;
   Options options;
   RunFacts facts;
@@ -62,6 +65,7 @@ struct Pass {
 
 // Where a run's output goes instead of the standard streams, when set: the
 // document (or help screen), and the messages (the fuzz targets, tests).
+// A captured document is captured whatever -o says; no file is written.
 struct RunCapture {
   std::string* document = nullptr;
   std::string* messages = nullptr;

@@ -164,6 +164,10 @@ const char* const help_tail_lines[] = {
     "  -tb <template>      footer          %d date, %p page, %P pages, %% %",
     "<< User control file >>  $KIVORC, else ~/.config/kivo/kivorc, read first",
     "  -cn                 as the first switch: not read (also KIVO_NO_RC=1)",
+    "<< Output >>          (standard output unless -o names a file)",
+    "  -o <file>           write the document to the file (-: standard output),",
+    "                      PDF when the name ends in .pdf, else PostScript",
+    "  -of <pdf|ps>        PDF or PostScript, whatever the name of -o",
 };
 
 // --------------------------------------------------------- control codes

@@ -8,6 +8,7 @@
 
 #include "base/report.h"
 #include "base/sink.h"
+#include "driver/output.h"
 #include "driver/textfile.h"
 #include "e2e/harness.h"
 #include "fonts/fonts.h"
@@ -155,6 +156,54 @@ TEST(ArgsSwitches, EncodingSwitches) {
   }
   apply({"-eu", "-eb", "a.txt"});
   EXPECT_EQ(options().text_encoding, TextEncoding::big5);
+}
+
+// -o names the file, -of the format whatever the name; the run writes PDF
+// when -of says so, else when the name ends in .pdf in any case.
+TEST(ArgsOutput, FileAndFormat) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    bool pdf;
+    bool standard;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"a.txt"}, "", false, true, ""},
+      {{"-o", "out.ps", "a.txt"}, "out.ps", false, false, ""},
+      {{"-O", "out.pdf", "a.txt"}, "out.pdf", true, false, ""},
+      {{"-o", "dir/OUT.PDF"}, "dir/OUT.PDF", true, false, ""},
+      {{"-o", "out.Pdf"}, "out.Pdf", true, false, ""},
+      {{"-o", "out.pdf.ps"}, "out.pdf.ps", false, false, ""},
+      {{"-o", "pdf"}, "pdf", false, false, ""},
+      {{"-o", ".pdf"}, ".pdf", true, false, ""},
+      {{"-o", "-"}, "-", false, true, ""},
+      {{"-o", "-fs", "a.txt"}, "-fs", false, false, ""},  // the parameter taken whole
+      {{"-o", "a.pdf", "-o", "b.ps"}, "b.ps", false, false, ""},
+      {{"-of", "pdf"}, "", true, true, ""},
+      {{"-OF", "PDF", "-o", "-"}, "-", true, true, ""},
+      {{"-of", "ps", "-o", "x.pdf"}, "x.pdf", false, false, ""},
+      {{"-o", "x.ps", "-ofz", "Pdf"}, "x.ps", true, false, ""},
+      {{"-of", "pdf", "-of", "ps", "-o", "x.pdf"}, "x.pdf", false, false, ""},
+      {{"-of", "eps", "-o", "x.pdf"},
+       "",
+       false,
+       true,
+       "Illegal output format for option -of (pdf or ps): eps\n"},
+      {{"-of"}, "", false, true, "Illegal output format for option -of (pdf or ps): \n"},
+      {{"a.txt", "-o"}, "", false, true, "Missing file name for option -o\n"},
+      {{"-ox", "x.ps"}, "", false, true, "Illegal option -OX \n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    apply(c.args);
+    EXPECT_EQ(take_messages(), c.message);
+    EXPECT_EQ(options().output_file, c.file);
+    EXPECT_EQ(writes_pdf(options()), c.pdf);
+    EXPECT_EQ(writes_to_standard_output(options()), c.standard);
+  }
 }
 
 TEST(ArgsFontRows, EnglishRowsSplitAtCommas) {

@@ -352,12 +352,13 @@ TEST(TextInputE2E, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   const RunResult h = run_program({KIVO_BINARY, "-h"}, "");
-  // --help is -h's summary and then the layout switches and the user
-  // control file.
+  // --help is -h's summary and then the layout switches, the user
+  // control file and the output.
   ASSERT_LT(h.out.size(), help.out.size());
   EXPECT_EQ(help.out.substr(0, h.out.size()), h.out);
   const std::string tail = help.out.substr(h.out.size());
-  for (const char* word : {"-tw", "-th", "-tb", "%P", "kivorc", "-cn", "KIVO_NO_RC"})
+  for (const char* word :
+       {"-tw", "-th", "-tb", "%P", "kivorc", "-cn", "KIVO_NO_RC", "-o <file>", "-of <pdf|ps>"})
     EXPECT_NE(tail.find(word), std::string::npos) << word;
   const RunResult version = run_program({KIVO_BINARY, "--version"}, "");
   EXPECT_EQ(version.status, 0);
