@@ -14,6 +14,7 @@
 #include "help/help.h"
 #include "page/counting.h"
 #include "ps/paths.h"
+#include "pdf/writer.h"
 #include "ps/writer.h"
 #include "typeset/heads.h"
 #include "typeset/layout.h"
@@ -41,6 +42,7 @@ struct DocumentEnd {
 // The document's page writer, and what the end of a run must know of it.
 struct DocumentWriter {
   std::unique_ptr<PageWriter> page;
+  PdfWriter* pdf = nullptr;  // the same writer, when it writes PDF
   // True for a writer whose documents can only be read whole (a PDF): a
   // document that stops early is given its end (the open text run ended,
   // then end_document with the pages begun; a page left open is the
@@ -48,12 +50,25 @@ struct DocumentWriter {
   bool completes_stopped = false;
 };
 
-// The page writer of the run's document: PostScript. The PDF writer
-// (pdf/) comes in beside it here, for the runs writes_pdf(run.options)
-// says write PDF, with completes_stopped set.
+// The page writer of the run's document: PDF where writes_pdf says so,
+// else PostScript.
 DocumentWriter make_page_writer(Run& run) {
+  if (writes_pdf(run.options)) {
+    auto pdf = std::make_unique<PdfWriter>(run.sink, run.fonts, run.options, run.facts);
+    PdfWriter* raw = pdf.get();
+    return DocumentWriter{std::move(pdf), raw, true};
+  }
   return DocumentWriter{
-      std::make_unique<PsWriter>(run.sink, run.report, run.fonts, run.options, run.facts), false};
+      std::make_unique<PsWriter>(run.sink, run.report, run.fonts, run.options, run.facts), nullptr,
+      false};
+}
+
+// What the writer has to say once its document is written (a PDF's: what
+// it left out), said after `lines`.
+void add_writer_lines(const DocumentWriter& writer, std::vector<std::string>& lines) {
+  if (writer.pdf == nullptr) return;
+  const std::vector<std::string> more = writer.pdf->closing_lines();
+  lines.insert(lines.end(), more.begin(), more.end());
 }
 
 // Ends a run that cannot go on. A writer that completes stopped documents
@@ -62,12 +77,15 @@ DocumentWriter make_page_writer(Run& run) {
 // then the message. The status is 1.
 DocumentEnd stop_run(Run& run, const RunStop& stop, DocumentWriter& writer, Pass* stopped) {
   const bool begun = stopped == nullptr || stopped->set.layout.page_no > 0;
+  std::vector<std::string> lines;
   if (stopped != nullptr && begun && writer.completes_stopped && !run.sink.failed) {
     end_text_run(stopped->set);
     writer.page->end_document(stopped->set.layout.page_no);
+    add_writer_lines(writer, lines);
   }
   out_flush(run.sink);
   if (stop.own_line && run.report.line_open) report_raw(run.report, "\n");
+  for (const std::string& line : lines) report_message(run.report, line);
   report_message(run.report, stop.message);
   return DocumentEnd{1, begun && !run.sink.failed};
 }
@@ -102,7 +120,7 @@ int64_t creation_time() {
 // Trailer, boxes left open, characters without glyphs, fonts released,
 // the progress line ended. False when characters without glyphs are an
 // error (-fm) and there were some.
-bool finish_document(Run& run, Pass& pass) {
+bool finish_document(Run& run, Pass& pass, const DocumentWriter& writer) {
   Typesetter& t = pass.set;
   end_text_run(t);
   t.page.end_document(t.layout.page_no);
@@ -120,6 +138,7 @@ bool finish_document(Run& run, Pass& pass) {
   lines.insert(lines.end(), missing.begin(), missing.end());
   const std::string lost = lost_text_report(t.layout);
   if (!lost.empty()) lines.push_back(lost);
+  add_writer_lines(writer, lines);
   if (lines.empty() || run.report.line_open) report_raw(run.report, "\n");
   for (const std::string& line : lines) report_message(run.report, line);
   return missing.empty() || !run.options.missing_is_error;
@@ -155,7 +174,9 @@ DocumentEnd write_document(Run& run) {
   std::unique_ptr<Pass> pass;
   // Pages that stand alone need every glyph before the first page, and a
   // header that gives the number of pages needs that number: two passes.
-  if (run.options.type3_fonts || heads_need_page_total(run.options)) {
+  // (A PDF's pages stand alone whatever -tp says.)
+  const bool standalone = run.options.type3_fonts && writer.pdf == nullptr;
+  if (standalone || heads_need_page_total(run.options)) {
     auto counting = std::make_unique<CountingWriter>(page);
     auto first = std::make_unique<Pass>(run, *counting);
     const RunStop first_stop = first_pass(run, *first, title, command);
@@ -176,7 +197,7 @@ DocumentEnd write_document(Run& run) {
     if (!typeset_text(run, *pass, title, command, &stop))
       return stop_run(run, stop, writer, pass.get());
   }
-  const bool complete = finish_document(run, *pass);
+  const bool complete = finish_document(run, *pass, writer);
   out_flush(run.sink);
   if (stream_failed(run, &stop)) return stop_run(run, stop, writer, nullptr);
   return DocumentEnd{complete ? 0 : 1, true};

@@ -117,7 +117,7 @@ int16_t english_face(PdfWriter& w) {
   PdfEnglish& e = w.english;
   if (e.face >= 0) return e.face;
   EnglishFaceOpened opened = english_face_open(w.fonts, e.font.name);
-  for (const std::string& line : opened.messages) report_message(w.report, line);
+  for (const std::string& line : opened.messages) w.messages.push_back(line);
   e.face = opened.face;
   return e.face;
 }
@@ -241,7 +241,7 @@ bool scale_drawable(PdfWriter& w, int16_t font, const GlyphStyle& s) {
   said.writable = writable;
   if (!writable && !said.scale) {
     said.scale = true;
-    report_message(w.report, font_label(w.fonts, font) + ": its cell of " +
+    w.messages.push_back(font_label(w.fonts, font) + ": its cell of " +
                                  std::to_string(m.cell_width) + " by " +
                                  std::to_string(m.cell_height) + " units cannot be drawn at " +
                                  std::to_string(s.cell_x) + " by " + std::to_string(s.cell_y) +
@@ -275,7 +275,7 @@ const Shown& find_chinese(PdfWriter& w, int16_t font, const Character& c) {
         PdfWriter::FontSaid& said = w.said[static_cast<size_t>(font)];
         if (!said.damage) {
           said.damage = true;
-          report_message(w.report, font_label(w.fonts, font) + ": glyph " + std::to_string(glyph) +
+          w.messages.push_back(font_label(w.fonts, font) + ": glyph " + std::to_string(glyph) +
                                        " is damaged (" + why +
                                        "); characters with damaged glyphs are left as empty cells");
         }
@@ -346,7 +346,7 @@ void PdfWriter::end_document(int32_t) {
 }
 
 std::vector<std::string> PdfWriter::closing_lines() const {
-  std::vector<std::string> lines;
+  std::vector<std::string> lines = messages;
   if (pass_through_count > 0) {
     const bool one = pass_through_count == 1;
     lines.push_back(std::to_string(pass_through_count) + " PostScript pass-through code" +

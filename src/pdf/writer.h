@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/options.h"
-#include "base/report.h"
 #include "base/sink.h"
 #include "fonts/fonts.h"
 #include "fonts/outline.h"
@@ -54,18 +53,19 @@ struct PdfEnglish {
 
 class PdfWriter final : public PageWriter {
  public:
-  PdfWriter(Sink& sink, Reporter& report, Fonts& fonts, const Options& options,
-            const RunFacts& facts)
-      : report(report), fonts(fonts), options(options), facts(facts), file(sink) {}
+  PdfWriter(Sink& sink, Fonts& fonts, const Options& options, const RunFacts& facts)
+      : fonts(fonts), options(options), facts(facts), file(sink) {}
   PdfWriter(const PdfWriter&) = delete;
   PdfWriter& operator=(const PdfWriter&) = delete;
 
-  // The lines to say once the document is written: what it left out.
+  // The lines to say once the document is written: what was found on the
+  // way (an English font with no file, a damaged glyph), then what the
+  // document left out. (A two-pass document's second pass, the one
+  // written, is a quiet one: the writer keeps its lines for the end.)
   std::vector<std::string> closing_lines() const;
   // Whether a page has begun (a document stopped before any is no PDF).
   bool has_pages() const { return !page_objects.empty() || page.open; }
 
-  Reporter& report;
   Fonts& fonts;
   const Options& options;
   const RunFacts& facts;
@@ -97,6 +97,7 @@ class PdfWriter final : public PageWriter {
   };
   std::array<FontSaid, kFontSlotCount> said{};
 
+  std::vector<std::string> messages;
   size_t pass_through_count = 0;
   std::vector<std::string> pictures;
 
