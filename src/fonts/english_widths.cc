@@ -70,3 +70,9 @@ EnglishWidths english_widths(std::string_view name, bool latin1, bool straight_q
   }
   return {&kFixedPitch, false};
 }
+
+std::string_view english_installed_name(std::string_view name) {
+  for (const EnglishFontWidths& f : kFonts)
+    if (name == f.name) return f.urw_name;
+  return name;
+}

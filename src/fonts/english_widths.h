@@ -24,3 +24,8 @@ struct EnglishWidths {
 // widths of the glyphs quotesingle and grave instead of quoteright and
 // quoteleft. Look the font up once when it changes, then index the table.
 EnglishWidths english_widths(std::string_view name, bool latin1, bool straight_quotes);
+
+// The PostScript name of the face a standard font is installed as (Courier:
+// NimbusMonoPS-Regular, Symbol: StandardSymbolsPS); any other name as it
+// stands.
+std::string_view english_installed_name(std::string_view name);

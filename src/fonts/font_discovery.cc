@@ -106,6 +106,38 @@ bool system_font_family(SystemFonts& system, const std::string& pattern_text, Sy
   }
 }
 
+bool system_font_postscript(SystemFonts& system, const std::string& name, SystemFont* out) {
+  if (name.empty() || !start(system)) return false;
+  Pattern wanted(FcPatternCreate());
+  FcPatternAddString(wanted.get(), FC_POSTSCRIPT_NAME,
+                     reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_POSTSCRIPT_NAME,
+                                          FC_FAMILY, static_cast<char*>(nullptr));
+  FcFontSet* set = FcFontList(nullptr, wanted.get(), objects);
+  FcObjectSetDestroy(objects);
+  if (set == nullptr) return false;
+  bool found = false;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* font = set->fonts[i];
+    // fontconfig compares PostScript names without regard to case.
+    if (string_of(font, FC_POSTSCRIPT_NAME) != name) continue;
+    const std::string format = string_of(font, FC_FONTFORMAT);
+    if (format != "TrueType" && format != "CFF") continue;
+    int index = 0;
+    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    if (index < 0 || index >> 16 != 0) continue;  // a named instance
+    const std::string file = string_of(font, FC_FILE);
+    if (file.empty()) continue;
+    if (found && (file > out->file || (file == out->file && index >= out->face))) continue;
+    out->file = file;
+    out->face = index;
+    out->family = string_of(font, FC_FAMILY);
+    found = true;
+  }
+  FcFontSetDestroy(set);
+  return found;
+}
+
 bool system_chinese_font(SystemFonts& system, SystemFont* out) {
   if (!start(system)) return false;
   Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-tw:outline=true")));

@@ -1,8 +1,8 @@
 // Finding font files among the fonts the system knows (fontconfig): by
 // file name when the font path does not hold a name, by family or
-// pattern, the system's choice of a Traditional Chinese font, and the
-// system's choice for one character. fontconfig is started on first use
-// and let go by system_fonts_finish.
+// pattern, by PostScript name (the English faces), the system's choice of
+// a Traditional Chinese font, and the system's choice for one character.
+// fontconfig is started on first use and let go by system_fonts_finish.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,12 @@ struct SystemFont {
 // family asked for (fontconfig gives some font for any name): blanks and
 // case aside, one of its family names is the pattern's.
 bool system_font_family(SystemFonts& system, const std::string& pattern, SystemFont* out);
+
+// The TrueType or OpenType font whose PostScript name is `name`, exactly
+// (case and all): its file and face, the first by file name where several
+// files have it. A Type 1 or bitmap font of the name does not count, nor a
+// named instance of a variable font.
+bool system_font_postscript(SystemFonts& system, const std::string& name, SystemFont* out);
 
 // The outline font the system gives for Traditional Chinese (:lang=zh-tw).
 bool system_chinese_font(SystemFonts& system, SystemFont* out);

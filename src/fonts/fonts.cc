@@ -79,6 +79,18 @@ std::string font_file_candidate(const std::string& entry, const std::string& bas
   return entry + "/" + base + extension;
 }
 
+bool font_take_bytes(FontSlot& slot, const std::string& file, std::string* why) {
+  if (!take_file(slot, file)) {
+    *why = "cannot be read: " +
+           (slot.unreadable.empty() ? file + ": " + std::strerror(ENOENT) : slot.unreadable);
+    return false;
+  }
+  const bool read = ttf_read_file(slot, why);
+  if (slot.fd >= 0) ::close(slot.fd);
+  slot.fd = -1;
+  return read;
+}
+
 FontFileName split_font_name(const std::string& name) {
   FontFileName split;
   split.base = name;
@@ -344,6 +356,7 @@ uint32_t char_unicode(CharCode c) {
 void fonts_close(Fonts& fonts) {
   for (FontSlot& slot : fonts.slots)
     if (slot.state != 0) font_release(slot);
+  fonts.english = EnglishFaces{};
   system_fonts_finish(fonts.system);
   fonts.system.files.reset();
 }

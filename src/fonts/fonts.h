@@ -69,11 +69,36 @@ struct MissingTally {
   std::vector<Character> first;
 };
 
+// An English face a PDF embeds (english_faces.h): its font file read as a
+// font id's is, with FreeType's face over it, and what its bytes and
+// glyphs stand for, worked out when it opens.
+struct EnglishFace {
+  FontSlot slot;
+  bool symbolic = false;  // its bytes go through its own built-in encoding
+  // The glyph of each byte: through StandardEncoding, and through KIVO's
+  // Latin-1 encoding (a symbolic face: its built-in encoding in both).
+  std::array<uint16_t, 256> standard{};
+  std::array<uint16_t, 256> latin1{};
+  std::vector<uint32_t> unicode;  // the lowest code point of each glyph, 0 for none
+};
+
+// The English faces open, and the face every PostScript name asked for
+// was given (-1: none), whether it stands in for another.
+struct EnglishFaces {
+  struct Given {
+    int16_t face = -1;
+    bool substituted = false;
+  };
+  std::vector<std::unique_ptr<EnglishFace>> faces;
+  std::unordered_map<std::string, Given> names;
+};
+
 // Everything the room keeps for a run.
 struct Fonts {
   FontSearch search;
   FreeTypeHandle freetype;
   std::array<FontSlot, kFontSlotCount> slots;
+  EnglishFaces english;
   SystemFonts system;
   Fallbacks fallbacks;
   std::vector<MissingTally> missing;
@@ -176,7 +201,8 @@ GlyphLoad font_load_glyph(Fonts& fonts, int16_t id, uint16_t glyph, size_t max_p
 // Remembers a glyph as unusable (its drawing cannot be written, say).
 void font_refuse_glyph(Fonts& fonts, int16_t id, uint16_t glyph);
 
-// Releases every font opened in this run, and lets fontconfig go.
+// Releases every font opened in this run (the English faces too: their
+// numbers mean nothing afterwards), and lets fontconfig go.
 void fonts_close(Fonts& fonts);
 
 // How many times a glyph has been read from a font file in this run (one
@@ -197,6 +223,11 @@ bool font_find_file(Fonts& fonts, int16_t id, const std::string& name, bool cut)
 // table) are appended to `notes`.
 bool font_read_file(Fonts& fonts, int16_t id, const std::string& label, std::string* why,
                     std::vector<std::string>* notes);
+
+// Opens the file (a regular file only), reads its bytes into the slot and
+// closes it again; false with the fault in `why`, to follow the file's
+// name ("cannot be read: /x.otf: Permission denied", "is empty").
+bool font_take_bytes(FontSlot& slot, const std::string& file, std::string* why);
 
 inline FontSlot& font_slot(Fonts& fonts, int16_t id) {
   return fonts.slots[static_cast<size_t>(id)];

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_CID_H
 #include FT_OUTLINE_H
 
 #include <cstdio>
@@ -178,4 +179,125 @@ GlyphRead ft_read_outline(const FontSlot& slot, uint16_t glyph, int32_t origin_x
     return GlyphRead::damaged;
   }
   return GlyphRead::ok;
+}
+
+namespace {
+
+FT_Face face_of(const FontSlot& slot) {
+  return slot.ft_face ? slot.ft_face->face : nullptr;
+}
+
+bool set_charmap(FT_Face face, bool (*wanted)(const FT_CharMap)) {
+  for (FT_Int i = 0; i < face->num_charmaps; ++i)
+    if (wanted(face->charmaps[i])) return FT_Set_Charmap(face, face->charmaps[i]) == 0;
+  return false;
+}
+
+bool is_unicode(const FT_CharMap map) {
+  return map->encoding == FT_ENCODING_UNICODE;
+}
+
+bool is_symbol(const FT_CharMap map) {
+  return map->encoding == FT_ENCODING_MS_SYMBOL;
+}
+
+// A CFF's own encoding (or the expert one).
+bool is_adobe_own(const FT_CharMap map) {
+  return map->encoding == FT_ENCODING_ADOBE_CUSTOM || map->encoding == FT_ENCODING_ADOBE_EXPERT;
+}
+
+// FreeType's best Unicode map (UCS-4 before UCS-2).
+bool select_unicode(FT_Face face) {
+  return FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+}
+
+uint16_t glyph_at(FT_Face face, FT_ULong code) {
+  const FT_UInt glyph = FT_Get_Char_Index(face, code);
+  return glyph < static_cast<FT_UInt>(face->num_glyphs) ? static_cast<uint16_t>(glyph) : 0;
+}
+
+// Fills `out` with the glyphs of codes 0..255 of the map current, each at
+// code + base; true when any code has a glyph.
+bool fill_codes(FT_Face face, FT_ULong base, std::array<uint16_t, 256>& out) {
+  bool any = false;
+  for (FT_ULong code = 0; code < 256; ++code) {
+    out[code] = glyph_at(face, base + code);
+    any = any || out[code] != 0;
+  }
+  return any;
+}
+
+}  // namespace
+
+bool ft_cid_keyed(const FontSlot& slot) {
+  FT_Face face = face_of(slot);
+  FT_Bool cid_keyed = 0;
+  return face != nullptr && FT_Get_CID_Is_Internally_CID_Keyed(face, &cid_keyed) == 0 && cid_keyed;
+}
+
+bool ft_glyph_cid(const FontSlot& slot, uint16_t glyph, uint16_t* cid) {
+  FT_Face face = face_of(slot);
+  if (face == nullptr || glyph >= face->num_glyphs || !ft_cid_keyed(slot)) return false;
+  FT_UInt value = 0;
+  if (FT_Get_CID_From_Glyph_Index(face, glyph, &value) != 0 || value > 0xFFFF) return false;
+  *cid = static_cast<uint16_t>(value);
+  return true;
+}
+
+bool ft_has_glyph_names(const FontSlot& slot) {
+  FT_Face face = face_of(slot);
+  return face != nullptr && FT_HAS_GLYPH_NAMES(face);
+}
+
+uint16_t ft_glyph_named(const FontSlot& slot, const char* name) {
+  FT_Face face = face_of(slot);
+  if (face == nullptr || !FT_HAS_GLYPH_NAMES(face)) return 0;
+  const FT_UInt glyph = FT_Get_Name_Index(face, name);
+  return glyph < static_cast<FT_UInt>(face->num_glyphs) ? static_cast<uint16_t>(glyph) : 0;
+}
+
+void ft_builtin_encoding(const FontSlot& slot, std::array<uint16_t, 256>& out) {
+  out.fill(0);
+  FT_Face face = face_of(slot);
+  if (face == nullptr) return;
+  if (set_charmap(face, is_adobe_own) && fill_codes(face, 0, out)) return;
+  if (set_charmap(face, is_symbol) && (fill_codes(face, 0xF000, out) || fill_codes(face, 0, out)))
+    return;
+  if (select_unicode(face) && fill_codes(face, 0, out)) return;
+  out.fill(0);
+}
+
+bool ft_symbol_map_only(const FontSlot& slot) {
+  FT_Face face = face_of(slot);
+  if (face == nullptr) return false;
+  bool symbol = false, unicode = false;
+  for (FT_Int i = 0; i < face->num_charmaps; ++i) {
+    symbol = symbol || is_symbol(face->charmaps[i]);
+    unicode = unicode || is_unicode(face->charmaps[i]);
+  }
+  return symbol && !unicode;
+}
+
+uint16_t ft_unicode_glyph(const FontSlot& slot, uint32_t code_point) {
+  FT_Face face = face_of(slot);
+  if (face == nullptr || !select_unicode(face)) return 0;
+  return glyph_at(face, code_point);
+}
+
+uint32_t ft_unicode_of_glyphs(const FontSlot& slot, std::vector<uint32_t>& out) {
+  out.clear();
+  FT_Face face = face_of(slot);
+  if (face == nullptr) return 0;
+  out.assign(static_cast<size_t>(face->num_glyphs), 0);
+  if (!select_unicode(face)) return 0;
+  uint32_t highest = 0;
+  FT_UInt glyph = 0;
+  // Codes come in increasing order: the first for a glyph is its lowest.
+  for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0;
+       code = FT_Get_Next_Char(face, code, &glyph)) {
+    if (glyph >= out.size() || code > 0x10FFFF) continue;
+    if (out[glyph] == 0) out[glyph] = static_cast<uint32_t>(code);
+    highest = static_cast<uint32_t>(code);
+  }
+  return highest;
 }

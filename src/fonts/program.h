@@ -21,29 +21,38 @@ enum class OutlineKind : uint8_t {
 
 struct FontProgram {
   // The whole file's bytes as the fonts room holds them (a collection
-  // whole), and the face of it that is meant.
+  // whole), and the face of it that is meant; they stay valid while the
+  // font is open (until fonts_close).
   const uint8_t* data = nullptr;
   size_t size = 0;
   uint32_t face = 0;
+  // A font with both glyf and CFF outlines is truetype, as KIVO draws it.
   OutlineKind kind = OutlineKind::unknown;
-  uint16_t units_per_em = 1000;
-  uint16_t glyph_count = 0;  // maxp's numGlyphs
-  // The PostScript name (the name table's name 6, or the CFF's), with
-  // every character outside A-Z a-z 0-9 - _ . left out, at most 63
+  uint16_t units_per_em = 1000;  // head's (1000 where it gives 0)
+  uint16_t glyph_count = 0;      // maxp's numGlyphs (0 without maxp)
+  // The PostScript name (the name table's name 6, else the CFF's name),
+  // with every character outside A-Z a-z 0-9 - _ . left out, at most 63
   // characters; "KIVOFont" where the font gives none.
   std::string postscript_name;
-  // In font units: the font box (head), the ascent and descent (OS/2 typo
-  // values, else hhea), the cap height (OS/2 version 2 on, else the
-  // ascent) and a stem width (from OS/2's weight class: 50 + weight²/
-  // 65 × 1000/1000, as the usual estimate has it, in units per 1000 em
-  // scaled to the font's em).
+  // In font units: the font box (head), the ascent and descent (OS/2's
+  // typo values where it gives either, else hhea's; the descent negative
+  // below the baseline), the cap height (OS/2 version 2 on where it gives
+  // one, else the ascent) and a stem width estimated from OS/2's weight
+  // class w (400 where it gives none or one outside 1..1000; 1..9 are
+  // taken as hundreds): 50 + (w / 65)² thousandths of the em, the
+  // estimate font tools commonly use (88 for regular, 166 for bold),
+  // scaled to the font's em and rounded.
   int16_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
   int16_t ascent = 0, descent = 0, cap_height = 0;
   int16_t stem_v = 0;
-  double italic_angle = 0;  // post's, in degrees
+  double italic_angle = 0;   // post's, in degrees (negative leaning right)
   bool fixed_pitch = false;  // post's isFixedPitch
-  bool serif = false;        // OS/2 panose family 2 with a serif style
-  bool italic = false;       // head's macStyle or OS/2 fsSelection
+  bool serif = false;        // OS/2 panose: Latin text (2) with a serif style (2..10)
+  bool italic = false;       // head's macStyle or OS/2's fsSelection says italic
+  // Glyphs outside the standard Latin set, or taken through the font's own
+  // built-in encoding: every Chinese font, the symbolic English faces
+  // (Symbol, Dingbats).
+  bool symbolic = false;
 };
 
 // The program of an open font (false for any other id).
@@ -53,6 +62,15 @@ bool font_program(const Fonts& fonts, int16_t id, FontProgram* out);
 // beyond the long metrics); 0 where the font has no such glyph or table.
 uint16_t font_glyph_advance(const Fonts& fonts, int16_t id, uint16_t glyph);
 
-// The CID of a glyph of a CID-keyed CFF font (its charset's); the glyph id
-// itself for any other font. False where the glyph is not in the font.
+// The CID of a glyph of a CID-keyed CFF font (its charset's: the subset
+// pdf_subset makes keeps it); the glyph id itself for any other font.
+// False where the glyph is not in the font (or the font is not open).
 bool font_glyph_cid(const Fonts& fonts, int16_t id, uint16_t glyph, uint16_t* cid);
+
+// ---- Inside the room ------------------------------------------------------------
+
+// The same for a slot whose file has been read (a font id's, an English
+// face's); `symbolic` is left for the caller.
+bool slot_program(const FontSlot& slot, FontProgram* out);
+uint16_t slot_glyph_advance(const FontSlot& slot, uint16_t glyph);
+bool slot_glyph_cid(const FontSlot& slot, uint16_t glyph, uint16_t* cid);

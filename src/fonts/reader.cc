@@ -194,6 +194,26 @@ bool ttf_read_table_directory(FontSlot& slot, std::string* why) {
   return true;
 }
 
+TableSlice ttf_find_table(const FontSlot& slot, const char* tag) {
+  Cursor file = file_cursor(slot);
+  const size_t at = slot.directory_at;
+  cursor_seek(file, at + 4);
+  const uint16_t table_count = cursor_u16(file);
+  TableSlice found;
+  if (file.failed || !cursor_fits(file, at + 12, 16 * static_cast<size_t>(table_count)))
+    return found;
+  for (size_t q = 0; q < table_count; ++q) {
+    const size_t record = at + 12 + 16 * q;
+    if (std::memcmp(file.data + record, tag, 4) != 0) continue;
+    cursor_seek(file, record + 8);
+    const uint32_t offset = cursor_u32(file);
+    const uint32_t length = cursor_u32(file);
+    found = TableSlice{offset, length, true};
+  }
+  if (found.present && !cursor_fits(file, found.offset, found.length)) found = TableSlice{};
+  return found;
+}
+
 // ---- Head table ------------------------------------------------------------------
 //
 //   36  i16  xMin      40  i16  xMax

@@ -60,6 +60,10 @@ void ttf_release_file(FontSlot& slot);
 
 // Reads the table directory at the slot's directory_at.
 bool ttf_read_table_directory(FontSlot& slot, std::string* why);
+// Any table of the face's directory (read before): where it lies, not
+// present when the directory has no such tag or the table runs past the
+// end of the file (a tag listed twice: its later record).
+TableSlice ttf_find_table(const FontSlot& slot, const char* tag);
 // Chooses the character map (the first format 2 subtable; else a Unicode
 // subtable, format 12 before format 4) and reads it; see cmap.cc.
 bool ttf_read_cmap(FontSlot& slot, std::string* why);
@@ -67,6 +71,21 @@ bool ttf_read_cmap(FontSlot& slot, std::string* why);
 // set for the short offset format; a format other than short (0) or long
 // (1) is refused).
 bool ttf_read_head(FontSlot& slot, std::string* why);
+
+// ---- CFF -------------------------------------------------------------------
+
+// What the top of a CFF table says: the font's name (the first of its Name
+// INDEX), whether it is CID-keyed (its top dict has ROS), and its encoding
+// (0 StandardEncoding, 1 ExpertEncoding, else the offset of its own).
+// `read` is false when the header, the Name INDEX or the top dict does not
+// hold together.
+struct CffTop {
+  bool read = false;
+  std::string name;
+  bool cid = false;
+  uint32_t encoding = 0;
+};
+CffTop cff_read_top(Cursor table);
 
 // ---- Glyphs ------------------------------------------------------------------
 

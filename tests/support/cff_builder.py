@@ -14,6 +14,8 @@
 #
 #   "outlines"     "CFF" (the default) or "CFF2"
 #   "cid"          true: a CID-keyed CFF (ROS Adobe-Identity-0, one FD)
+#   "cids"         with "cid": the CIDs of the glyphs after .notdef, in order
+#                  (their glyph ids 1, 2, ... unless told)
 #   "units_per_em" the em, 1000 unless told
 #   "full_name"    name id 4 (and the family, name id 1), "KIVO CFF Test" unless told
 #   "zh_tw_name"   a full name record in the zh-TW language as well
@@ -193,7 +195,7 @@ def make_cid_keyed(font, glyph_order):
     holding the private dict, an FDSelect of format 3."""
     top = font["CFF "].cff.topDictIndex[0]
     top.ROS = ("Adobe", "Identity", 0)
-    top.CIDCount = len(glyph_order)
+    top.CIDCount = max([len(glyph_order)] + [int(n[3:]) + 1 for n in glyph_order[1:]])
     fd_array = FDArrayIndex()
     fd_array.strings = None
     fd_array.GlobalSubrs = top.GlobalSubrs
@@ -211,7 +213,7 @@ def make_cid_keyed(font, glyph_order):
     top.CharStrings.fdSelect = fd_select
 
 
-FACE_KEYS = {"outlines", "cid", "units_per_em", "full_name", "zh_tw_name", "typo", "base",
+FACE_KEYS = {"outlines", "cid", "cids", "units_per_em", "full_name", "zh_tw_name", "typo", "base",
              "cmap", "box", "variable", "glyphs", "damage"}
 GLYPH_KEYS = {"unicode", "advance", "contours", "zigzag", "charstring", "own_subr", "blend"}
 
@@ -226,6 +228,9 @@ def check_spec(face):
         raise SystemExit("cff_builder.py: unknown keys in the recipe: " + ", ".join(sorted(unknown)))
     if face.get("cid") and face.get("outlines") == "CFF2":
         raise SystemExit("cff_builder.py: CID-keyed fonts are CFF, not CFF2")
+    if "cids" in face and (not face.get("cid") or
+                           len(face["cids"]) != len(face.get("glyphs", []))):
+        raise SystemExit("cff_builder.py: \"cids\" gives the CID of each glyph of a CID-keyed font")
     if face.get("variable") and face.get("outlines") != "CFF2":
         raise SystemExit("cff_builder.py: only CFF2 fonts are variable")
 
@@ -238,8 +243,9 @@ def build_face(face):
     cff2 = face.get("outlines", "CFF") == "CFF2"
     cid = face.get("cid", False)
     glyphs = face.get("glyphs", [])
+    cids = face.get("cids", [i + 1 for i in range(len(glyphs))])
     names = [".notdef"] + [
-        ("cid%05d" if cid else "g%d") % (i + 1) for i in range(len(glyphs))]
+        ("cid%05d" % cids[i]) if cid else "g%d" % (i + 1) for i in range(len(glyphs))]
 
     points = [p for g in glyphs for p in glyph_points(g)]
     if "box" in face:
