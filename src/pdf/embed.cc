@@ -232,12 +232,13 @@ std::string widths_of(const PdfFont& font, double* default_width) {
     by_code[c.code] = c.width;
     ++count[c.width];
   }
+  // The default a whole number (viewers ignore one that is not).
   double dw = 1000;
   size_t best = 0;
   for (const auto& [w, n] : count)
     if (n > best) {
       best = n;
-      dw = w;
+      dw = std::round(w);
     }
   *default_width = dw;
   std::string out = "[";
@@ -303,7 +304,7 @@ bool write_type0(EmbeddedFonts& e, PdfFile& file, const Fonts& fonts, PdfFont& f
   double dw = 1000;
   const std::string w = widths_of(font, &dw);
   cid += " /DW ";
-  pdf_number(cid, dw, 2);
+  pdf_int(cid, static_cast<int64_t>(dw));
   if (w.size() > 2) cid += " /W " + w;
   if (truetype) {
     // The glyph of each code in the subset.
@@ -407,11 +408,14 @@ void write_type3(PdfFile& file, PdfFont& font) {
 }  // namespace
 
 PdfFont& embed_chinese_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, int16_t id,
-                            uint16_t first_glyph) {
+                            uint16_t first_glyph, double cell_width) {
   const auto it = e.chinese.find(id);
   if (it != e.chinese.end()) return e.fonts[it->second];
   e.chinese[id] = e.fonts.size();
-  return make_font(e, file, fonts, false, id, first_glyph);
+  PdfFont& font = make_font(e, file, fonts, false, id, first_glyph);
+  // A whole number: viewers take a /DW that is not an integer for none.
+  font.cell_width = std::round(cell_width);
+  return font;
 }
 
 PdfFont& embed_english_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, int16_t face,
@@ -454,7 +458,7 @@ CodeAsked embed_code(PdfFont& font, PdfFile&, Fonts& fonts, uint16_t glyph, uint
   c.code_point = code_point;
   const uint16_t advance = font.english ? english_face_advance(fonts, font.source, glyph)
                                         : font_glyph_advance(fonts, font.source, glyph);
-  c.width = width_1000(advance, font.program.units_per_em);
+  c.width = font.cell_width > 0 ? font.cell_width : width_1000(advance, font.program.units_per_em);
   switch (font.form) {
     case EmbedForm::cid_truetype:
       c.code = static_cast<uint32_t>(font.codes.size() + 1);

@@ -64,6 +64,8 @@ struct PdfFont {
   FontProgram program;
   // Where the codes are the glyph ids or CIDs themselves.
   bool codes_are_ids = false;
+  // A Chinese font's width of every glyph (0: each glyph's advance).
+  double cell_width = 0;
   int32_t resource = 0;  // /F<n>, the Type 0 font's
   uint32_t object = 0;   // the Type 0 font
   std::vector<FontCode> codes;  // in the order they were given
@@ -93,9 +95,11 @@ struct EmbeddedFonts {
 
 // The font of a Chinese font id or an English face, made on first use:
 // its form chosen (a subset is tried on the first glyph; CFF2 and fonts
-// without outlines HarfBuzz can subset take the Type 3 form).
+// without outlines HarfBuzz can subset take the Type 3 form). A Chinese
+// font's glyphs are all `cell_width` wide (thousandths of the em; 0: as
+// wide as their advances).
 PdfFont& embed_chinese_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, int16_t id,
-                            uint16_t first_glyph);
+                            uint16_t first_glyph, double cell_width);
 PdfFont& embed_english_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, int16_t face,
                             uint16_t first_glyph);
 

@@ -1,6 +1,7 @@
 // The PDF writer's calls: pages, their content, and what is left out.
 #include "pdf/writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +15,9 @@ namespace {
 // No glyph of a font has more points than this (a TrueType glyph holds at
 // most 65535).
 constexpr size_t kGlyphPointsMax = 1 << 20;
+
+// The narrowest line an outlined glyph is drawn with, in points.
+constexpr double kThinnestOutline = 0.4;
 
 // An affine map, x' = a x + c y + e, y' = b x + d y + f.
 struct Affine {
@@ -93,6 +97,7 @@ void use_width(PdfWriter& w, double width) {
 
 // Ends any text object before a path, in the line width of lines.
 void begin_path(PdfWriter& w) {
+  w.page.drawn = true;
   text_end(w.text, w.page.content);
   use_width(w, w.page.line_width);
 }
@@ -147,6 +152,7 @@ EnglishCode english_code(PdfWriter& w, int16_t face, uint16_t glyph) {
 void show_english(PdfWriter& w, PdfFont& font, const Shown& shown, bool placed, double x, double y,
                   double pitch, bool outlined) {
   if (shown.code < 0) return;
+  w.page.drawn = true;
   GlyphShow g;
   g.size = w.english.font.size;
   g.render = outlined && font.form != EmbedForm::type3 ? 1 : 0;
@@ -251,6 +257,23 @@ bool scale_drawable(PdfWriter& w, int16_t font, const GlyphStyle& s) {
   return writable;
 }
 
+// How wide a Chinese font's glyphs are, in thousandths of its em: as far
+// as one cell is from the next in the style the document starts with, so
+// that an extractor finds no gap between the characters of a line (the
+// glyphs' own advances, narrower than the cells by the spacing between
+// them, would leave one it reads as a blank). Cells of other sizes and
+// spacings are shown at their pitch all the same.
+double cell_width(const PdfWriter& w, int16_t font) {
+  const Style& s = w.options.style;
+  const FontMetrics m = font_metrics(w.fonts, font);
+  const FontSlot& slot = font_slot(w.fonts, font);
+  if (s.font_size_x <= 0 || m.cell_width == 0 || slot.units_per_em == 0) return 0;
+  const double pitch = s.font_size_x + s.dist_x;
+  const double em = static_cast<double>(s.font_size_x) * slot.units_per_em / m.cell_width;
+  const double width = 1000 * pitch / em;
+  return width > 0 && width < 100000 ? width : 0;
+}
+
 // What the font has for the character: asked of the font the first time
 // (the glyph looked up and its outline read, which also tells whether it
 // can be drawn), then remembered.
@@ -265,7 +288,7 @@ const Shown& find_chinese(PdfWriter& w, int16_t font, const Character& c) {
     std::string why;
     switch (font_load_glyph(w.fonts, font, glyph, kGlyphPointsMax, w.loaded, &why)) {
       case GlyphLoad::ok: {
-        PdfFont& f = embed_chinese_font(w.embedded, w.file, w.fonts, font, glyph);
+        PdfFont& f = embed_chinese_font(w.embedded, w.file, w.fonts, font, glyph, cell_width(w, font));
         const uint32_t cp = c.code_point != 0 ? c.code_point : char_unicode(key);
         const CodeAsked asked = embed_code(f, w.file, w.fonts, glyph, cp, &w.loaded);
         shown = Shown{asked.code, asked.width, asked.actual_text};
@@ -377,9 +400,13 @@ std::vector<std::string> PdfWriter::closing_lines() const {
 
 void PdfWriter::begin_page(const PageStart& p) {
   std::string& out = page.content;
-  if (!p.restart || !page.open) {
-    if (page.open) end_page(true);
+  // A restart that turns a sheet nothing has been drawn on yet (@tl at the
+  // top of a page) makes it the sheet of its new orientation.
+  const bool turned_blank = p.restart && page.open && !page.drawn && p.landscape != page.landscape;
+  if (!p.restart || !page.open || turned_blank) {
+    if (page.open && !turned_blank) end_page(true);
     page.open = true;
+    page.drawn = false;
     page.landscape = p.landscape;
     page.width = p.landscape ? options.paper_length : options.paper_width;
     page.height = p.landscape ? options.paper_width : options.paper_length;
@@ -610,15 +637,24 @@ bool PdfWriter::chinese_glyph(int16_t font, const Character& c, float x, float y
     g.code = static_cast<uint16_t>(shown.code & 0xFF);
     g.two_bytes = false;
   } else {
-    // A stroked glyph's line is as wide as the PostScript pages draw it:
-    // the line width scaled with the glyph.
-    if (style.outlined) use_width(*this, page.line_width * std::sqrt(std::fabs(m.a * m.d - m.b * m.c)));
+    // A stroked glyph's line is as wide as the PostScript pages make it,
+    // the line width scaled with the glyph (its cell's scale from font
+    // units): a few hundredths of a point, which PostScript interpreters
+    // draw as their thinnest line, a device pixel. PDF viewers draw so thin
+    // a width at its width, faintly or not at all (a width of 0, the
+    // thinnest line, too): the outline is drawn at least as wide as the
+    // thinnest line they show whole on a screen.
+    if (style.outlined) {
+      const double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+      use_width(*this, std::max(page.line_width * scale, kThinnestOutline));
+    }
     g.resource = f.resource;
     g.code = static_cast<uint16_t>(shown.code);
     g.render = style.outlined ? 1 : 0;
   }
   text_show(text, page.content, g);
   chinese_drawn = true;
+  page.drawn = true;
   return true;
 }
 

@@ -29,6 +29,7 @@ struct PdfPage {
   // tall): as its first start had it.
   double width = 0, height = 0;
   bool landscape = false;
+  bool drawn = false;  // anything drawn on it but its paper
   std::string content;
   // Within the current start (each start of the sheet is a q ... Q of its
   // own, with the orientation's matrix): the colour, the line width.
