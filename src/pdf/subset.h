@@ -8,27 +8,41 @@
 #include <vector>
 
 struct SubsetRequest {
-  const uint8_t* data = nullptr;  // the font file (a collection whole)
+  // The font file (a collection whole), as FontProgram gives it; read in
+  // place, not copied, and only while pdf_subset runs.
+  const uint8_t* data = nullptr;
   size_t size = 0;
   uint32_t face = 0;
-  bool cff = false;  // the face has CFF outlines (not CFF2)
-  // The glyphs to keep (glyph ids of the face; .notdef is always kept).
+  // The face has CFF outlines (OutlineKind cff or cff_cid; not CFF2): the
+  // bare CFF table is wanted.
+  bool cff = false;
+  // The glyphs to keep (glyph ids of the face; .notdef is always kept). A
+  // composite TrueType glyph keeps its components, a CFF glyph made with
+  // seac its base and accent: the subset may hold more glyphs than asked.
   std::vector<uint16_t> glyphs;
-  // Keep every glyph's id (the glyphs not asked for empty).
+  // Keep every glyph's id (the glyphs not kept are empty in the subset).
   bool retain_gids = false;
 };
 
 struct Subset {
   bool ok = false;
   std::string why;  // when not ok: what went wrong, in a few words
-  // What the PDF embeds: a TrueType face, the subset's whole sfnt
-  // (FontFile2); a CFF face, the subset's bare CFF table (FontFile3).
+  // What the PDF embeds: a TrueType (or CFF2) face, the subset's whole
+  // sfnt (FontFile2; a CFF2 one is of no use to PDF 1.x); a CFF face, the
+  // subset's bare CFF table (FontFile3, Type1C or CIDFontType0C), its
+  // charstrings without subroutines. A CID-keyed CFF keeps each glyph's CID
+  // (font_glyph_cid of the original glyph) in its charset, so the PDF
+  // addresses its glyphs by the original CIDs whatever their new ids.
   std::string program;
-  // The subset's glyph id of each glyph asked for, in the request's order.
+  // The subset's glyph id of each glyph asked for, in the request's order
+  // (with retain_gids, the glyphs themselves).
   std::vector<uint16_t> new_glyphs;
 };
 
 // The subset; not ok when HarfBuzz makes none, or one that lacks a glyph
-// asked for. The subset has no layout tables (no GSUB closure) and no
-// character map.
+// asked for (a glyph past the face's glyphs, say), or the face is not in
+// the file. The subset has no layout tables (no GSUB closure), no
+// character map, no names and no vertical metrics: a TrueType one keeps
+// head, hhea, hmtx, maxp, loca, glyf, the hinting tables (cvt, fpgm, prep,
+// gasp), OS/2 and post (version 3, no glyph names).
 Subset pdf_subset(const SubsetRequest& request);
