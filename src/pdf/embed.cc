@@ -242,6 +242,16 @@ std::string widths_of(const PdfFont& font, double* default_width) {
     }
   *default_width = dw;
   std::string out = "[";
+  if (count.size() == 1 && dw != count.begin()->first) {
+    // One width for every code, not a whole number: a range of them all.
+    pdf_int(out, by_code.begin()->first);
+    out += ' ';
+    pdf_int(out, by_code.rbegin()->first);
+    out += ' ';
+    pdf_number(out, count.begin()->first, 2);
+    out += ']';
+    return out;
+  }
   auto it = by_code.begin();
   while (it != by_code.end()) {
     if (it->second == dw) {
@@ -295,17 +305,9 @@ bool write_type0(EmbeddedFonts& e, PdfFile& file, const Fonts& fonts, PdfFont& f
   pdf_stream(file, program, entries, subset.program);
   const uint32_t descriptor =
       write_descriptor(file, font.program, name, truetype ? "/FontFile2" : "/FontFile3", program);
-  std::string cid = "<</Type /Font /Subtype ";
-  cid += truetype ? "/CIDFontType2" : "/CIDFontType0";
-  cid += " /BaseFont ";
-  pdf_name(cid, name);
-  cid += " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ";
-  cid += ref(descriptor);
-  double dw = 1000;
-  const std::string w = widths_of(font, &dw);
-  cid += " /DW ";
-  pdf_int(cid, static_cast<int64_t>(dw));
-  if (w.size() > 2) cid += " /W " + w;
+  // The descendant and the Type 0 font over it: with the glyphs' widths,
+  // and for the grid's font the one width of its cells.
+  uint32_t cid_map = 0;
   if (truetype) {
     // The glyph of each code in the subset.
     std::unordered_map<uint16_t, uint16_t> new_glyph;
@@ -318,19 +320,39 @@ bool write_type0(EmbeddedFonts& e, PdfFile& file, const Fonts& fonts, PdfFont& f
       map[2 * c.code] = static_cast<char>(g >> 8);
       map[2 * c.code + 1] = static_cast<char>(g & 0xFF);
     }
-    const uint32_t cid_map = pdf_reserve(file);
+    cid_map = pdf_reserve(file);
     pdf_stream(file, cid_map, "", map);
-    cid += " /CIDToGIDMap " + ref(cid_map);
   }
-  cid += ">>";
-  const uint32_t descendant = pdf_reserve(file);
-  pdf_object(file, descendant, cid);
   const uint32_t to_unicode = write_to_unicode(file, font, 2);
-  std::string type0 = "<</Type /Font /Subtype /Type0 /BaseFont ";
-  pdf_name(type0, name);
-  type0 += " /Encoding /Identity-H /DescendantFonts [" + ref(descendant) + "] /ToUnicode " +
-           ref(to_unicode) + ">>";
-  pdf_object(file, font.object, type0);
+  auto write_font = [&](uint32_t object, const PdfFont& widths) {
+    std::string cid = "<</Type /Font /Subtype ";
+    cid += truetype ? "/CIDFontType2" : "/CIDFontType0";
+    cid += " /BaseFont ";
+    pdf_name(cid, name);
+    cid += " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ";
+    cid += ref(descriptor);
+    double dw = 1000;
+    const std::string w = widths_of(widths, &dw);
+    cid += " /DW ";
+    pdf_int(cid, static_cast<int64_t>(dw));
+    if (w.size() > 2) cid += " /W " + w;
+    if (truetype) cid += " /CIDToGIDMap " + ref(cid_map);
+    cid += ">>";
+    const uint32_t descendant = pdf_reserve(file);
+    pdf_object(file, descendant, cid);
+    std::string type0 = "<</Type /Font /Subtype /Type0 /BaseFont ";
+    pdf_name(type0, name);
+    type0 += " /Encoding /Identity-H /DescendantFonts [" + ref(descendant) + "] /ToUnicode " +
+             ref(to_unicode) + ">>";
+    pdf_object(file, object, type0);
+  };
+  write_font(font.object, font);
+  if (font.grid_object != 0) {
+    PdfFont grid;
+    grid.codes = font.codes;
+    for (FontCode& c : grid.codes) c.width = font.grid_width;
+    write_font(font.grid_object, grid);
+  }
   return true;
 }
 
@@ -413,8 +435,7 @@ PdfFont& embed_chinese_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, int16
   if (it != e.chinese.end()) return e.fonts[it->second];
   e.chinese[id] = e.fonts.size();
   PdfFont& font = make_font(e, file, fonts, false, id, first_glyph);
-  // A whole number: viewers take a /DW that is not an integer for none.
-  font.cell_width = std::round(cell_width);
+  font.cell_width = std::round(cell_width * 100) / 100;
   return font;
 }
 
@@ -492,6 +513,16 @@ CodeAsked embed_code(PdfFont& font, PdfFile&, Fonts& fonts, uint16_t glyph, uint
   return CodeAsked{static_cast<int32_t>(c.code), c.width, 0};
 }
 
+int32_t embed_grid_font(EmbeddedFonts& e, PdfFont& font, PdfFile& file, double width) {
+  if (font.form == EmbedForm::type3) return 0;
+  if (font.grid_object == 0) {
+    font.grid_resource = e.next_resource++;
+    font.grid_object = pdf_reserve(file);
+    font.grid_width = std::round(width * 100) / 100;
+  }
+  return font.grid_resource;
+}
+
 Type3Part& embed_type3_part(EmbeddedFonts& e, PdfFont& font, PdfFile& file, uint32_t code,
                             bool outlined) {
   const uint32_t key = (code >> 8) << 1 | (outlined ? 1 : 0);
@@ -515,6 +546,7 @@ void embed_write_all(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, uint32_t res
     }
     if (font.codes.empty()) {
       pdf_object(file, font.object, "null");
+      if (font.grid_object != 0) pdf_object(file, font.grid_object, "null");
       continue;
     }
     if (!write_type0(e, file, fonts, font)) {
@@ -527,12 +559,15 @@ void embed_write_all(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, uint32_t res
            ref(write_descriptor(file, font.program, font.program.postscript_name, "", 0)) +
            ">>] /ToUnicode " + ref(write_to_unicode(file, font, 2)) + ">>";
       pdf_object(file, font.object, d);
+      if (font.grid_object != 0) pdf_object(file, font.grid_object, d);
     }
   }
   std::string dict = "<</Font <<";
   for (const PdfFont& font : e.fonts) {
     if (font.form != EmbedForm::type3 && font.object != 0 && !font.codes.empty()) {
       dict += "/F" + std::to_string(font.resource) + ' ' + ref(font.object) + ' ';
+      if (font.grid_object != 0)
+        dict += "/F" + std::to_string(font.grid_resource) + ' ' + ref(font.grid_object) + ' ';
     }
     for (const Type3Part& part : font.parts)
       dict += "/F" + std::to_string(part.resource) + ' ' + ref(part.object) + ' ';

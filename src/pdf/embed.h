@@ -66,6 +66,12 @@ struct PdfFont {
   bool codes_are_ids = false;
   // A Chinese font's width of every glyph (0: each glyph's advance).
   double cell_width = 0;
+  // The same font with every glyph as wide as a cell of the fixed English
+  // grid (a second font dictionary over the same program), for the grid's
+  // characters: made when first asked for.
+  int32_t grid_resource = 0;
+  uint32_t grid_object = 0;
+  double grid_width = 0;
   int32_t resource = 0;  // /F<n>, the Type 0 font's
   uint32_t object = 0;   // the Type 0 font
   std::vector<FontCode> codes;  // in the order they were given
@@ -119,6 +125,11 @@ CodeAsked embed_code(PdfFont& font, PdfFile& file, Fonts& fonts, uint16_t glyph,
 // stroked (made on first use).
 Type3Part& embed_type3_part(EmbeddedFonts& e, PdfFont& font, PdfFile& file, uint32_t code,
                             bool outlined);
+
+// The grid's font of a Type 0 font, its glyphs `width` wide (thousandths
+// of the em; the width of the first asking stands): its resource, 0 for a
+// Type 3 font (whose glyphs keep their advances).
+int32_t embed_grid_font(EmbeddedFonts& e, PdfFont& font, PdfFile& file, double width);
 
 // Every font written: subsets, descriptors, widths, ToUnicode maps; then
 // the resource dictionary of the pages (object `resources`). Lines for

@@ -1,12 +1,54 @@
 #include "pdf/numbers.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "base/sink.h"
 #include "base/utf8.h"
 
-void pdf_number(std::string& to, double v, int decimals) {
-  char buf[kFixedBufferSize];
+namespace {
+
+// The characters of v as pdf_number writes them, into buf (at least
+// kFixedBufferSize bytes); their count, and the value they read as.
+size_t number_chars(char* buf, double v, int decimals, double* value) {
+  static const double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (decimals < 0) decimals = 0;
+  if (decimals > 9) decimals = 9;
+  const double y = std::fabs(v) * kScale[decimals];
+  if (y < 1e15) {
+    // Rounded to the nearest, ties to even, as printf rounds the exact
+    // binary value; a value within a hair of a tie goes the exact way.
+    uint64_t n = static_cast<uint64_t>(y);
+    const double frac = y - static_cast<double>(n);
+    if (frac < 0.5 - 1e-6 || frac > 0.5 + 1e-6) {
+      if (frac > 0.5) ++n;
+      if (n == 0) {
+        buf[0] = '0';
+        *value = 0;
+        return 1;
+      }
+      char digits[24];
+      int len = 0;
+      uint64_t m = n;
+      do {
+        digits[len++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+      } while (m != 0 || len <= decimals);
+      // The decimals' trailing zeros left out.
+      int skip = 0;
+      while (skip < decimals && digits[skip] == '0') ++skip;
+      size_t at = 0;
+      if (v < 0) buf[at++] = '-';
+      for (int i = len - 1; i >= skip; --i) {
+        buf[at++] = digits[i];
+        if (i == decimals && i > skip) buf[at++] = '.';
+      }
+      const double magnitude = static_cast<double>(n) / kScale[decimals];
+      *value = v < 0 ? -magnitude : magnitude;
+      return at;
+    }
+  }
   size_t len = format_fixed(buf, v, decimals);
   size_t point = len;
   for (size_t i = 0; i < len; ++i)
@@ -16,10 +58,28 @@ void pdf_number(std::string& to, double v, int decimals) {
     if (len == point + 1) len = point;
   }
   if (len == 2 && buf[0] == '-' && buf[1] == '0') {
-    to += '0';
-    return;
+    buf[0] = '0';
+    len = 1;
   }
-  to.append(buf, len);
+  buf[len] = '\0';
+  *value = std::strtod(buf, nullptr);
+  return len;
+}
+
+}  // namespace
+
+double pdf_number(std::string& to, double v, int decimals) {
+  char buf[kFixedBufferSize + 1];
+  double value = 0;
+  to.append(buf, number_chars(buf, v, decimals, &value));
+  return value;
+}
+
+double pdf_rounded(double v, int decimals) {
+  char buf[kFixedBufferSize + 1];
+  double value = 0;
+  number_chars(buf, v, decimals, &value);
+  return value;
 }
 
 void pdf_int(std::string& to, int64_t v) {

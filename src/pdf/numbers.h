@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
-// v with at most `decimals` decimals, trailing zeros and a bare point left
-// out ("12", "0.5", "-3.25"); "-0" is written "0".
-void pdf_number(std::string& to, double v, int decimals);
+// v with at most `decimals` decimals (0 to 9), trailing zeros and a bare
+// point left out ("12", "0.5", "-3.25"); "-0" is written "0". Rounded as
+// printf's "%.*f" rounds. Returns the value a reader takes the digits for.
+double pdf_number(std::string& to, double v, int decimals);
+// The value pdf_number would write v as, without writing it.
+double pdf_rounded(double v, int decimals);
 
 // A whole number.
 void pdf_int(std::string& to, int64_t v);

@@ -14,14 +14,11 @@ constexpr double kTolerance = 0.006;
 // Appends v as pdf_number writes it and returns the value a reader takes
 // from those digits.
 double put(std::string& out, double v, int decimals) {
-  const size_t at = out.size();
-  pdf_number(out, v, decimals);
-  return std::strtod(out.c_str() + at, nullptr);
+  return pdf_number(out, v, decimals);
 }
 
 double rounded(double v, int decimals) {
-  std::string s;
-  return put(s, v, decimals);
+  return pdf_rounded(v, decimals);
 }
 
 TextLinear written_linear(const TextLinear& m) {
@@ -124,8 +121,26 @@ void text_reset(TextState& t) {
 }
 
 void text_show(TextState& t, std::string& out, const GlyphShow& g) {
-  const double size = rounded(g.size, 4);
-  const TextLinear linear = written_linear(g.linear);
+  if (g.size != t.asked_size) {
+    t.asked_size = g.size;
+    t.written_size = rounded(g.size, 4);
+  }
+  if (!(g.linear == t.asked_linear)) {
+    t.asked_linear = g.linear;
+    t.written_linear = written_linear(g.linear);
+  }
+  const double size = t.written_size;
+  const TextLinear linear = t.written_linear;
+  if (g.optional) {
+    // Only onto the open string, where the glyph lands at its place with
+    // the string's spacing.
+    if (t.glyphs == 0 || !t.spacing_known || !t.in_text || !t.has_matrix ||
+        t.resource != g.resource || t.size != size || t.render != g.render || !(t.linear == linear))
+      return;
+    double px = 0, py = 0;
+    predicted(t, t.string_spacing, &px, &py);
+    if (!near(px, py, g.x, g.y)) return;
+  }
   if (g.actual_text != 0) text_flush(t, out);
   if (!t.in_text) {
     out += "BT\n";

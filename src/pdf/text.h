@@ -32,9 +32,17 @@ struct GlyphShow {
   uint16_t code = 0;
   bool two_bytes = true;
   uint32_t actual_text = 0;  // a code point the glyph stands for, written beside it
+  // Shown only where it goes on the string being gathered, at its place
+  // (a blank of the fixed grid, which draws nothing but keeps the line's
+  // characters one string): else left out.
+  bool optional = false;
 };
 
 struct TextState {
+  // The last size and matrix asked for, and what they are as written
+  // (worked out again only when they change).
+  double asked_size = -1, written_size = 0;
+  TextLinear asked_linear{0, 0, 0, 0}, written_linear;
   bool in_text = false;  // between BT and ET
   // The graphics state's text parameters as written (kept through BT and
   // ET, reset by Q).

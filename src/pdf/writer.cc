@@ -85,12 +85,10 @@ void write_colour(std::string& out, const Colour& c) {
 // glyphs gathered so far shown first: a stroked glyph takes the width it
 // is shown with).
 void use_width(PdfWriter& w, double width) {
-  std::string probe;
-  pdf_number(probe, width, 4);
-  const double written = std::strtod(probe.c_str(), nullptr);
+  const double written = pdf_rounded(width, 4);
   if (written == w.page.content_width) return;
   text_flush(w.text, w.page.content);
-  w.page.content += probe;
+  pdf_number(w.page.content, width, 4);
   w.page.content += " w\n";
   w.page.content_width = written;
 }
@@ -150,9 +148,9 @@ EnglishCode english_code(PdfWriter& w, int16_t face, uint16_t glyph) {
 }
 
 void show_english(PdfWriter& w, PdfFont& font, const Shown& shown, bool placed, double x, double y,
-                  double pitch, bool outlined) {
+                  double pitch, bool outlined, int32_t grid = 0, bool optional = false) {
   if (shown.code < 0) return;
-  w.page.drawn = true;
+  if (!optional) w.page.drawn = true;
   GlyphShow g;
   g.size = w.english.font.size;
   g.render = outlined && font.form != EmbedForm::type3 ? 1 : 0;
@@ -168,9 +166,11 @@ void show_english(PdfWriter& w, PdfFont& font, const Shown& shown, bool placed, 
     g.code = static_cast<uint16_t>(shown.code & 0xFF);
     g.two_bytes = false;
   } else {
-    g.resource = font.resource;
+    g.resource = grid != 0 ? grid : font.resource;
+    if (grid != 0) g.width = font.grid_width;
     g.code = static_cast<uint16_t>(shown.code);
   }
+  g.optional = optional;
   text_show(w.text, w.page.content, g);
 }
 
@@ -518,6 +518,12 @@ void PdfWriter::english_begin(float x, float y, bool outlined) {
 void PdfWriter::english_byte(unsigned char byte) {
   const EnglishCode c = english_byte_code(*this, byte);
   if (c.font == nullptr || c.shown.code < 0) return;
+  if (byte == ' ' && english.first) {
+    // A run's leading blanks draw nothing: the pen moves on, and the gap
+    // they leave reads as the blank it is.
+    english.x += c.shown.width * english.font.size / 1000;
+    return;
+  }
   if (english.outlined) use_width(*this, page.line_width);
   show_english(*this, *c.font, c.shown, english.first, english.x, english.y, -1, english.outlined);
   english.first = false;
@@ -564,11 +570,18 @@ void PdfWriter::english_end() {
 }
 
 void PdfWriter::grid_char(float x, float y, unsigned char byte, bool outlined) {
-  if (byte == ' ') return;
   const EnglishCode c = english_byte_code(*this, byte);
   if (c.font == nullptr || c.shown.code < 0) return;
+  // The grid's characters in the font whose glyphs are as wide as its
+  // cells: a line's characters one string, without gaps. A blank draws
+  // nothing, and is shown only inside a line's string.
+  const Style& s = options.style;
+  const double cell = s.dist_x + (static_cast<double>(s.font_size_x) - s.dist_x) / 2;
+  const int16_t size = english.font.size;
+  const int32_t grid = size > 0 ? embed_grid_font(embedded, *c.font, file, 1000 * cell / size) : 0;
   if (outlined) use_width(*this, page.line_width);
-  show_english(*this, *c.font, c.shown, true, x, y + options.style.font_size_y / 12.0, 0, outlined);
+  show_english(*this, *c.font, c.shown, true, x, y + options.style.font_size_y / 12.0, 0, outlined,
+               grid, byte == ' ');
 }
 
 void PdfWriter::grid_end() {
