@@ -1,8 +1,8 @@
 // The fonts whose outlines KIVO reads through FreeType: OpenType fonts with
 // CFF or CFF2 outlines (their cubic curves as they are), and the English
-// faces a PDF embeds (their glyph names, encodings and outlines). The face is made
-// from the bytes the slot already holds; nothing of FreeType is seen
-// outside this file and freetype.cc.
+// faces a PDF embeds (their glyph names, encodings and outlines). The face
+// is made from the bytes the slot already holds; nothing of FreeType is
+// seen outside this file and freetype.cc.
 #pragma once
 
 #include <array>

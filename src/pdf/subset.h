@@ -17,8 +17,8 @@ struct SubsetRequest {
   // bare CFF table is wanted.
   bool cff = false;
   // The glyphs to keep (glyph ids of the face; .notdef is always kept). A
-  // composite TrueType glyph keeps its components, a CFF glyph made with
-  // seac its base and accent: the subset may hold more glyphs than asked.
+  // composite TrueType glyph keeps its components: the subset may hold
+  // more glyphs than asked.
   std::vector<uint16_t> glyphs;
   // Keep every glyph's id (the glyphs not kept are empty in the subset).
   bool retain_gids = false;
@@ -28,11 +28,14 @@ struct Subset {
   bool ok = false;
   std::string why;  // when not ok: what went wrong, in a few words
   // What the PDF embeds: a TrueType (or CFF2) face, the subset's whole
-  // sfnt (FontFile2; a CFF2 one is of no use to PDF 1.x); a CFF face, the
-  // subset's bare CFF table (FontFile3, Type1C or CIDFontType0C), its
-  // charstrings without subroutines. A CID-keyed CFF keeps each glyph's CID
-  // (font_glyph_cid of the original glyph) in its charset, so the PDF
-  // addresses its glyphs by the original CIDs whatever their new ids.
+  // sfnt (FontFile2; a CFF2 one only goes in as FontFile3 of subtype
+  // OpenType); a CFF face, the subset's bare CFF table (FontFile3, Type1C
+  // or CIDFontType0C), its charstrings without subroutines. A CID-keyed
+  // CFF keeps each glyph's CID (font_glyph_cid of the original glyph) in
+  // its charset, so the PDF addresses its glyphs by the original CIDs
+  // whatever their new ids. A name-keyed CFF keeps its own encoding: the
+  // URW Standard Symbols' is empty, so a PDF must give Symbol an encoding
+  // of glyph names (Differences) for its glyphs to show.
   std::string program;
   // The subset's glyph id of each glyph asked for, in the request's order
   // (with retain_gids, the glyphs themselves).
@@ -40,8 +43,9 @@ struct Subset {
 };
 
 // The subset; not ok when HarfBuzz makes none, or one that lacks a glyph
-// asked for (a glyph past the face's glyphs, say), or the face is not in
-// the file. The subset has no layout tables (no GSUB closure), no
+// asked for (a glyph past the face's glyphs, say) or a table a viewer
+// needs (HarfBuzz leaves out a table it finds damaged), or the face is not
+// in the file. The subset has no layout tables (no GSUB closure), no
 // character map, no names and no vertical metrics: a TrueType one keeps
 // head, hhea, hmtx, maxp, loca, glyf, the hinting tables (cvt, fpgm, prep,
 // gasp), OS/2 and post (version 3, no glyph names).

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -416,5 +417,56 @@ TEST_P(DebianFontProgram, FactsAndAdvances) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, DebianFontProgram, ::testing::ValuesIn(kDebianPrograms),
                          [](const auto& info) { return std::string(info.param.font->label); });
+
+}  // namespace
+
+namespace {
+
+// Damaged fonts the room still opens: their programs, advances and CIDs
+// are read without a read outside the file (run under the sanitizers to
+// see that), whatever the bytes.
+TEST(ProgramOfFonts, DamagedFontsReadInsideTheFile) {
+  TtfFont face = test_font();
+  face.write_format2 = false;
+  face.write_format4 = true;
+  face.unicode = {{0x4E00, 1}, {0x4E01, 2}};
+  face.extra_tables["OS/2"] = os2_table({.weight = 700, .typo_ascender = 880});
+  face.extra_tables["post"] = post_table(-10, true);
+  std::vector<std::string> fonts = {build_ttc({face, face}, false), build_ttf(face)};
+  if (cff_builder_unavailable().empty()) {
+    const std::string glyphs = cff_test_glyphs_json();
+    fonts.push_back(cff_font("{" + glyphs + "}"));
+    fonts.push_back(cff_font(R"({"cid": true, "cids": [700, 5, 31000], )" + glyphs + "}"));
+  }
+  std::mt19937 random(20261227);
+  TempDir dir;
+  size_t opened = 0;
+  for (const std::string& clean : fonts) {
+    ASSERT_FALSE(clean.empty());
+    for (int round = 0; round < 400; ++round) {
+      std::string bytes = clean;
+      const int changes = 1 + static_cast<int>(random() % 8);
+      for (int c = 0; c < changes; ++c) {
+        const size_t at = random() % bytes.size();
+        const uint32_t kind = random() % 4;
+        bytes[at] = static_cast<char>(kind == 0 ? 0xFF : kind == 1 ? random() % 4 : random());
+      }
+      auto run = make_test_run();
+      if (open_font_bytes(*run, dir, bytes).result != 1) continue;
+      ++opened;
+      FontProgram p;
+      ASSERT_TRUE(font_program(run->fonts, 3, &p));
+      EXPECT_EQ(p.size, bytes.size());
+      EXPECT_FALSE(p.postscript_name.empty());
+      EXPECT_LE(p.postscript_name.size(), 63u);
+      for (uint32_t g = 0; g <= p.glyph_count && g < 70000; g += 1 + g / 8) {
+        uint16_t cid = 0;
+        font_glyph_advance(run->fonts, 3, static_cast<uint16_t>(g));
+        font_glyph_cid(run->fonts, 3, static_cast<uint16_t>(g), &cid);
+      }
+    }
+  }
+  EXPECT_GT(opened, fonts.size() * 100);
+}
 
 }  // namespace

@@ -390,4 +390,52 @@ TEST(Subset, DamagedFontsNeverBringItDown) {
   EXPECT_GT(refused, 0u);
 }
 
+// The way a document goes: damaged fonts the fonts room opens, the glyphs
+// their characters map to, the subset of those from the font's program.
+TEST(Subset, DamagedFontsTheRoomOpens) {
+  TtfGlyph scaled;
+  TtfComponent half{1, 10, 20};
+  half.scale_kind = TtfScaleKind::uniform;
+  half.scale_x = half.scale_y = 0.5;
+  scaled.components = {half, TtfComponent{2, 300, 0}};
+  TtfGlyph arc;
+  arc.contours = {{{0, 0, true}, {100, 200, false}, {200, 0, true}, {150, -50, false}}};
+  TtfFont face = simple_font({ttf_rect_glyph(100, 100, 900, 900), arc, scaled}, {});
+  face.write_format2 = false;
+  face.write_format4 = true;
+  face.unicode = {{0x4E00, 1}, {0x4E59, 2}, {0x4E01, 3}};
+  std::vector<std::string> fonts = {build_ttc({face, face}, false)};
+  if (cff_builder_unavailable().empty())
+    fonts.push_back(
+        cff_font(R"({"cid": true, "cids": [700, 5, 31000], )" + cff_test_glyphs_json() + "}"));
+  std::mt19937 random(20261228);
+  TempDir dir;
+  size_t subsets = 0;
+  for (const std::string& clean : fonts) {
+    ASSERT_FALSE(clean.empty());
+    for (int round = 0; round < 600; ++round) {
+      std::string bytes = clean;
+      const int changes = 1 + static_cast<int>(random() % 8);
+      for (int c = 0; c < changes; ++c)
+        bytes[random() % bytes.size()] = static_cast<char>(random() % 4 == 0 ? 0xFF : random());
+      auto run = make_test_run();
+      if (open_font_bytes(*run, dir, bytes).result != 1) continue;
+      FontProgram p;
+      ASSERT_TRUE(font_program(run->fonts, 3, &p));
+      std::vector<uint16_t> glyphs;
+      for (uint32_t u : {0x4E00u, 0x4E59u, 0x4E01u}) {
+        uint16_t g = 0;
+        if (font_glyph_of(run->fonts, 3, unicode_character(u), &g)) glyphs.push_back(g);
+      }
+      const Subset s = pdf_subset(request_of(p, glyphs));
+      EXPECT_TRUE(s.ok || !s.why.empty());
+      if (s.ok) {
+        ++subsets;
+        EXPECT_EQ(s.new_glyphs.size(), glyphs.size());
+      }
+    }
+  }
+  EXPECT_GT(subsets, fonts.size() * 100);
+}
+
 }  // namespace
