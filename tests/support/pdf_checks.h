@@ -106,7 +106,12 @@ struct PdfText {
   std::string text;   // UTF-8, a form feed after each page
 };
 
-// `pdftotext -enc UTF-8` of the document, with -layout when asked.
+// `pdftotext -enc UTF-8` of the document, with -layout when asked. Its
+// reading order (no -layout) joins a line that ends in a hyphen to the
+// next without the hyphen, so that text lacks every hyphen KIVO's -tw
+// leaves at a line's end (192 characters of the benchmark corpus, which
+// -layout gives back whole); -layout sets the columns of -tt side by side
+// on each line, where the reading order takes them one after the other.
 PdfText pdf_text(const std::string& pdf_path, bool layout = false);
 
 // How much of a source text a text read out of a document gives back in
