@@ -15,6 +15,9 @@
 # default 900), GS_PAGES (pages for the Ghostscript per-page time, default 50),
 # SIZES (Big5 byte targets of the points, the first one capping the text),
 # KEEP_OUTPUT=1 (keep the large points' documents in bench/work/out/).
+# PDF_BENCH=kivo (or ps2pdf, while KIVO has no -o) adds KIVO's PDF against its
+# PostScript and `kivo -tp | ps2pdf` (bench/pdf_bench.py, kept in
+# bench/work/pdf.md).
 set -euo pipefail
 # KIVO with its built-in defaults: no user control file.
 export KIVO_NO_RC=1
@@ -22,7 +25,7 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh build-essential cmake g++ python3 time libc-bin coreutils fontconfig \
   ghostscript paps enscript base-files fonts-arphic-bkai00mp fonts-arphic-ukai fonts-noto-cjk \
-  debian-reference-zh-tw maint-guide-zh-tw
+  debian-reference-zh-tw maint-guide-zh-tw poppler-utils qpdf
 
 if [ "${QUICK:-0}" = 1 ]; then
   export RUNS="${RUNS:-3}" GS_PAGES="${GS_PAGES:-10}"
@@ -58,3 +61,8 @@ python3 bench/bench.py --kivo build-release/kivo --work bench/work \
 # English text against enscript, and the -tp document of the corpus.
 python3 bench/english.py --kivo build-release/kivo --work bench/work --bkai "$bkai" \
   --corpus bench/work/corpus/corpus-1.big5
+
+if [ -n "${PDF_BENCH:-}" ]; then
+  python3 bench/pdf_bench.py --kivo build-release/kivo --work bench/work --bkai "$bkai" \
+    --noto "$noto" --pdf-from "$PDF_BENCH"
+fi
