@@ -76,7 +76,6 @@ PdfFont& make_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, bool english, 
       f.form = EmbedForm::type3;
     }
   }
-  f.codes_are_ids = f.form == EmbedForm::cid_cff;
   if (f.form != EmbedForm::type3) {
     f.resource = e.next_resource++;
     f.object = pdf_reserve(file);
@@ -169,12 +168,25 @@ std::string ref(uint32_t object) {
   return s;
 }
 
-uint32_t write_to_unicode(PdfFile& file, const PdfFont& font, int code_bytes) {
+uint32_t write_to_unicode(PdfFile& file, const PdfFont& font, CodeSpace space) {
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
   pairs.reserve(font.codes.size());
   for (const FontCode& c : font.codes) pairs.emplace_back(c.code, c.code_point);
   const uint32_t object = pdf_reserve(file);
-  pdf_stream(file, object, "", to_unicode_cmap(pairs, code_bytes));
+  pdf_stream(file, object, "", to_unicode_cmap(pairs, space));
+  return object;
+}
+
+// The CMap that takes a Type 0 font's codes to its CIDs.
+uint32_t write_encoding(PdfFile& file, const PdfFont& font) {
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  for (const FontCode& c : font.codes) pairs.emplace_back(c.code, c.cid);
+  const std::string name = "KIVO-" + subset_tag(font) + "-F" + std::to_string(font.resource);
+  const uint32_t object = pdf_reserve(file);
+  pdf_stream(file, object,
+             "/Type /CMap /CMapName /" + name +
+                 " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>",
+             cid_cmap(pairs, CodeSpace::mixed, name));
   return object;
 }
 
@@ -223,13 +235,15 @@ uint32_t write_descriptor(PdfFile& file, const FontProgram& p, const std::string
   return object;
 }
 
-// The widths of the codes: the most common as /DW, the rest in /W, runs of
-// codes in a row as arrays (or as one width for a long run of it).
+// The widths of the CIDs: the most common as /DW, the rest in /W, runs of
+// CIDs in a row as arrays (or one range of all, where they have one width
+// that is not a whole number).
 std::string widths_of(const PdfFont& font, double* default_width) {
   std::map<uint32_t, double> by_code;
   std::map<double, size_t> count;
   for (const FontCode& c : font.codes) {
-    by_code[c.code] = c.width;
+    if (by_code.count(c.cid) != 0) continue;  // a further code of a CID
+    by_code[c.cid] = c.width;
     ++count[c.width];
   }
   // The default a whole number (viewers ignore one that is not).
@@ -313,17 +327,18 @@ bool write_type0(EmbeddedFonts& e, PdfFile& file, const Fonts& fonts, PdfFont& f
     std::unordered_map<uint16_t, uint16_t> new_glyph;
     for (size_t i = 0; i < glyphs.size(); ++i) new_glyph[glyphs[i]] = subset.new_glyphs[i];
     uint32_t last = 0;
-    for (const FontCode& c : font.codes) last = std::max(last, c.code);
+    for (const FontCode& c : font.codes) last = std::max(last, c.cid);
     std::string map(2 * (static_cast<size_t>(last) + 1), '\0');
     for (const FontCode& c : font.codes) {
       const uint16_t g = new_glyph[c.glyph];
-      map[2 * c.code] = static_cast<char>(g >> 8);
-      map[2 * c.code + 1] = static_cast<char>(g & 0xFF);
+      map[2 * c.cid] = static_cast<char>(g >> 8);
+      map[2 * c.cid + 1] = static_cast<char>(g & 0xFF);
     }
     cid_map = pdf_reserve(file);
     pdf_stream(file, cid_map, "", map);
   }
-  const uint32_t to_unicode = write_to_unicode(file, font, 2);
+  const uint32_t to_unicode = write_to_unicode(file, font, CodeSpace::mixed);
+  const uint32_t encoding = write_encoding(file, font);
   auto write_font = [&](uint32_t object, const PdfFont& widths) {
     std::string cid = "<</Type /Font /Subtype ";
     cid += truetype ? "/CIDFontType2" : "/CIDFontType0";
@@ -342,8 +357,8 @@ bool write_type0(EmbeddedFonts& e, PdfFile& file, const Fonts& fonts, PdfFont& f
     pdf_object(file, descendant, cid);
     std::string type0 = "<</Type /Font /Subtype /Type0 /BaseFont ";
     pdf_name(type0, name);
-    type0 += " /Encoding /Identity-H /DescendantFonts [" + ref(descendant) + "] /ToUnicode " +
-             ref(to_unicode) + ">>";
+    type0 += " /Encoding " + ref(encoding) + " /DescendantFonts [" + ref(descendant) +
+             "] /ToUnicode " + ref(to_unicode) + ">>";
     pdf_object(file, object, type0);
   };
   write_font(font.object, font);
@@ -413,7 +428,7 @@ void write_type3(PdfFile& file, PdfFont& font) {
     }
     widths += ']';
     const uint32_t to_unicode = pdf_reserve(file);
-    pdf_stream(file, to_unicode, "", to_unicode_cmap(unicode, 1));
+    pdf_stream(file, to_unicode, "", to_unicode_cmap(unicode, CodeSpace::one_byte));
     std::string dict = "<</Type /Font /Subtype /Type3 /FontBBox [";
     for (int i = 0; i < 4; ++i) {
       if (i > 0) dict += ' ';
@@ -447,53 +462,70 @@ PdfFont& embed_english_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, int16
   return make_font(e, file, fonts, true, face, first_glyph);
 }
 
+namespace {
+
+// The next code of a font: a Type 0 font's first 128 one byte, then two
+// (8000 on); a Type 3 font's in a row.
+bool next_code(const PdfFont& font, uint32_t* code) {
+  const size_t k = font.codes.size();
+  if (font.form == EmbedForm::type3) {
+    *code = static_cast<uint32_t>(k);
+    return k <= 0xFFFF;
+  }
+  *code = k < 0x80 ? static_cast<uint32_t>(k) : static_cast<uint32_t>(0x8000 + (k - 0x80));
+  return *code <= 0xFFFF;
+}
+
+CodeAsked keep(PdfFont& font, const FontCode& c) {
+  font.index_of_code[c.code] = font.codes.size();
+  font.codes.push_back(c);
+  return CodeAsked{static_cast<int32_t>(c.code), c.width};
+}
+
+}  // namespace
+
 CodeAsked embed_code(PdfFont& font, PdfFile&, Fonts& fonts, uint16_t glyph, uint32_t code_point,
                      const Outline* outline) {
   const auto known = font.code_of_glyph.find(glyph);
   if (known != font.code_of_glyph.end()) {
     const FontCode& primary = font.codes[font.index_of_code[known->second]];
     if (code_point == primary.code_point || code_point == 0)
-      return CodeAsked{static_cast<int32_t>(primary.code), primary.width, 0};
-    // A further code point of the same glyph: a code of its own where the
-    // codes are KIVO's, else the code point written beside the glyph.
-    if (font.form == EmbedForm::cid_cff)
-      return CodeAsked{static_cast<int32_t>(primary.code), primary.width, code_point};
+      return CodeAsked{static_cast<int32_t>(primary.code), primary.width};
+    // A further code point of the same glyph: a code of its own, to the
+    // same CID (or procedure), that copies as that code point.
     const uint64_t key = static_cast<uint64_t>(glyph) << 32 | code_point;
     const auto extra = font.extra_codes.find(key);
     if (extra != font.extra_codes.end()) {
       const FontCode& c = font.codes[font.index_of_code[extra->second]];
-      return CodeAsked{static_cast<int32_t>(c.code), c.width, 0};
+      return CodeAsked{static_cast<int32_t>(c.code), c.width};
     }
     FontCode c = primary;
-    c.code = font.form == EmbedForm::type3 ? static_cast<uint32_t>(font.codes.size())
-                                           : static_cast<uint32_t>(font.codes.size() + 1);
+    if (!next_code(font, &c.code)) return CodeAsked{static_cast<int32_t>(primary.code), primary.width};
     c.code_point = code_point;
-    if (c.code > 0xFFFF) return CodeAsked{static_cast<int32_t>(primary.code), primary.width, 0};
     font.extra_codes[key] = c.code;
-    font.index_of_code[c.code] = font.codes.size();
-    font.codes.push_back(c);
-    return CodeAsked{static_cast<int32_t>(c.code), c.width, 0};
+    return keep(font, c);
   }
   FontCode c;
   c.glyph = glyph;
   c.code_point = code_point;
+  if (!next_code(font, &c.code)) return CodeAsked{};
   const uint16_t advance = font.english ? english_face_advance(fonts, font.source, glyph)
                                         : font_glyph_advance(fonts, font.source, glyph);
   c.width = font.cell_width > 0 ? font.cell_width : width_1000(advance, font.program.units_per_em);
   switch (font.form) {
     case EmbedForm::cid_truetype:
-      c.code = static_cast<uint32_t>(font.codes.size() + 1);
+      // CIDs in a row from 1, each glyph's own.
+      c.cid = static_cast<uint32_t>(font.code_of_glyph.size() + 1);
       break;
     case EmbedForm::cid_cff: {
       uint16_t cid = glyph;
       if (!font.english && font.program.kind == OutlineKind::cff_cid &&
           !font_glyph_cid(fonts, font.source, glyph, &cid))
         return CodeAsked{};
-      c.code = cid;
+      c.cid = cid;
       break;
     }
     case EmbedForm::type3: {
-      c.code = static_cast<uint32_t>(font.codes.size());
       if (outline != nullptr) {
         double dx = 0, dy = 0;
         if (!font.english) {
@@ -506,11 +538,8 @@ CodeAsked embed_code(PdfFont& font, PdfFile&, Fonts& fonts, uint16_t glyph, uint
       break;
     }
   }
-  if (c.code > 0xFFFF) return CodeAsked{};
   font.code_of_glyph[glyph] = c.code;
-  font.index_of_code[c.code] = font.codes.size();
-  font.codes.push_back(c);
-  return CodeAsked{static_cast<int32_t>(c.code), c.width, 0};
+  return keep(font, c);
 }
 
 int32_t embed_grid_font(EmbeddedFonts& e, PdfFont& font, PdfFile& file, double width) {
@@ -553,11 +582,11 @@ void embed_write_all(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, uint32_t res
       // Written without its program: the pages stay readable and copy as
       // text, though a viewer draws the glyphs from a font of its own.
       std::string d = "<</Type /Font /Subtype /Type0 /BaseFont /";
-      d += font.program.postscript_name + " /Encoding /Identity-H /DescendantFonts [<</Type /Font /Subtype /CIDFontType2 /BaseFont /" +
+      d += font.program.postscript_name + " /Encoding " + ref(write_encoding(file, font)) + " /DescendantFonts [<</Type /Font /Subtype /CIDFontType2 /BaseFont /" +
            font.program.postscript_name +
            " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor " +
            ref(write_descriptor(file, font.program, font.program.postscript_name, "", 0)) +
-           ">>] /ToUnicode " + ref(write_to_unicode(file, font, 2)) + ">>";
+           ">>] /ToUnicode " + ref(write_to_unicode(file, font, CodeSpace::mixed)) + ">>";
       pdf_object(file, font.object, d);
       if (font.grid_object != 0) pdf_object(file, font.grid_object, d);
     }

@@ -25,11 +25,21 @@ enum class EmbedForm : uint8_t {
   type3,         // Type 3 fonts of 256 codes each, the glyphs drawn from outlines
 };
 
-// One code of a font: the glyph it shows, the code point it copies as (0:
-// none), its width in thousandths of the text size; for a Type 3 font the
-// glyph's path in thousandths of the em and its box.
+// One code of a font: the CID it shows (a Type 0 font's), the glyph, the
+// code point it copies as (0: none), its width in thousandths of the text
+// size; for a Type 3 font the glyph's path in thousandths of the em and
+// its box.
+//
+// A Type 0 font's codes are given in the order its glyphs are first
+// shown: the first 128 one byte (00..7F), the rest two (8000 on), so that
+// the characters a text uses most, which it mostly uses first, take a
+// byte. Its CMap takes them to the CIDs: KIVO's own in a row for a
+// TrueType font (its CIDToGIDMap takes those to the subset's glyphs), the
+// font's own for a CID-keyed CFF, the glyph ids, kept, for a name-keyed
+// one. A Type 3 font's codes are its parts' bytes, 256 a part.
 struct FontCode {
   uint32_t code = 0;
+  uint32_t cid = 0;
   uint16_t glyph = 0;
   uint32_t code_point = 0;
   double width = 0;
@@ -37,14 +47,10 @@ struct FontCode {
   int32_t box[4] = {0, 0, 0, 0};
 };
 
-// A glyph as shown: its code (-1: it cannot be drawn), its width, and
-// whether it must be shown with the code point it stands for written out
-// beside it (a second code point of a glyph whose font cannot give it a
-// code of its own).
+// A glyph as shown: its code (-1: it cannot be drawn) and width.
 struct Shown {
   int32_t code = -1;
   double width = 0;
-  uint32_t actual_text = 0;
 };
 
 // A Type 3 font of a Type 3 form: the codes of one block of 256, filled
@@ -62,8 +68,6 @@ struct PdfFont {
   int16_t source = 0;  // the font id, or the English face
   EmbedForm form = EmbedForm::cid_truetype;
   FontProgram program;
-  // Where the codes are the glyph ids or CIDs themselves.
-  bool codes_are_ids = false;
   // A Chinese font's width of every glyph (0: each glyph's advance).
   double cell_width = 0;
   // The same font with every glyph as wide as a cell of the fixed English
@@ -77,7 +81,7 @@ struct PdfFont {
   std::vector<FontCode> codes;  // in the order they were given
   std::unordered_map<uint32_t, uint32_t> index_of_code;
   // The first code of each glyph, and the code of each further code point
-  // a glyph was asked for.
+  // a glyph was asked for (glyph << 32 | code point).
   std::unordered_map<uint16_t, uint32_t> code_of_glyph;
   std::unordered_map<uint64_t, uint32_t> extra_codes;
   // The characters drawn (by key) and what was found for them.
@@ -110,13 +114,12 @@ PdfFont& embed_english_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, int16
                             uint16_t first_glyph);
 
 // The code a glyph is shown by for a code point: the glyph's code, or a
-// further code for a further code point where the form allows one
-// (`actual_text` is set where it does not). -1 for a Type 3 glyph whose
-// outline cannot be had.
+// further code of the same glyph for a further code point (so that each
+// copies as its own). -1 where the font has no room for another code, or
+// a CID-keyed glyph has no CID.
 struct CodeAsked {
   int32_t code = -1;
   double width = 0;
-  uint32_t actual_text = 0;
 };
 CodeAsked embed_code(PdfFont& font, PdfFile& file, Fonts& fonts, uint16_t glyph,
                      uint32_t code_point, const Outline* outline);

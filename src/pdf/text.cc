@@ -141,7 +141,6 @@ void text_show(TextState& t, std::string& out, const GlyphShow& g) {
     predicted(t, t.string_spacing, &px, &py);
     if (!near(px, py, g.x, g.y)) return;
   }
-  if (g.actual_text != 0) text_flush(t, out);
   if (!t.in_text) {
     out += "BT\n";
     t.in_text = true;
@@ -196,11 +195,6 @@ void text_show(TextState& t, std::string& out, const GlyphShow& g) {
       if (!near(px, py, g.x, g.y) && !move_to(t, out, g.x, g.y)) write_matrix(t, out, linear, g.x, g.y);
     }
   }
-  if (g.actual_text != 0) {
-    out += "/Span <</ActualText <FEFF";
-    pdf_utf16_hex(out, g.actual_text);
-    out += ">>> BDC ";
-  }
   append_codes(t, g);
   ++t.glyphs;
   t.string_advance += advance;
@@ -213,9 +207,5 @@ void text_show(TextState& t, std::string& out, const GlyphShow& g) {
       t.string_spacing = rounded(g.pitch / t.linear.a - advance, 4);
       t.spacing_known = true;
     }
-  }
-  if (g.actual_text != 0) {
-    text_flush(t, out);
-    out += "EMC\n";
   }
 }

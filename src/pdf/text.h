@@ -31,7 +31,6 @@ struct GlyphShow {
   double width = 0;  // thousandths of the size
   uint16_t code = 0;
   bool two_bytes = true;
-  uint32_t actual_text = 0;  // a code point the glyph stands for, written beside it
   // Shown only where it goes on the string being gathered, at its place
   // (a blank of the fixed grid, which draws nothing but keeps the line's
   // characters one string): else left out.

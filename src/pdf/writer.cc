@@ -9,6 +9,7 @@
 
 #include "fonts/english_faces.h"
 #include "pdf/numbers.h"
+#include "pdf/tounicode.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ EnglishCode english_code(PdfWriter& w, int16_t face, uint16_t glyph) {
   }
   const CodeAsked asked =
       embed_code(font, w.file, w.fonts, glyph, english_face_unicode(w.fonts, face, glyph), outline);
-  r.shown = Shown{asked.code, asked.width, asked.actual_text};
+  r.shown = Shown{asked.code, asked.width};
   return r;
 }
 
@@ -159,7 +160,6 @@ void show_english(PdfWriter& w, PdfFont& font, const Shown& shown, bool placed, 
   g.y = y;
   g.pitch = pitch;
   g.width = shown.width;
-  g.actual_text = shown.actual_text;
   if (font.form == EmbedForm::type3) {
     const Type3Part& part = embed_type3_part(w.embedded, font, w.file, static_cast<uint32_t>(shown.code), outlined);
     g.resource = part.resource;
@@ -169,6 +169,7 @@ void show_english(PdfWriter& w, PdfFont& font, const Shown& shown, bool placed, 
     g.resource = grid != 0 ? grid : font.resource;
     if (grid != 0) g.width = font.grid_width;
     g.code = static_cast<uint16_t>(shown.code);
+    g.two_bytes = code_length(CodeSpace::mixed, g.code) == 2;
   }
   g.optional = optional;
   text_show(w.text, w.page.content, g);
@@ -291,7 +292,7 @@ const Shown& find_chinese(PdfWriter& w, int16_t font, const Character& c) {
         PdfFont& f = embed_chinese_font(w.embedded, w.file, w.fonts, font, glyph, cell_width(w, font));
         const uint32_t cp = c.code_point != 0 ? c.code_point : char_unicode(key);
         const CodeAsked asked = embed_code(f, w.file, w.fonts, glyph, cp, &w.loaded);
-        shown = Shown{asked.code, asked.width, asked.actual_text};
+        shown = Shown{asked.code, asked.width};
         break;
       }
       case GlyphLoad::damaged: {
@@ -641,7 +642,6 @@ bool PdfWriter::chinese_glyph(int16_t font, const Character& c, float x, float y
   g.y = m.f;
   g.pitch = std::fabs(m.b) < 1e-12 ? pitch : 0;
   g.width = shown.width;
-  g.actual_text = shown.actual_text;
   if (f.form == EmbedForm::type3) {
     if (style.outlined) use_width(*this, page.line_width);
     const Type3Part& part =
@@ -663,6 +663,7 @@ bool PdfWriter::chinese_glyph(int16_t font, const Character& c, float x, float y
     }
     g.resource = f.resource;
     g.code = static_cast<uint16_t>(shown.code);
+    g.two_bytes = code_length(CodeSpace::mixed, g.code) == 2;
     g.render = style.outlined ? 1 : 0;
   }
   text_show(text, page.content, g);

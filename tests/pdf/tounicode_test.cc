@@ -36,13 +36,31 @@ std::map<uint32_t, uint32_t> read_back(const std::string& cmap, size_t* blocks) 
       mode = word;
       ++*blocks;
       in_block = 0;
-    } else if (word == "endbfchar" || word == "endbfrange") {
+    } else if (word == "begincidchar" || word == "begincidrange") {
+      mode = word;
+      ++*blocks;
+      in_block = 0;
+    } else if (word == "endbfchar" || word == "endbfrange" || word == "endcidchar" ||
+               word == "endcidrange") {
       EXPECT_LE(in_block, 100u) << "a block holds at most 100 entries";
       mode.clear();
     } else if (mode == "beginbfchar") {
       std::string dst;
       in >> dst;
       m[hex(word)] = utf16(dst);
+      ++in_block;
+    } else if (mode == "begincidchar") {
+      std::string cid;
+      in >> cid;
+      m[hex(word)] = static_cast<uint32_t>(std::stoul(cid));
+      ++in_block;
+    } else if (mode == "begincidrange") {
+      std::string last, cid;
+      in >> last >> cid;
+      const uint32_t a = hex(word), b = hex(last);
+      EXPECT_EQ(word.size(), last.size()) << "both ends of a range have one length";
+      EXPECT_EQ(a >> 8, b >> 8);
+      for (uint32_t c = a; c <= b; ++c) m[c] = static_cast<uint32_t>(std::stoul(cid)) + (c - a);
       ++in_block;
     } else if (mode == "beginbfrange") {
       std::string last, dst;
@@ -73,18 +91,47 @@ TEST(ToUnicode, EveryCodeCopiesAsItsCodePoint) {
   for (const auto& [c, u] : codes) want[c] = u;
   codes.emplace_back(0x3000, 0);
   size_t blocks = 0;
-  EXPECT_EQ(read_back(to_unicode_cmap(codes, 2), &blocks), want);
+  EXPECT_EQ(read_back(to_unicode_cmap(codes, CodeSpace::two_bytes), &blocks), want);
   EXPECT_GE(blocks, 4u);
   // Codes given twice, out of order: the first given stands.
   std::vector<std::pair<uint32_t, uint32_t>> twice = {{5, 0x41}, {3, 0x43}, {5, 0x42}};
-  EXPECT_EQ(read_back(to_unicode_cmap(twice, 1), &blocks),
+  EXPECT_EQ(read_back(to_unicode_cmap(twice, CodeSpace::one_byte), &blocks),
             (std::map<uint32_t, uint32_t>{{3, 0x43}, {5, 0x41}}));
 }
 
 TEST(ToUnicode, OneByteCodesHaveTheirCodeSpace) {
-  const std::string cmap = to_unicode_cmap({{0x41, 0x41}, {0x42, 0x42}}, 1);
+  const std::string cmap = to_unicode_cmap({{0x41, 0x41}, {0x42, 0x42}}, CodeSpace::one_byte);
   EXPECT_NE(cmap.find("<00> <FF>\nendcodespacerange"), std::string::npos) << cmap;
   EXPECT_NE(cmap.find("<41> <42> <0041>"), std::string::npos) << cmap;
+}
+
+// The codes of a Type 0 font: one byte for the first 128, two after, as
+// its CMap and its ToUnicode map both write them.
+TEST(FontCMaps, MixedCodesKeepTheirLengths) {
+  std::vector<std::pair<uint32_t, uint32_t>> cids, text;
+  std::map<uint32_t, uint32_t> want_cids, want_text;
+  for (uint32_t k = 0; k < 400; ++k) {
+    const uint32_t code = k < 0x80 ? k : 0x8000 + (k - 0x80);
+    // CIDs in a row (a TrueType font's) for most, scattered for some (a
+    // CID-keyed font's), one CID given to two codes.
+    const uint32_t cid = k < 300 ? k + 1 : 17 * k;
+    cids.emplace_back(code, cid);
+    want_cids[code] = cid;
+    text.emplace_back(code, 0x4E00 + 3 * k);
+    want_text[code] = 0x4E00 + 3 * k;
+  }
+  cids.emplace_back(0x8000 + 400, 5);
+  want_cids[0x8000 + 400] = 5;
+  size_t blocks = 0;
+  const std::string encoding = cid_cmap(cids, CodeSpace::mixed, "KIVO-ABCDEF-F3");
+  EXPECT_EQ(read_back(encoding, &blocks), want_cids);
+  EXPECT_NE(encoding.find("2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\n"), std::string::npos);
+  EXPECT_NE(encoding.find("<00> <7F> 1\n"), std::string::npos) << "the first 128 codes one range";
+  EXPECT_NE(encoding.find("/CMapName /KIVO-ABCDEF-F3 def"), std::string::npos);
+  const std::string unicode = to_unicode_cmap(text, CodeSpace::mixed);
+  EXPECT_EQ(read_back(unicode, &blocks), want_text);
+  EXPECT_NE(unicode.find("<7F> <"), std::string::npos) << "a one-byte code written as one byte";
+  EXPECT_NE(unicode.find("<8000> <"), std::string::npos);
 }
 
 }  // namespace
