@@ -17,9 +17,6 @@ namespace {
 // most 65535).
 constexpr size_t kGlyphPointsMax = 1 << 20;
 
-// The narrowest line an outlined glyph is drawn with, in points.
-constexpr double kThinnestOutline = 0.4;
-
 // An affine map, x' = a x + c y + e, y' = b x + d y + f.
 struct Affine {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
@@ -650,17 +647,13 @@ bool PdfWriter::chinese_glyph(int16_t font, const Character& c, float x, float y
     g.code = static_cast<uint16_t>(shown.code & 0xFF);
     g.two_bytes = false;
   } else {
-    // A stroked glyph's line is as wide as the PostScript pages make it,
-    // the line width scaled with the glyph (its cell's scale from font
-    // units): a few hundredths of a point, which PostScript interpreters
-    // draw as their thinnest line, a device pixel. PDF viewers draw so thin
-    // a width at its width, faintly or not at all (a width of 0, the
-    // thinnest line, too): the outline is drawn at least as wide as the
-    // thinnest line they show whole on a screen.
-    if (style.outlined) {
-      const double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
-      use_width(*this, std::max(page.line_width * scale, kThinnestOutline));
-    }
+    // A stroked glyph's line: the PostScript pages stroke it in the glyph's
+    // scale, a few hundredths of a point wide, a line each device draws
+    // as it will (a printer one dot wide; a screen anti-aliased, some edges
+    // faint and others not); here it is as wide as the line width, as the
+    // PostScript pages stroke an outlined English run, so that every viewer
+    // shows the whole outline.
+    if (style.outlined) use_width(*this, page.line_width);
     g.resource = f.resource;
     g.code = static_cast<uint16_t>(shown.code);
     g.two_bytes = code_length(CodeSpace::mixed, g.code) == 2;

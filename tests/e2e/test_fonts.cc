@@ -26,7 +26,7 @@ namespace {
 
 // The eight shapes of the golden fonts, glyphs 1..8 of a font (9 is the
 // component the composite glyph 8 is made of).
-std::vector<TtfGlyph> golden_glyphs(int variant) {
+std::vector<TtfGlyph> golden_glyphs(int variant, bool off_curve_pairs) {
   std::vector<TtfGlyph> glyphs(1);  // .notdef
   const auto turn = [variant](int16_t x, int16_t y) {
     return variant == 0 ? TtfPoint{x, y, true} : TtfPoint{static_cast<int16_t>(1000 - y), x, true};
@@ -54,6 +54,9 @@ std::vector<TtfGlyph> golden_glyphs(int variant) {
   // Two off-curve points in a row: one cubic curve in a Big5 font.
   TtfGlyph bowl;
   bowl.contours = {{turn(100, 800), off(100, 0), off(900, 0), turn(900, 800), turn(500, 500)}};
+  if (!off_curve_pairs)
+    bowl.contours = {{turn(100, 800), off(100, 0), turn(500, 0), off(900, 0), turn(900, 800),
+                      turn(500, 500)}};
   glyphs.push_back(bowl);
   TtfGlyph diamond;
   diamond.contours = {{turn(500, 50), turn(950, 500), turn(500, 950), turn(50, 500)}};
@@ -84,9 +87,9 @@ uint16_t golden_glyph_of(uint32_t code) { return static_cast<uint16_t>(1 + code 
 
 }  // namespace
 
-std::string golden_big5_font(int variant) {
+std::string golden_big5_font(int variant, bool off_curve_pairs) {
   TtfFont font;
-  font.glyphs = golden_glyphs(variant);
+  font.glyphs = golden_glyphs(variant, off_curve_pairs);
   font.box = TtfBox{0, 0, 1000, 1000};
   const auto add_range = [&font](uint16_t first, uint16_t last) {
     for (uint32_t code = first; code <= last; ++code) {
@@ -106,7 +109,7 @@ std::string golden_big5_font(int variant) {
 
 std::string golden_unicode_font() {
   TtfFont font;
-  font.glyphs = golden_glyphs(0);
+  font.glyphs = golden_glyphs(0, true);
   font.box = TtfBox{0, -120, 1000, 880};
   font.write_format2 = false;
   font.write_format12 = true;

@@ -20,8 +20,12 @@ TtfFont e2e_font_glyphs();
 // A Big5 font (format 2 map) of every code of A140..A3BF, A440..C67E,
 // C6A1..C8FE and C940..F9FE but those whose code is a multiple of 97 (so
 // that texts meet characters without glyphs); `variant` turns the shapes
-// round, for a second font that looks different.
-std::string golden_big5_font(int variant);
+// round, for a second font that looks different. Without
+// `off_curve_pairs`, the glyph of two off-curve points in a row (a cubic
+// curve in a Big5 font as KIVO has always drawn them, two quadratic ones
+// in the font's own terms, as a PDF viewer draws the embedded font) has an
+// on-curve point between them, and one shape either way.
+std::string golden_big5_font(int variant, bool off_curve_pairs = true);
 // A Unicode font (format 12 map) of the general punctuation, arrows, box
 // drawing, CJK symbols, the CJK ideographs and extension A, the fullwidth
 // forms, U+FFFD and U+20000..U+2001F, again without the multiples of 97.
