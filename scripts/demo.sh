@@ -4,7 +4,7 @@ set -euo pipefail
 # KIVO with its built-in defaults: no user control file.
 export KIVO_NO_RC=1
 cd "$(dirname "$0")/.."
-scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libharfbuzz-dev zlib1g-dev libfreetype-dev ghostscript \
+scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libharfbuzz-dev libdeflate-dev libfreetype-dev ghostscript \
   fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-noto-cjk fonts-urw-base35
 KIVO_TESTS=OFF scripts/build.sh
 mkdir -p out

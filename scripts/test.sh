@@ -4,7 +4,7 @@ set -euo pipefail
 # KIVO with its built-in defaults: no user control file.
 export KIVO_NO_RC=1
 cd "$(dirname "$0")/.."
-scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libharfbuzz-dev zlib1g-dev libgtest-dev ghostscript libfreetype-dev \
+scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libharfbuzz-dev libdeflate-dev zlib1g-dev libgtest-dev ghostscript libfreetype-dev \
   fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-arphic-ukai fonts-arphic-uming \
   fonts-cwtex-ming fonts-cwtex-kai fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk \
   poppler-utils python3-fonttools psutils maint-guide-zh-tw \

@@ -316,7 +316,7 @@ bool write_type0(EmbeddedFonts& e, PdfFile& file, const Fonts& fonts, PdfFont& f
   } else {
     entries = "/Subtype /CIDFontType0C";
   }
-  pdf_stream(file, program, entries, subset.program);
+  pdf_stream(file, program, entries, subset.program, kFlateFont);
   const uint32_t descriptor =
       write_descriptor(file, font.program, name, truetype ? "/FontFile2" : "/FontFile3", program);
   // The descendant and the Type 0 font over it: with the glyphs' widths,

@@ -1,8 +1,72 @@
 #include "pdf/objects.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
+
+// At most this much is given and not yet written (the rest waits), so that
+// the memory a long document takes stays that of a few pages.
+constexpr size_t kPendingPieces = 64;
+constexpr size_t kPendingBytes = 16u << 20;
+
+}  // namespace
+
+struct FlatePool {
+  std::mutex lock;
+  std::condition_variable work;   // a piece to compress, or the end
+  std::condition_variable ready;  // a piece compressed
+  std::deque<PdfPiece*> queue;
+  bool ending = false;
+  std::vector<std::thread> threads;
+};
+
+void FlatePoolDeleter::operator()(FlatePool* pool) const {
+  {
+    std::lock_guard<std::mutex> hold(pool->lock);
+    pool->ending = true;
+  }
+  pool->work.notify_all();
+  for (std::thread& t : pool->threads) t.join();
+  delete pool;
+}
+
+namespace {
+
+void compress_piece(std::array<Flate, 13>& own, PdfPiece& piece) {
+  const int level = std::clamp(piece.level, 1, 12);
+  if (!own[static_cast<size_t>(level)]) own[static_cast<size_t>(level)] = flate_make(level);
+  piece.flated = flate_compress(own[static_cast<size_t>(level)], piece.data, piece.packed);
+}
+
+void work(FlatePool* pool) {
+  std::array<Flate, 13> own;
+  for (;;) {
+    PdfPiece* piece = nullptr;
+    {
+      std::unique_lock<std::mutex> hold(pool->lock);
+      pool->work.wait(hold, [pool] { return pool->ending || !pool->queue.empty(); });
+      if (pool->queue.empty()) return;
+      piece = pool->queue.front();
+      pool->queue.pop_front();
+    }
+    PdfPiece done;
+    done.level = piece->level;
+    done.data.swap(piece->data);
+    compress_piece(own, done);
+    {
+      std::lock_guard<std::mutex> hold(pool->lock);
+      piece->data.swap(done.data);
+      piece->packed.swap(done.packed);
+      piece->flated = done.flated;
+      piece->ready = true;
+    }
+    pool->ready.notify_all();
+  }
+}
 
 void hash_bytes(PdfFile& f, std::string_view bytes) {
   uint64_t a = f.hash_a, b = f.hash_b;
@@ -24,12 +88,71 @@ void append_uint(std::string& to, uint64_t v) {
   while (len > 0) to += digits[--len];
 }
 
-void begin_object(PdfFile& f, uint32_t number) {
-  f.xref[number] = f.position + 1;
+void write_bytes(PdfFile& f, std::string_view bytes) {
+  hash_bytes(f, bytes);
+  out_bytes(f.sink, bytes.data(), bytes.size());
+  f.position += bytes.size();
+}
+
+// Writes a piece whose compression is done.
+void write_piece(PdfFile& f, const PdfPiece& piece) {
+  if (piece.number == 0) {
+    write_bytes(f, piece.data);
+    return;
+  }
+  f.xref[piece.number] = f.position + 1;
+  const std::string_view bytes = piece.flated ? std::string_view(piece.packed) : piece.data;
   std::string head;
-  append_uint(head, number);
-  head += " 0 obj\n";
-  pdf_raw(f, head);
+  append_uint(head, piece.number);
+  head += " 0 obj\n<<";
+  if (!piece.entries.empty()) {
+    head += piece.entries;
+    head += ' ';
+  }
+  head += "/Length ";
+  append_uint(head, bytes.size());
+  if (piece.flated) head += " /Filter /FlateDecode";
+  head += ">>\nstream\n";
+  write_bytes(f, head);
+  write_bytes(f, bytes);
+  write_bytes(f, "\nendstream\nendobj\n");
+}
+
+// Writes the pieces at the front whose compression is done; with `all`,
+// waits for each until none is left, else only while too much waits.
+void drain(PdfFile& f, bool all) {
+  while (!f.pending.empty()) {
+    PdfPiece& front = *f.pending.front();
+    bool ready = true;
+    if (f.pool) {
+      std::unique_lock<std::mutex> hold(f.pool->lock);
+      const bool wait =
+          all || f.pending.size() > kPendingPieces || f.pending_bytes > kPendingBytes;
+      if (wait) f.pool->ready.wait(hold, [&front] { return front.ready; });
+      ready = front.ready;
+    }
+    if (!ready) return;
+    write_piece(f, front);
+    f.pending_bytes -= std::min(f.pending_bytes, front.data.size());
+    f.pending.pop_front();
+  }
+}
+
+void give(PdfFile& f, std::unique_ptr<PdfPiece> piece) {
+  PdfPiece* p = piece.get();
+  f.pending_bytes += p->data.size();
+  f.pending.push_back(std::move(piece));
+  if (p->level > 0 && f.pool) {
+    {
+      std::lock_guard<std::mutex> hold(f.pool->lock);
+      f.pool->queue.push_back(p);
+    }
+    f.pool->work.notify_one();
+  } else {
+    if (p->level > 0) compress_piece(f.own, *p);
+    p->ready = true;
+  }
+  drain(f, false);
 }
 
 // Writes the object stream being filled, if it holds any object.
@@ -47,15 +170,21 @@ void flush_pack(PdfFile& f) {
   f.pack_number = 0;
   f.pack_index.clear();
   f.pack_body.clear();
-  pdf_stream(f, number, entries, data);
+  pdf_stream(f, number, entries, std::move(data));
 }
 
 }  // namespace
 
+PdfFile::PdfFile(Sink& sink, unsigned workers) : sink(sink) {
+  if (workers == 0) return;
+  pool.reset(new FlatePool);
+  for (unsigned i = 0; i < workers; ++i) pool->threads.emplace_back(work, pool.get());
+}
+
 void pdf_raw(PdfFile& f, std::string_view bytes) {
-  hash_bytes(f, bytes);
-  out_bytes(f.sink, bytes.data(), bytes.size());
-  f.position += bytes.size();
+  auto piece = std::make_unique<PdfPiece>();
+  piece->data.assign(bytes);
+  give(f, std::move(piece));
 }
 
 uint32_t pdf_reserve(PdfFile& f) {
@@ -75,28 +204,19 @@ void pdf_object(PdfFile& f, uint32_t number, std::string_view body) {
   if (++f.pack_count == kObjectStreamObjects) flush_pack(f);
 }
 
-void pdf_stream(PdfFile& f, uint32_t number, std::string_view entries, std::string_view data,
-                bool compress) {
-  f.scratch.clear();
-  const bool flated = compress && flate_compress(f.flate, data, f.scratch);
-  const std::string_view bytes = flated ? std::string_view(f.scratch) : data;
-  begin_object(f, number);
-  std::string dict = "<<";
-  if (!entries.empty()) {
-    dict += entries;
-    dict += ' ';
-  }
-  dict += "/Length ";
-  append_uint(dict, bytes.size());
-  if (flated) dict += " /Filter /FlateDecode";
-  dict += ">>\nstream\n";
-  pdf_raw(f, dict);
-  pdf_raw(f, bytes);
-  pdf_raw(f, "\nendstream\nendobj\n");
+void pdf_stream(PdfFile& f, uint32_t number, std::string_view entries, std::string data,
+                int level) {
+  auto piece = std::make_unique<PdfPiece>();
+  piece->number = number;
+  piece->entries.assign(entries);
+  piece->data = std::move(data);
+  piece->level = level;
+  give(f, std::move(piece));
 }
 
 void pdf_finish(PdfFile& f, uint32_t root, uint32_t info) {
   flush_pack(f);
+  drain(f, true);
   const uint32_t number = pdf_reserve(f);
   const uint64_t at = f.position;
   f.xref[number] = at + 1;
@@ -151,9 +271,17 @@ void pdf_finish(PdfFile& f, uint32_t root, uint32_t info) {
   entries += id + id + "] /DecodeParms <</Predictor 12 /Columns ";
   append_uint(entries, columns);
   entries += ">>";
-  pdf_stream(f, number, entries, rows);
+  // Written here, not given: its own entry is its offset, taken now.
+  PdfPiece xref;
+  xref.number = number;
+  xref.entries = entries;
+  xref.data = std::move(rows);
+  xref.level = kFlateContent;
+  compress_piece(f.own, xref);
+  f.xref[number] = 0;
+  write_piece(f, xref);
   std::string tail = "startxref\n";
   append_uint(tail, at);
   tail += "\n%%EOF\n";
-  pdf_raw(f, tail);
+  write_bytes(f, tail);
 }

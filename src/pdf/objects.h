@@ -2,10 +2,17 @@
 // object streams, the streams written as they come, and at the end a
 // cross-reference stream. Every byte of the document goes through here, so
 // that the offsets the cross-reference gives are the bytes' own.
+//
+// Streams are compressed by worker threads while the pages are set, and
+// written in the order they were given, whatever order the workers finish
+// them in: the same document is the same bytes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +23,35 @@
 // Objects packed into one object stream before it is written out.
 constexpr size_t kObjectStreamObjects = 200;
 
+// How hard a stream is compressed: the content of pages and the maps
+// hardest (the workers have the time); a font program, the longest of
+// streams and the last to be written, a level that keeps the end short.
+constexpr int kFlateContent = 12;
+constexpr int kFlateFont = 9;
+
+// One piece of the file in its order: a stream object (its number, its
+// dictionary's entries, its data, compressed at `level`) or bytes as they
+// are (number 0).
+struct PdfPiece {
+  uint32_t number = 0;
+  std::string entries;
+  std::string data;
+  int level = 0;
+  std::string packed;  // the compressed data, once compressed
+  bool flated = false;
+  bool ready = false;  // written only by the worker, under the pool's lock
+};
+
+// The worker threads and their queue (objects.cc).
+struct FlatePool;
+struct FlatePoolDeleter {
+  void operator()(FlatePool* pool) const;
+};
+
 struct PdfFile {
-  explicit PdfFile(Sink& sink) : sink(sink) {}
+  // `workers`: the threads that compress streams (0: each is compressed
+  // when it is given).
+  PdfFile(Sink& sink, unsigned workers);
   Sink& sink;
   uint64_t position = 0;  // bytes written so far
   // Per object number (0 unused): 0 while not yet written; an offset + 1;
@@ -32,13 +66,17 @@ struct PdfFile {
   // A running hash of every byte, for the document's identifier.
   uint64_t hash_a = 0xcbf29ce484222325ull;
   uint64_t hash_b = 0x84222325cbf29ce4ull;
-  Flate flate;
-  std::string scratch;  // the compressed bytes of a stream
+  // The pieces given and not yet written, in order; what they hold.
+  std::deque<std::unique_ptr<PdfPiece>> pending;
+  size_t pending_bytes = 0;
+  std::unique_ptr<FlatePool, FlatePoolDeleter> pool;
+  // The compressors of the file's own thread, by level.
+  std::array<Flate, 13> own;
 };
 
 constexpr uint64_t kInStream = 1ull << 63;
 
-// Bytes of the file as they are (the header, a stream's data).
+// Bytes of the file as they are (the header).
 void pdf_raw(PdfFile& f, std::string_view bytes);
 
 // A new object number; the object is written later, once.
@@ -49,12 +87,12 @@ uint32_t pdf_reserve(PdfFile& f);
 void pdf_object(PdfFile& f, uint32_t number, std::string_view body);
 
 // A stream: its dictionary's entries other than /Length and /Filter
-// ("/Subtype /Type1C", say, or ""), and its data, Flate-compressed when
-// `compress` (and the compression works).
-void pdf_stream(PdfFile& f, uint32_t number, std::string_view entries, std::string_view data,
-                bool compress = true);
+// ("/Subtype /Type1C", say, or ""), and its data, Flate-compressed at
+// `level` (0: not compressed; or where the compression fails).
+void pdf_stream(PdfFile& f, uint32_t number, std::string_view entries, std::string data,
+                int level = kFlateContent);
 
-// The end of the file: the last object stream, the cross-reference stream
-// with the trailer's entries (/Root, /Info, /ID), startxref and %%EOF.
-// Every object reserved must have been written.
+// The end of the file: the last object stream, every stream written, the
+// cross-reference stream with the trailer's entries (/Root, /Info, /ID),
+// startxref and %%EOF. Every object reserved must have been written.
 void pdf_finish(PdfFile& f, uint32_t root, uint32_t info);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "fonts/english_faces.h"
 #include "pdf/numbers.h"
@@ -316,6 +317,11 @@ const Shown& find_chinese(PdfWriter& w, int16_t font, const Character& c) {
 
 // ---- The document -------------------------------------------------------------------
 
+unsigned pdf_workers() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n <= 1 ? 0 : std::min(n - 1, 8u);
+}
+
 void PdfWriter::begin_pass(const PassRecord&) {}
 
 void PdfWriter::begin_document(const DocumentInfo& info) {
@@ -461,7 +467,7 @@ void PdfWriter::end_page(bool) {
   if (page.segment_open) out += "Q\n";
   page.segment_open = false;
   const uint32_t content = pdf_reserve(file);
-  pdf_stream(file, content, "", out);
+  pdf_stream(file, content, "", std::move(out));
   const uint32_t number = pdf_reserve(file);
   std::string dict = "<</Type /Page /Parent ";
   pdf_int(dict, pages_root);

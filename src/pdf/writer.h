@@ -52,10 +52,14 @@ struct PdfEnglish {
   double centred_y = 0;
 };
 
+// The threads that compress a document's streams: one fewer than the
+// machine's processors, at most 8.
+unsigned pdf_workers();
+
 class PdfWriter final : public PageWriter {
  public:
   PdfWriter(Sink& sink, Fonts& fonts, const Options& options, const RunFacts& facts)
-      : fonts(fonts), options(options), facts(facts), file(sink) {}
+      : fonts(fonts), options(options), facts(facts), file(sink, pdf_workers()) {}
   PdfWriter(const PdfWriter&) = delete;
   PdfWriter& operator=(const PdfWriter&) = delete;
 

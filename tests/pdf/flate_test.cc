@@ -45,7 +45,7 @@ TEST(Flate, StreamsInflateToWhatWentIn) {
   std::string page;
   for (int i = 0; i < 20000; ++i) page += "BT /F1 1 Tf 12 0 0 12 72 " + std::to_string(i) + " Tm ET\n";
   const std::string cases[] = {"", "q Q", page, noise(3 << 20)};
-  Flate flate;
+  const Flate flate = flate_make(12);
   for (const std::string& data : cases) {
     std::string out = "prefix";
     ASSERT_TRUE(flate_compress(flate, data, out));

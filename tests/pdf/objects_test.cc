@@ -33,18 +33,18 @@ Output run(const std::string& command) {
 
 // A document of `pages` empty pages whose objects are numbered as the
 // writer numbers them, written through a sink into a string.
-std::string document(int pages) {
+std::string document(int pages, unsigned workers) {
   std::string bytes;
   Sink sink;
   sink.capture = &bytes;
-  PdfFile f(sink);
+  PdfFile f(sink, workers);
   pdf_raw(f, "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
   const uint32_t root_pages = pdf_reserve(f);
   std::string kids;
   for (int i = 0; i < pages; ++i) {
     const uint32_t content = pdf_reserve(f);
     const std::string text = "0 0 1 rg 10 10 " + std::to_string(i % 500) + " 20 re f\n";
-    pdf_stream(f, content, "", text);
+    pdf_stream(f, content, "", text, i % 3 == 0 ? 0 : kFlateContent);
     const uint32_t page = pdf_reserve(f);
     pdf_object(f, page,
                "<</Type /Page /Parent " + std::to_string(root_pages) +
@@ -68,7 +68,7 @@ TEST(PdfFile, QpdfReadsEveryObjectBack) {
   // One page, and enough pages for several object streams and offsets past
   // 16 MB (a wider field).
   for (int pages : {1, 450, 40000}) {
-    const std::string bytes = document(pages);
+    const std::string bytes = document(pages, 4);
     const std::string path = (dir / ("d" + std::to_string(pages) + ".pdf")).string();
     std::ofstream(path, std::ios::binary) << bytes;
     const Output check = run("qpdf --check " + path);
@@ -76,7 +76,10 @@ TEST(PdfFile, QpdfReadsEveryObjectBack) {
     EXPECT_EQ(check.text.find("WARNING"), std::string::npos) << check.text;
     const Output count = run("qpdf --show-npages " + path);
     EXPECT_EQ(count.text, std::to_string(pages) + "\n");
-    EXPECT_EQ(bytes, document(pages)) << "the same objects give the same bytes";
+    // Compressed by the file's own thread or by workers, in whatever order
+    // they finish: the same bytes.
+    EXPECT_EQ(bytes, document(pages, 0)) << "the same objects give the same bytes";
+    EXPECT_EQ(bytes, document(pages, 7));
   }
   std::filesystem::remove_all(dir);
 }

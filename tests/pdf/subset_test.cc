@@ -21,6 +21,7 @@
 #include "fonts/program.h"
 #include "fonts/ttf_fixture.h"
 #include "pdf/flate.h"
+#include "pdf/objects.h"
 #include "support/cff_fonts.h"
 #include "support/test_run.h"
 #include "support/ttf_builder.h"
@@ -119,7 +120,7 @@ void expect_truetype_tables(const std::string& sfnt, const std::set<std::string>
 }
 
 size_t compressed_size(const std::string& bytes) {
-  Flate flate;
+  const Flate flate = flate_make(kFlateFont);
   std::string out;
   EXPECT_TRUE(flate_compress(flate, bytes, out));
   return out.size();
