@@ -1,8 +1,11 @@
 // The text of a page's content: glyphs shown in text objects, each line
-// one string where the glyphs follow at the places asked for, and the
-// state a viewer keeps (font and size, matrix, character spacing, render
-// mode) written only when it changes. The positions are worked out as a
-// viewer works them out from the numbers written, so that every glyph
+// one string where the glyphs follow at the places asked for (a move
+// along the line inside the string's array, a small shift of the
+// baseline as the text rise), a new line from the start of the one
+// before (T* where it is the leading below it), and the state a viewer
+// keeps (font and size, matrix, character spacing, render mode, rise,
+// leading) written only when it changes. The positions are worked out as
+// a viewer works them out from the numbers written, so that every glyph
 // lands within a hundredth of a point of where it is asked to.
 #pragma once
 
@@ -44,29 +47,40 @@ struct TextState {
   TextLinear asked_linear{0, 0, 0, 0}, written_linear;
   bool in_text = false;  // between BT and ET
   // The graphics state's text parameters as written (kept through BT and
-  // ET, reset by Q).
+  // ET, reset by Q): font and size, character spacing (Tc), render mode,
+  // rise (Ts) and leading (TL).
   int32_t resource = -1;
   double size = 0;
-  double spacing = 0;  // Tc
+  double spacing = 0;
   int render = 0;
+  double rise = 0;
+  double leading = 0;
   // The text line matrix: its linear part and origin (user space), known
-  // once written in this text object; the advance along its x axis since.
+  // once written in this text object; the advance along its x axis since
+  // (in text space, the open string's glyphs not counted).
   bool has_matrix = false;
   TextLinear linear;
   double ox = 0, oy = 0;
   double advance = 0;
-  // The string being gathered and the spacing it is to be shown with
-  // (decided by its second glyph, or by the first's pitch).
+  // The strings being gathered for one TJ: its elements so far (strings
+  // and the moves between them), the string being built, its glyphs and
+  // their advance without spacing, the moves' advance, and the spacing
+  // they are to be shown with (decided by a string's second glyph, or by
+  // the first's pitch).
+  std::string array;
+  bool moves = false;
   std::string codes;
   int glyphs = 0;
-  double string_advance = 0;  // the text-space advance of its glyphs without spacing
+  double string_advance = 0;
+  double moved = 0;
   double string_spacing = 0;
   bool spacing_known = false;
   double first_width = 0;
 };
 
-// Shows the glyph: appends to `out` what it needs.
-void text_show(TextState& t, std::string& out, const GlyphShow& g);
+// Shows the glyph: appends to `out` what it needs. False for an optional
+// glyph left out.
+bool text_show(TextState& t, std::string& out, const GlyphShow& g);
 
 // Writes the string being gathered, if any.
 void text_flush(TextState& t, std::string& out);

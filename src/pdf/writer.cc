@@ -146,9 +146,9 @@ EnglishCode english_code(PdfWriter& w, int16_t face, uint16_t glyph) {
   return r;
 }
 
-void show_english(PdfWriter& w, PdfFont& font, const Shown& shown, bool placed, double x, double y,
+bool show_english(PdfWriter& w, PdfFont& font, const Shown& shown, bool placed, double x, double y,
                   double pitch, bool outlined, int32_t grid = 0, bool optional = false) {
-  if (shown.code < 0) return;
+  if (shown.code < 0) return false;
   if (!optional) w.page.drawn = true;
   GlyphShow g;
   g.size = w.english.font.size;
@@ -170,7 +170,7 @@ void show_english(PdfWriter& w, PdfFont& font, const Shown& shown, bool placed, 
     g.two_bytes = code_length(CodeSpace::mixed, g.code) == 2;
   }
   g.optional = optional;
-  text_show(w.text, w.page.content, g);
+  return text_show(w.text, w.page.content, g);
 }
 
 // The code of a byte in the current English font.
@@ -523,9 +523,14 @@ void PdfWriter::english_byte(unsigned char byte) {
   const EnglishCode c = english_byte_code(*this, byte);
   if (c.font == nullptr || c.shown.code < 0) return;
   if (byte == ' ' && english.first) {
-    // A run's leading blanks draw nothing: the pen moves on, and the gap
-    // they leave reads as the blank it is.
-    english.x += c.shown.width * english.font.size / 1000;
+    // A run's leading blank draws nothing: it is shown where it goes on a
+    // string of its font, else the pen moves on, and the gap it leaves
+    // reads as the blank it is.
+    if (show_english(*this, *c.font, c.shown, true, english.x, english.y, -1, english.outlined, 0,
+                     true))
+      english.first = false;
+    else
+      english.x += c.shown.width * english.font.size / 1000;
     return;
   }
   if (english.outlined) use_width(*this, page.line_width);
@@ -584,8 +589,8 @@ void PdfWriter::grid_char(float x, float y, unsigned char byte, bool outlined) {
   const int16_t size = english.font.size;
   const int32_t grid = size > 0 ? embed_grid_font(embedded, *c.font, file, 1000 * cell / size) : 0;
   if (outlined) use_width(*this, page.line_width);
-  show_english(*this, *c.font, c.shown, true, x, y + options.style.font_size_y / 12.0, 0, outlined,
-               grid, byte == ' ');
+  show_english(*this, *c.font, c.shown, true, x, y + options.style.font_size_y / 12.0, cell,
+               outlined, grid, byte == ' ');
 }
 
 void PdfWriter::grid_end() {

@@ -16,20 +16,37 @@ struct Placed {
   uint16_t code;
 };
 
-// A viewer's reading of the text operators the writer uses: BT ET Tf Tm Td
-// Tc Tr Tj, BDC and EMC; every glyph's origin in user space.
+// A viewer's reading of the text operators the writer uses: BT ET Tf Tm
+// Td TD T* TL Tc Ts Tr Tj TJ; every glyph's origin in user space.
 std::vector<Placed> read_text(const std::string& content, const std::vector<double>& widths_by_code,
                               bool two_bytes, int* strings) {
   std::vector<Placed> out;
   std::vector<std::string> stack;
-  double size = 0, tc = 0;
+  double size = 0, tc = 0, rise = 0, leading = 0;
   double m[6] = {1, 0, 0, 1, 0, 0}, lm[6] = {1, 0, 0, 1, 0, 0};
   *strings = 0;
   size_t i = 0;
   auto number = [&stack](size_t k) { return std::strtod(stack[stack.size() - k].c_str(), nullptr); };
+  auto show = [&](const std::string& s) {
+    for (size_t k = 0; k < s.size(); k += two_bytes ? 2 : 1) {
+      const uint16_t code = two_bytes ? static_cast<uint16_t>(static_cast<unsigned char>(s[k]) << 8 |
+                                                              static_cast<unsigned char>(s[k + 1]))
+                                      : static_cast<unsigned char>(s[k]);
+      out.push_back(Placed{m[4] + m[2] * rise, m[5] + m[3] * rise, code});
+      const double tx = widths_by_code[code] / 1000 * size + tc;
+      m[4] += m[0] * tx;
+      m[5] += m[1] * tx;
+    }
+  };
+  auto move = [&](double tx, double ty) {
+    lm[4] += lm[0] * tx + lm[2] * ty;
+    lm[5] += lm[1] * tx + lm[3] * ty;
+    for (int k = 0; k < 6; ++k) m[k] = lm[k];
+  };
   while (i < content.size()) {
     const char c = content[i];
-    if (c == ' ' || c == '\n') {
+    if (c == ' ' || c == '\n' || c == '[' || c == ']') {
+      if (c == '[') stack.push_back("[");
       ++i;
     } else if (c == '(') {
       std::string s;
@@ -43,13 +60,11 @@ std::vector<Placed> read_text(const std::string& content, const std::vector<doub
       }
       ++i;
       stack.push_back("(" + s);
-    } else if (c == '<' && content.compare(i, 2, "<<") == 0) {
-      const size_t end = content.find(">>>", i);
-      i = end + 3;
-      stack.push_back("dict");
     } else {
       size_t j = i;
-      while (j < content.size() && content[j] != ' ' && content[j] != '\n') ++j;
+      while (j < content.size() && content[j] != ' ' && content[j] != '\n' && content[j] != ']' &&
+             content[j] != '[' && content[j] != '(')
+        ++j;
       const std::string word = content.substr(i, j - i);
       i = j;
       if (word == "Tf") {
@@ -57,23 +72,33 @@ std::vector<Placed> read_text(const std::string& content, const std::vector<doub
       } else if (word == "Tm") {
         for (int k = 0; k < 6; ++k) m[k] = lm[k] = number(6 - k);
       } else if (word == "Td") {
-        const double tx = number(2), ty = number(1);
-        lm[4] += lm[0] * tx + lm[2] * ty;
-        lm[5] += lm[1] * tx + lm[3] * ty;
-        for (int k = 0; k < 6; ++k) m[k] = lm[k];
+        move(number(2), number(1));
+      } else if (word == "TD") {
+        leading = -number(1);
+        move(number(2), number(1));
+      } else if (word == "T*") {
+        move(0, -leading);
+      } else if (word == "TL") {
+        leading = number(1);
       } else if (word == "Tc") {
         tc = number(1);
+      } else if (word == "Ts") {
+        rise = number(1);
       } else if (word == "Tj") {
         ++*strings;
-        const std::string s = stack.back().substr(1);
-        for (size_t k = 0; k < s.size(); k += two_bytes ? 2 : 1) {
-          const uint16_t code = two_bytes ? static_cast<uint16_t>(static_cast<unsigned char>(s[k]) << 8 |
-                                                                  static_cast<unsigned char>(s[k + 1]))
-                                          : static_cast<unsigned char>(s[k]);
-          out.push_back(Placed{m[4], m[5], code});
-          const double tx = widths_by_code[code] / 1000 * size + tc;
-          m[4] += m[0] * tx;
-          m[5] += m[1] * tx;
+        show(stack.back().substr(1));
+      } else if (word == "TJ") {
+        ++*strings;
+        size_t from = stack.size();
+        while (from > 0 && stack[from - 1] != "[") --from;
+        for (size_t k = from; k < stack.size(); ++k) {
+          if (stack[k][0] == '(') {
+            show(stack[k].substr(1));
+          } else {
+            const double tx = -std::strtod(stack[k].c_str(), nullptr) / 1000 * size;
+            m[4] += m[0] * tx;
+            m[5] += m[1] * tx;
+          }
         }
       } else if (word == "BT") {
         for (int k = 0; k < 6; ++k) m[k] = lm[k] = k == 0 || k == 3 ? 1 : 0;
@@ -81,9 +106,7 @@ std::vector<Placed> read_text(const std::string& content, const std::vector<doub
         stack.push_back(word);
         continue;
       }
-      if (word == "Tf" || word == "Tm" || word == "Td" || word == "Tc" || word == "Tj" ||
-          word == "Tr" || word == "BT" || word == "ET" || word == "BDC" || word == "EMC")
-        stack.clear();
+      stack.clear();
     }
   }
   return out;
@@ -172,7 +195,44 @@ std::vector<Case> cases() {
     }
     all.push_back(c);
   }
+  {
+    // Lines of a numbered text: an English number, then Chinese cells whose
+    // baseline is a little higher, after a gap; the next line under the
+    // first at the leading.
+    Case c{"numbered lines", {}, 40};
+    for (int line = 0; line < 20; ++line) {
+      for (int i = 0; i < 4; ++i) {
+        GlyphShow g = at(36 + 7 * i, 700 - 20 * line, 0, 20 + i, 583.33);
+        g.resource = 2;
+        c.glyphs.push_back(g);
+      }
+      for (int i = 0; i < 6; ++i) c.glyphs.push_back(at(85 + 14 * i, 700.453 - 20 * line, 14, 30 + i, 1166.67));
+    }
+    all.push_back(c);
+  }
   return all;
+}
+
+// The lines of a page: each line's start the leading below the one
+// before (T*), the baseline shifts on a line as a rise, the gaps as moves
+// inside one TJ.
+TEST(Text, LinesAreLeadingAndMovesStayInTheString) {
+  std::string content;
+  TextState t;
+  for (int line = 0; line < 3; ++line) {
+    for (int i = 0; i < 3; ++i) {
+      GlyphShow g = at(36 + 7 * i, 700 - 20 * line, 0, 20 + i, 583.33);
+      g.resource = 2;
+      text_show(t, content, g);
+    }
+    text_show(t, content, at(85, 700.453 - 20 * line, 14, 30, 1166.67));
+    text_show(t, content, at(85 + 28, 700.453 - 20 * line, 14, 31, 1166.67));
+  }
+  text_end(t, content);
+  EXPECT_NE(content.find(" TD\n"), std::string::npos) << content;
+  EXPECT_NE(content.find("T*\n"), std::string::npos) << content;
+  EXPECT_NE(content.find("0.453 Ts"), std::string::npos) << content;
+  EXPECT_NE(content.find("] TJ"), std::string::npos) << "the gap of a cell inside the string\n" << content;
 }
 
 TEST(Text, EveryGlyphLandsWhereItIsAsked) {
