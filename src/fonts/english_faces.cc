@@ -2,6 +2,9 @@
 // fonts are, their glyph names, encodings and outlines through FreeType.
 #include "fonts/english_faces.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -85,9 +88,36 @@ bool read_face(Fonts& fonts, const SystemFont& found, EnglishFace& face, std::st
 // file and face, or the file read now. -1 when the system has no file of
 // that name (`why` empty) or it cannot be read (`why` says what, with the
 // file's name).
+// Where Debian's fonts-urw-base35 puts its OpenType faces, each named by
+// its PostScript name: looked at first for a standard name, which saves
+// reading the system's font list (a good part of a short run's time),
+// unless the environment gives fontconfig a configuration of its own,
+// whose answer is then the one.
+constexpr const char* kUrwDirectory = "/usr/share/fonts/opentype/urw-base35/";
+
+bool urw_file(const std::string& postscript_name, SystemFont* out) {
+  if (postscript_name.empty() || postscript_name.find('/') != std::string::npos) return false;
+  if (std::getenv("FONTCONFIG_FILE") != nullptr || std::getenv("FONTCONFIG_PATH") != nullptr)
+    return false;
+  bool standard = postscript_name == kStandIn;
+  for (const char* family : {"NimbusMonoPS-", "NimbusRoman-", "NimbusSans-", "NimbusSansNarrow-",
+                             "URWBookman-", "URWGothic-", "C059-", "P052-", "Z003-",
+                             "StandardSymbolsPS", "D050000L"})
+    standard |= postscript_name.rfind(family, 0) == 0;
+  if (!standard) return false;
+  const std::string file = std::string(kUrwDirectory) + postscript_name + ".otf";
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out->file = file;
+  out->face = 0;
+  return true;
+}
+
 int16_t face_of_name(Fonts& fonts, const std::string& postscript_name, std::string* why) {
   SystemFont found;
-  if (!system_font_postscript(fonts.system, postscript_name, &found)) return -1;
+  if (!urw_file(postscript_name, &found) &&
+      !system_font_postscript(fonts.system, postscript_name, &found))
+    return -1;
   std::vector<std::unique_ptr<EnglishFace>>& faces = fonts.english.faces;
   for (size_t f = 0; f < faces.size(); ++f) {
     const FontSlot& slot = faces[f]->slot;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -95,7 +96,7 @@ struct PdfFont {
 };
 
 struct EmbeddedFonts {
-  std::vector<PdfFont> fonts;
+  std::deque<PdfFont> fonts;  // where a font is stays where it is
   // The font of each Chinese font id and English face (-1: none yet).
   std::unordered_map<int16_t, size_t> chinese;
   std::unordered_map<int16_t, size_t> english;

@@ -27,7 +27,7 @@ constexpr size_t kObjectStreamObjects = 200;
 // hardest (the workers have the time); a font program, the longest of
 // streams and the last to be written, a level that keeps the end short.
 constexpr int kFlateContent = 12;
-constexpr int kFlateFont = 9;
+constexpr int kFlateFont = 6;
 
 // One piece of the file in its order: a stream object (its number, its
 // dictionary's entries, its data, compressed at `level`) or bytes as they

@@ -256,7 +256,13 @@ bool text_show(TextState& t, std::string& out, const GlyphShow& g) {
     own_spacing = true;
   } else if (g.pitch > 0 && std::fabs(linear.b) < 1e-9 && std::fabs(linear.a) > 1e-9) {
     own_spacing = true;
-    spacing = rounded(g.pitch / linear.a - advance, 4);
+    if (g.pitch != t.asked_pitch || advance != t.asked_advance || linear.a != t.asked_a) {
+      t.asked_pitch = g.pitch;
+      t.asked_advance = advance;
+      t.asked_a = linear.a;
+      t.pitch_spacing = rounded(g.pitch / linear.a - advance, 4);
+    }
+    spacing = t.pitch_spacing;
   }
   if (!t.has_matrix || !(t.linear == linear)) {
     text_flush(t, out);

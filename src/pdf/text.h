@@ -45,6 +45,9 @@ struct TextState {
   // (worked out again only when they change).
   double asked_size = -1, written_size = 0;
   TextLinear asked_linear{0, 0, 0, 0}, written_linear;
+  // The spacing a pitch asks of a glyph's advance on the matrix, as last
+  // worked out.
+  double asked_pitch = -1, asked_advance = -1, asked_a = 0, pitch_spacing = 0;
   bool in_text = false;  // between BT and ET
   // The graphics state's text parameters as written (kept through BT and
   // ET, reset by Q): font and size, character spacing (Tc), render mode,

@@ -179,7 +179,11 @@ EnglishCode english_byte_code(PdfWriter& w, unsigned char byte) {
   EnglishCode r;
   if (face < 0) return r;
   const uint16_t glyph = english_face_glyph_of_byte(w.fonts, face, byte, w.facts.unicode_text);
-  PdfFont& font = embed_english_font(w.embedded, w.file, w.fonts, face, glyph);
+  if (w.english_face_met != face || w.english_font_met == nullptr) {
+    w.english_font_met = &embed_english_font(w.embedded, w.file, w.fonts, face, glyph);
+    w.english_face_met = face;
+  }
+  PdfFont& font = *w.english_font_met;
   if (font.by_byte.empty()) font.by_byte.resize(256);
   Shown& cached = font.by_byte[byte];
   if (cached.code >= 0 || cached.width < 0) {
@@ -276,11 +280,31 @@ double cell_width(const PdfWriter& w, int16_t font) {
 // What the font has for the character: asked of the font the first time
 // (the glyph looked up and its outline read, which also tells whether it
 // can be drawn), then remembered.
-const Shown& find_chinese(PdfWriter& w, int16_t font, const Character& c) {
-  auto& found = w.chinese_found[static_cast<size_t>(font)];
+Shown find_chinese_slow(PdfWriter& w, int16_t font, const Character& c);
+
+Shown find_chinese(PdfWriter& w, int16_t font, const Character& c) {
   const CharCode key = char_key(c);
+  if (is_big5_char(key)) {
+    std::vector<PdfWriter::Found>& table = w.chinese_big5[static_cast<size_t>(font)];
+    if (table.empty()) table.resize(0x10000);
+    PdfWriter::Found& f = table[key];
+    if (f.code == -2) {
+      const Shown shown = find_chinese_slow(w, font, c);
+      f.code = shown.code;
+      f.width = static_cast<float>(shown.width);
+    }
+    return Shown{f.code, f.width};
+  }
+  auto& found = w.chinese_found[static_cast<size_t>(font)];
   const auto it = found.find(key);
   if (it != found.end()) return it->second;
+  const Shown shown = find_chinese_slow(w, font, c);
+  found.emplace(key, shown);
+  return shown;
+}
+
+Shown find_chinese_slow(PdfWriter& w, int16_t font, const Character& c) {
+  const CharCode key = char_key(c);
   Shown shown;
   uint16_t glyph = 0;
   if (font_glyph_of(w.fonts, font, c, &glyph)) {
@@ -310,7 +334,7 @@ const Shown& find_chinese(PdfWriter& w, int16_t font, const Character& c) {
     }
     outline_clear(w.loaded);
   }
-  return found.emplace(key, shown).first->second;
+  return shown;
 }
 
 }  // namespace
@@ -638,17 +662,28 @@ bool PdfWriter::chinese_glyph(int16_t font, const Character& c, float x, float y
   const auto at = embedded.chinese.find(font);
   if (at == embedded.chinese.end()) return false;
   PdfFont& f = embedded.fonts[at->second];
-  const Affine m = glyph_matrix(*this, font, x, y, style);
-  const double upm = f.program.units_per_em > 0 ? f.program.units_per_em : 1000;
-  // The text size: the em's height on the page; the matrix the rest.
-  double size = std::fabs(m.d) * upm;
-  if (size < 1e-4) size = upm;
+  CellTransform& k = cell_transform;
+  const GlyphStyle& s = k.style;
+  if (k.font != font || s.cell_x != style.cell_x || s.cell_y != style.cell_y ||
+      s.italic != style.italic || s.italic_x != style.italic_x || s.italic_y != style.italic_y ||
+      s.rotation != style.rotation) {
+    const Affine m = glyph_matrix(*this, font, 0, 0, style);
+    const double upm = f.program.units_per_em > 0 ? f.program.units_per_em : 1000;
+    // The text size: the em's height on the page; the matrix the rest.
+    double size = std::fabs(m.d) * upm;
+    if (size < 1e-4) size = upm;
+    k = CellTransform{font, style, m.a, m.b, m.c, m.d, m.e, m.f, size,
+                      TextLinear{m.a * upm / size, m.b * upm / size, m.c * upm / size,
+                                 m.d * upm / size},
+                      std::fabs(m.b) < 1e-12};
+  }
   GlyphShow g;
-  g.size = size;
-  g.linear = TextLinear{m.a * upm / size, m.b * upm / size, m.c * upm / size, m.d * upm / size};
-  g.x = m.e;
-  g.y = m.f;
-  g.pitch = std::fabs(m.b) < 1e-12 ? pitch : 0;
+  g.size = k.size;
+  g.linear = k.linear;
+  // The pen moves the transform's origin, nothing else.
+  g.x = x + k.e;
+  g.y = y + k.f;
+  g.pitch = k.upright ? pitch : 0;
   g.width = shown.width;
   if (f.form == EmbedForm::type3) {
     if (style.outlined) use_width(*this, page.line_width);

@@ -91,8 +91,28 @@ class PdfWriter final : public PageWriter {
   EmbeddedFonts embedded;
   Outline loaded;  // the outline of the glyph being looked at
   // What was found for each character asked of each Chinese font: its
-  // code (-1: the font cannot draw it).
+  // code (-1: the font cannot draw it); a Big5 code's in a table of its
+  // own (made when the font is first asked), the others by key.
+  struct Found {
+    int32_t code = -2;  // -2: not asked yet
+    float width = 0;
+  };
+  std::array<std::vector<Found>, kFontSlotCount> chinese_big5;
   std::array<std::unordered_map<CharCode, Shown>, kFontSlotCount> chinese_found;
+  // The cell's transform of the glyph style and font met last (without
+  // the pen), and the text size and matrix it makes.
+  struct CellTransform {
+    int16_t font = -1;
+    GlyphStyle style;
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    double size = 1;
+    TextLinear linear;
+    bool upright = true;
+  };
+  CellTransform cell_transform;
+  // The English face whose PDF font was met last.
+  int16_t english_face_met = -1;
+  PdfFont* english_font_met = nullptr;
   // Per font: whether its damaged glyph and its cell were reported, and
   // the sizes its cell was last found drawable at.
   struct FontSaid {
