@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fonts/english_faces.h"
+#include "pdf/cff_writer.h"
 #include "pdf/numbers.h"
 #include "pdf/subset.h"
 #include "pdf/tounicode.h"
@@ -294,19 +295,56 @@ std::string widths_of(const PdfFont& font, double* default_width) {
 }
 
 // A Type 0 font, its subset embedded; false where no subset can be made.
-bool write_type0(EmbeddedFonts& e, PdfFile& file, const Fonts& fonts, PdfFont& font) {
+// The font's glyphs as a CID-keyed CFF font made from the outlines KIVO
+// reads, each at its code's CID.
+std::string own_program(Fonts& fonts, const PdfFont& font) {
+  std::vector<CffGlyph> glyphs;
+  const double upm = font.program.units_per_em > 0 ? font.program.units_per_em : 1000;
+  std::string why;
+  for (const FontCode& c : font.codes) {
+    CffGlyph g;
+    g.cid = static_cast<uint16_t>(c.cid);
+    g.width = std::round(c.width * upm / 1000);
+    GlyphLoad loaded = GlyphLoad::refused;
+    double dx = 0, dy = 0;
+    if (font.english) {
+      loaded = english_face_outline(fonts, font.source, c.glyph, g.outline, &why);
+    } else {
+      loaded = font_load_glyph(fonts, font.source, c.glyph, 1 << 20, g.outline, &why);
+      const FontSlot& slot = font_slot(fonts, font.source);
+      dx = slot.cell_x;
+      dy = slot.cell_y;
+    }
+    if (loaded != GlyphLoad::ok) g.outline.segments.clear();
+    // From the cell's corner to the font's origin.
+    for (OutlineSegment& s : g.outline.segments)
+      for (OutlinePoint& p : s.p) {
+        p.x += dx;
+        p.y += dy;
+      }
+    glyphs.push_back(std::move(g));
+  }
+  return cff_from_outlines(glyphs, font.program.postscript_name, font.program.units_per_em);
+}
+
+// A Type 0 font, its subset embedded; where no subset can be made, a font
+// made from the glyphs' outlines in its place.
+void write_type0(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, PdfFont& font) {
   SubsetRequest request = request_of(font);
   std::vector<uint16_t>& glyphs = request.glyphs;
   for (const FontCode& c : font.codes) glyphs.push_back(c.glyph);
   std::sort(glyphs.begin(), glyphs.end());
   glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
-  const Subset subset = pdf_subset(request);
+  Subset subset = pdf_subset(request);
+  bool truetype = font.form == EmbedForm::cid_truetype;
   if (!subset.ok) {
-    e.notes.push_back(font_label_of(font, fonts) + ": its subset cannot be made (" + subset.why +
-                      ")");
-    return false;
+    // The pages are written, their codes fixed: the font stays a Type 0
+    // font, of a program KIVO makes.
+    e.notes.push_back(font_label_of(font, fonts) + ": no subset of it can be embedded (" +
+                      subset.why + "); its glyphs are embedded in a font made of their outlines");
+    subset.program = own_program(fonts, font);
+    truetype = false;
   }
-  const bool truetype = font.form == EmbedForm::cid_truetype;
   const std::string name = subset_tag(font) + "+" + font.program.postscript_name;
   const uint32_t program = pdf_reserve(file);
   std::string entries;
@@ -368,7 +406,6 @@ bool write_type0(EmbeddedFonts& e, PdfFile& file, const Fonts& fonts, PdfFont& f
     for (FontCode& c : grid.codes) c.width = font.grid_width;
     write_font(font.grid_object, grid);
   }
-  return true;
 }
 
 // The Type 3 fonts of a font: each part's procedures, widths, encoding and
@@ -578,18 +615,7 @@ void embed_write_all(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, uint32_t res
       if (font.grid_object != 0) pdf_object(file, font.grid_object, "null");
       continue;
     }
-    if (!write_type0(e, file, fonts, font)) {
-      // Written without its program: the pages stay readable and copy as
-      // text, though a viewer draws the glyphs from a font of its own.
-      std::string d = "<</Type /Font /Subtype /Type0 /BaseFont /";
-      d += font.program.postscript_name + " /Encoding " + ref(write_encoding(file, font)) + " /DescendantFonts [<</Type /Font /Subtype /CIDFontType2 /BaseFont /" +
-           font.program.postscript_name +
-           " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor " +
-           ref(write_descriptor(file, font.program, font.program.postscript_name, "", 0)) +
-           ">>] /ToUnicode " + ref(write_to_unicode(file, font, CodeSpace::mixed)) + ">>";
-      pdf_object(file, font.object, d);
-      if (font.grid_object != 0) pdf_object(file, font.grid_object, d);
-    }
+    write_type0(e, file, fonts, font);
   }
   std::string dict = "<</Font <<";
   for (const PdfFont& font : e.fonts) {
