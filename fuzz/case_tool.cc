@@ -8,6 +8,11 @@
 //                                   PostScript of its own (@ip, @if)
 //   kivo_fuzz_case grammar INPUT DIR  the same for the grammar case (whose
 //                                   texts are all KIVO's to answer for)
+//   kivo_fuzz_case font INPUT DIR   the same for the font case (the text and
+//                                   the font)
+//   kivo_fuzz_case eps INPUT DIR    the same for the EPS case (the text, the
+//                                   font and the picture x.eps, which is the
+//                                   user's PostScript)
 //   kivo_fuzz_case seeds DIR        writes the font seed corpus into DIR
 #include <cstdio>
 #include <fstream>
@@ -27,25 +32,29 @@ int write_case(const std::string& kind, const char* input, const std::string& di
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const bool grammar = kind == "grammar";
-  const FuzzCase c = grammar ? grammar_case(data, bytes.size()) : text_case(data, bytes.size());
+  const bool text = kind == "text";
+  const FuzzCase c = kind == "grammar" ? grammar_case(data, bytes.size())
+                     : kind == "font"  ? font_case(data, bytes.size())
+                     : kind == "eps"   ? eps_case(data, bytes.size())
+                                       : text_case(data, bytes.size());
   for (const FuzzFile& f : c.files)
     if (!write_file(dir + "/" + f.name, f.bytes)) {
       std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), f.name.c_str());
       return 1;
     }
   for (size_t i = 1; i < c.args.size(); ++i) std::printf("%s\n", c.args[i].c_str());
-  return !grammar && text_case_has_user_postscript(data, bytes.size()) ? 2 : 0;
+  return text && text_case_has_user_postscript(data, bytes.size()) ? 2 : 0;
 }
 
 // One seed: the switch byte, the code count byte (no extra codes) and the
-// font file.
+// font file; a PostScript run, or the same run as PDF.
 bool write_seed(const std::string& dir, const std::string& name, uint8_t switches,
-                const std::string& font) {
+                const std::string& font, bool pdf = false) {
   std::string bytes;
   bytes += static_cast<char>(switches);
   bytes += '\0';
   bytes += font;
+  if (pdf) bytes = pdf_input("font", bytes);
   return write_file(dir + "/" + name, bytes);
 }
 
@@ -89,7 +98,9 @@ int write_seeds(const std::string& dir) {
   bool ok = true;
   TtfFont big5 = seed_font();
   ok &= write_seed(dir, "big5", 0x00, build_ttf(big5));
+  ok &= write_seed(dir, "big5-of-pdf", 0x00, build_ttf(big5), true);
   ok &= write_seed(dir, "big5-pdf-bold", 0x09, build_ttf(big5));
+  ok &= write_seed(dir, "big5-tp-bold-of-pdf", 0x09, build_ttf(big5), true);
   TtfFont short_loca = big5;
   short_loca.index_to_loc_format = 0;
   ok &= write_seed(dir, "big5-short-loca", 0x30, build_ttf(short_loca));
@@ -101,10 +112,12 @@ int write_seeds(const std::string& dir) {
   full.write_format2 = false;
   full.write_format12 = true;
   ok &= write_seed(dir, "unicode-full", 0x41, build_ttf(full));
+  ok &= write_seed(dir, "unicode-full-of-pdf", 0x41, build_ttf(full), true);
   TtfFont tw = bmp;
   tw.full_name = "KIVO Test TW";
   ok &= write_seed(dir, "collection", 0x00, build_ttc({big5, tw}));
   ok &= write_seed(dir, "collection-face1", 0x04, build_ttc({big5, tw}, false));
+  ok &= write_seed(dir, "collection-face1-of-pdf", 0x04, build_ttc({big5, tw}, false), true);
   return ok ? 0 : 1;
 }
 
@@ -112,8 +125,9 @@ int write_seeds(const std::string& dir) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if ((what == "text" || what == "grammar") && argc == 4) return write_case(what, argv[2], argv[3]);
+  if ((what == "text" || what == "grammar" || what == "font" || what == "eps") && argc == 4)
+    return write_case(what, argv[2], argv[3]);
   if (what == "seeds" && argc == 3) return write_seeds(argv[2]);
-  std::fprintf(stderr, "usage: kivo_fuzz_case text|grammar INPUT DIR | seeds DIR\n");
+  std::fprintf(stderr, "usage: kivo_fuzz_case text|grammar|font|eps INPUT DIR | seeds DIR\n");
   return 1;
 }

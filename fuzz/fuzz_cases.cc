@@ -118,6 +118,22 @@ struct BitSwitch {
   const char* args[2];  // the switch and its parameter, if any
 };
 
+// The bit of each target's input that chooses PDF output (-of pdf): one
+// its cases left unread before PDF output was fuzzed, so that every input
+// kept still makes the run it made.
+struct PdfBit {
+  const char* kind;
+  uint8_t byte;
+  uint8_t bit;
+};
+constexpr PdfBit kPdfBits[] = {{"font", 1, 3}, {"text", 2, 5}, {"eps", 0, 6}, {"grammar", 0, 7}};
+
+bool pdf_bit_set(const char* kind, const uint8_t* data, size_t size) {
+  for (const PdfBit& b : kPdfBits)
+    if (std::string_view(kind) == b.kind) return b.byte < size && (data[b.byte] >> b.bit & 1) != 0;
+  return false;
+}
+
 const BitSwitch kTextSwitches[] = {
     {0, 0, {"-tk", nullptr}},  {0, 1, {"-tp", nullptr}}, {0, 2, {"-tt", nullptr}},
     {0, 3, {"-tts", nullptr}}, {0, 4, {"-tl", nullptr}}, {0, 5, {"-tu", nullptr}},
@@ -125,11 +141,13 @@ const BitSwitch kTextSwitches[] = {
     {1, 1, {"-fi", nullptr}},  {1, 2, {"-cd", nullptr}}, {1, 3, {"-tr", nullptr}},
     {1, 4, {"-cc", "#"}},      {1, 5, {"-fb", nullptr}}, {1, 6, {"-fs", "7"}},
     {1, 7, {"-tna", nullptr}}, {2, 3, {"-tw", nullptr}}, {2, 4, {"-th", "%f|%d|%p/%P"}},
+    {2, 5, {"-of", "pdf"}},
 };
 
 const BitSwitch kFontSwitches[] = {
     {0, 0, {"-tp", nullptr}}, {0, 3, {"-fb", nullptr}}, {0, 4, {"-fo", nullptr}},
     {0, 5, {"-fi", nullptr}}, {0, 6, {"-fr", "30"}},    {0, 7, {"-fs", "8"}},
+    {1, 3, {"-of", "pdf"}},
 };
 
 template <size_t N>
@@ -467,6 +485,7 @@ FuzzCase eps_case(const uint8_t* data, size_t size) {
   c.args = {"kivo", "-fp", "."};  // the case's own fonts, never the system's
   if (choice & 0x10) c.args.push_back("-tl");
   if (choice & 0x20) c.args.push_back("-tt");
+  if (pdf_bit_set("eps", data, size)) c.args.insert(c.args.end(), {"-of", "pdf"});
   c.args.push_back("doc.txt");
   const size_t at = size > 0 ? 1 : 0;
   c.files = {{"doc.txt", kEpsTexts[choice % texts]},
@@ -476,6 +495,7 @@ FuzzCase eps_case(const uint8_t* data, size_t size) {
 }
 
 bool text_case_has_user_postscript(const uint8_t* data, size_t size) {
+  if (pdf_bit_set("text", data, size)) return false;
   const bool own_control = size > 1 && (data[1] >> 4 & 1) != 0;
   const uint8_t control = own_control ? '#' : '@';
   bool after_control = false;
@@ -523,6 +543,8 @@ FuzzCase grammar_case(const uint8_t* data, size_t size) {
   Choices in{data, size};
   FuzzCase c;
   c.args = {"kivo", "-fp", "."};  // the case's own fonts, never the system's
+  // The first choice (the number of switches) reads its low bits only.
+  if (pdf_bit_set("grammar", data, size)) c.args.insert(c.args.end(), {"-of", "pdf"});
   char control = '@';
   const std::vector<std::string> switches = switches_of(in, &control);
   c.args.insert(c.args.end(), switches.begin(), switches.end());
@@ -535,4 +557,17 @@ FuzzCase grammar_case(const uint8_t* data, size_t size) {
   c.files.push_back({"ctl.txt", control_file});
   c.files.push_back({"doc.txt", text_of(in, control)});
   return c;
+}
+
+std::string pdf_input(const std::string& kind, std::string input) {
+  for (const PdfBit& b : kPdfBits) {
+    if (kind != b.kind) continue;
+    if (input.size() <= b.byte) input.resize(b.byte + 1, '\0');
+    input[b.byte] = static_cast<char>(input[b.byte] | 1 << b.bit);
+  }
+  return input;
+}
+
+bool is_pdf(const std::string& document) {
+  return document.rfind("%PDF-", 0) == 0;
 }

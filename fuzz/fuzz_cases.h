@@ -29,32 +29,35 @@ struct FuzzCase {
 };
 
 // The font target's input: byte 0 chooses switches (-tp, a face of a
-// collection, -fb, -fo, -fi, -fr), byte 1 (low 3 bits) the number of
-// extra Big5 codes that follow as byte pairs; the rest is the font file,
-// used as the Chinese font of the run. The text holds the extra codes and
-// a fixed line of characters.
+// collection, -fb, -fo, -fi, -fr), byte 1 the number of extra Big5 codes
+// that follow as byte pairs (low 3 bits) and PDF output (bit 3: -of pdf);
+// the rest is the font file, used as the Chinese font of the run. The text
+// holds the extra codes and a fixed line of characters.
 FuzzCase font_case(const uint8_t* data, size_t size);
 
 // The text target's input: bytes 0 and 1 choose switches (see
 // kTextSwitches in fuzz_cases.cc), byte 2 the text's encoding (low 2 bits:
-// detected, -eb, -eu, -eh) and whether it is cut in two text files (bit 2);
-// the rest, from kTextStart, is the text. The fonts are the fixed ones of
+// detected, -eb, -eu, -eh), whether it is cut in two text files (bit 2),
+// -tw (bit 3), a running header (bit 4) and PDF output (bit 5: -of pdf); the
+// rest, from kTextStart, is the text. The fonts are the fixed ones of
 // fuzz_fixed_files().
 constexpr size_t kTextStart = 3;
 FuzzCase text_case(const uint8_t* data, size_t size);
 
 // The EPS target's input: byte 0 chooses the text that inserts the picture
-// (mode, width, length, where in the line), the rest is the EPS file.
+// (mode, width, length, where in the line; low 3 bits), -tl (bit 4), -tt
+// (bit 5) and PDF output (bit 6: -of pdf); the rest is the EPS file.
 FuzzCase eps_case(const uint8_t* data, size_t size);
 
 // The grammar target's input: choices of switches from the switch table
 // (spelled in either case, their parameters numbers at the edges of what
 // KIVO reads, or the case's own files), a control file of switches, and a
 // text of valid control codes from the code table with such numbers,
-// characters, words, line ends and long runs of one piece. The fonts and
-// picture are those of fuzz_fixed_files(); the only PostScript of its own
-// a text passes (@ip) is a moveto, so every document it makes is KIVO's
-// to answer for.
+// characters, words, line ends and long runs of one piece. The first byte's
+// low 3 bits are the number of switches; its bit 7 chooses PDF output
+// (-of pdf before them). The fonts and picture are those of
+// fuzz_fixed_files(); the only PostScript of its own a text passes (@ip)
+// is a moveto, so every document it makes is KIVO's to answer for.
 FuzzCase grammar_case(const uint8_t* data, size_t size);
 
 // The fixed files every text case has beside its text: a Big5 font (format
@@ -66,8 +69,19 @@ const std::vector<FuzzFile>& fuzz_fixed_files();
 // control character followed, anywhere later, by the letters of @ip, or
 // of @if with a name other than the fixed picture pic.eps), so that the
 // interpreter's verdict on the document is not KIVO's. Texts that insert
-// the fixed picture are checked like any other.
+// the fixed picture are checked like any other, and so is every PDF (which
+// leaves the text's PostScript out).
 bool text_case_has_user_postscript(const uint8_t* data, size_t size);
+
+// The input of the target `kind` (font, text, eps, grammar) with the bit
+// set that makes its case write PDF, its other choices as they were: the
+// same run with -of pdf. An input too short to hold that bit is first
+// given the zero bytes its case reads past its end.
+std::string pdf_input(const std::string& kind, std::string input);
+
+// True when the document is a PDF (else PostScript, a help screen, or
+// nothing).
+bool is_pdf(const std::string& document);
 
 struct FuzzResult {
   int status = 0;        // run_main's value, or the status the run ended with

@@ -3,10 +3,11 @@
 # UndefinedBehaviorSanitizer) into build-fuzz and runs each target for
 # FUZZ_SECONDS (default 60) of wall time on top of a copy of its committed
 # corpus (fuzz/corpus/TARGET and fuzz/regression/TARGET); they run side by
-# side, one process each. Then hands the documents of the text and grammar
-# inputs found to Ghostscript (fuzz/gs_check_corpus.sh, with the kivo of
-# BUILD_DIR, default build). Fails on any crash, hang, leak, sanitizer report or
-# interpreter error; what failed is kept in build-fuzz/out/.
+# side, one process each. Then checks the documents of the inputs found
+# (fuzz/gs_check_corpus.sh, with the kivo of BUILD_DIR, default build): each
+# PDF with qpdf, each PostScript document with Ghostscript. Fails on any
+# crash, hang, leak, sanitizer report, qpdf complaint or interpreter error;
+# what failed is kept in build-fuzz/out/.
 #
 # Usage: scripts/fuzz.sh [TARGET...]   (TARGET: font, text, eps, grammar)
 set -euo pipefail
@@ -14,7 +15,7 @@ set -euo pipefail
 export KIVO_NO_RC=1
 cd "$(dirname "$0")/.."
 root="$PWD"
-scripts/deps.sh clang libclang-rt-14-dev ghostscript
+scripts/deps.sh clang libclang-rt-14-dev ghostscript qpdf
 seconds="${FUZZ_SECONDS:-60}"
 build_dir="${BUILD_DIR:-build}"
 targets=("$@")
@@ -55,7 +56,7 @@ for i in "${!pids[@]}"; do
 done
 [ "$status" -eq 0 ] || exit 1
 
-for kind in text grammar; do
+for kind in text grammar font eps; do
   [[ " ${targets[*]} " == *" $kind "* ]] || continue
   if [ -x "$build_dir/kivo" ] && [ -x "$build_dir/kivo_fuzz_case" ]; then
     CASE_KIND="$kind" GS_CHECK_FAILED="$out/gs-check-failed/$kind" \

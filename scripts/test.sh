@@ -24,8 +24,8 @@ cmake --build build-sanitize -j"$(nproc)"
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$(nproc)") \
   | tee -a "$log"
 
-# Each fuzz target for 60 seconds on top of its corpus, then Ghostscript on
-# the documents of the text inputs found.
+# Each fuzz target for 60 seconds on top of its corpus, then qpdf and
+# Ghostscript on the documents of the inputs found.
 FUZZ_SECONDS=60 scripts/fuzz.sh
 
 # One closing line for both suites: "N passed, N failed".

@@ -1,10 +1,14 @@
 // Replays every committed fuzz input, the seeds (fuzz/corpus) and every
 // input that ever made a fuzz target fail (fuzz/regression), through the
-// same cases the fuzz targets run. Built with the sanitizers, this is where
-// an old crash would show again. Every document KIVO finished must also be
-// read by Ghostscript to its end, unless it holds PostScript of the user's
-// own that the interpreter refuses by itself (a text's @ip, or its @if of
-// a file other than the fixed picture; a picture that is no good alone).
+// same cases the fuzz targets run, each twice: as it is, and with its bit
+// of PDF output set (pdf_input: the same run written as PDF). Built with
+// the sanitizers, this is where an old crash would show again. Every PDF
+// must pass `qpdf --check`, whatever the run's status (a run that stops
+// after its first page began still ends its PDF). Every PostScript
+// document KIVO finished must be read by Ghostscript to its end, unless it
+// holds PostScript of the user's own that the interpreter refuses by
+// itself (a text's @ip, or its @if of a file other than the fixed picture;
+// a picture that is no good alone).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 
 #include "e2e/harness.h"
 #include "fuzz/fuzz_cases.h"
+#include "support/pdf_checks.h"
 
 namespace {
 
@@ -50,62 +55,121 @@ const uint8_t* data_of(const std::string& bytes) {
   return reinterpret_cast<const uint8_t*>(bytes.data());
 }
 
-TEST(FuzzRegression, FontInputs) {
-  const std::vector<fs::path> inputs = inputs_of("font");
-  EXPECT_FALSE(inputs.empty());
-  for (const fs::path& p : inputs) {
-    SCOPED_TRACE(p.string());
+// Each input of the target, as it is and as the same run writing PDF (one
+// entry when the input chooses PDF already).
+struct Input {
+  std::string label;  // the file, and " as PDF" for the second run
+  std::string bytes;
+};
+
+std::vector<Input> runs_of(const std::string& kind) {
+  std::vector<Input> runs;
+  for (const fs::path& p : inputs_of(kind)) {
     const std::string bytes = read_bytes(p);
-    const FuzzResult r = fuzz_run(font_case(data_of(bytes), bytes.size()));
-    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-    if (r.status == 0) {
-      EXPECT_EQ(gs_check(r.document), "");
+    runs.push_back({p.string(), bytes});
+    const std::string pdf = pdf_input(kind, bytes);
+    if (pdf != bytes) runs.push_back({p.string() + " as PDF", pdf});
+  }
+  return runs;
+}
+
+FuzzCase case_of(const std::string& kind, const std::string& bytes) {
+  const uint8_t* data = data_of(bytes);
+  if (kind == "font") return font_case(data, bytes.size());
+  if (kind == "text") return text_case(data, bytes.size());
+  if (kind == "eps") return eps_case(data, bytes.size());
+  return grammar_case(data, bytes.size());
+}
+
+// The PDF bit of an input adds -of pdf to its run and changes nothing else:
+// the arguments but those two and every file are as they were, for every
+// input kept and for inputs too short to hold the bit.
+TEST(FuzzCases, PdfBitAddsOnlyTheFormat) {
+  for (const std::string kind : {"font", "text", "eps", "grammar"}) {
+    std::vector<std::string> inputs = {"", std::string(1, '\x01'), std::string(2, '\x02')};
+    for (const fs::path& p : inputs_of(kind)) inputs.push_back(read_bytes(p));
+    for (const std::string& bytes : inputs) {
+      SCOPED_TRACE(kind + " input of " + std::to_string(bytes.size()) + " bytes");
+      const FuzzCase pdf = case_of(kind, pdf_input(kind, bytes));
+      EXPECT_EQ(pdf_input(kind, pdf_input(kind, bytes)), pdf_input(kind, bytes));
+      std::vector<std::string> args = pdf.args;
+      const auto of = std::find(args.begin(), args.end(), "-of");
+      ASSERT_TRUE(of != args.end() && of + 1 != args.end() && of[1] == "pdf");
+      args.erase(of, of + 2);
+      FuzzCase plain = case_of(kind, bytes);
+      const auto plain_of = std::find(plain.args.begin(), plain.args.end(), "-of");
+      if (plain_of != plain.args.end()) {
+        // The input chose PDF already.
+        EXPECT_EQ(pdf_input(kind, bytes), bytes);
+        plain.args.erase(plain_of, plain_of + 2);
+      }
+      EXPECT_EQ(args, plain.args);
+      ASSERT_EQ(pdf.files.size(), plain.files.size());
+      for (size_t i = 0; i < pdf.files.size(); ++i) {
+        EXPECT_EQ(pdf.files[i].name, plain.files[i].name);
+        EXPECT_TRUE(pdf.files[i].bytes == plain.files[i].bytes) << pdf.files[i].name;
+      }
     }
+  }
+}
+
+// "" when qpdf has nothing to say of the PDF.
+std::string pdf_check(const std::string& document) {
+  TempDir dir;
+  dir.write({"doc.pdf", document});
+  return qpdf_check(dir.path + "/doc.pdf");
+}
+
+// The check of a run's document: qpdf for every PDF; Ghostscript for a
+// finished PostScript document when `postscript_checked`.
+void check_document(const FuzzResult& r, bool postscript_checked) {
+  EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+  if (is_pdf(r.document)) {
+    EXPECT_EQ(pdf_check(r.document), "");
+  } else if (r.status == 0 && postscript_checked) {
+    EXPECT_EQ(gs_check(r.document), "");
+  }
+}
+
+TEST(FuzzRegression, FontInputs) {
+  const std::vector<Input> runs = runs_of("font");
+  EXPECT_FALSE(runs.empty());
+  for (const Input& in : runs) {
+    SCOPED_TRACE(in.label);
+    check_document(fuzz_run(font_case(data_of(in.bytes), in.bytes.size())), true);
   }
 }
 
 TEST(FuzzRegression, TextInputs) {
-  const std::vector<fs::path> inputs = inputs_of("text");
-  EXPECT_FALSE(inputs.empty());
-  for (const fs::path& p : inputs) {
-    SCOPED_TRACE(p.string());
-    const std::string bytes = read_bytes(p);
-    const FuzzResult r = fuzz_run(text_case(data_of(bytes), bytes.size()));
-    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-    if (r.status == 0 && !text_case_has_user_postscript(data_of(bytes), bytes.size())) {
-      EXPECT_EQ(gs_check(r.document), "");
-    }
+  const std::vector<Input> runs = runs_of("text");
+  EXPECT_FALSE(runs.empty());
+  for (const Input& in : runs) {
+    SCOPED_TRACE(in.label);
+    const uint8_t* data = data_of(in.bytes);
+    check_document(fuzz_run(text_case(data, in.bytes.size())),
+                   !text_case_has_user_postscript(data, in.bytes.size()));
   }
 }
 
 TEST(FuzzRegression, GrammarInputs) {
-  const std::vector<fs::path> inputs = inputs_of("grammar");
-  EXPECT_FALSE(inputs.empty());
-  for (const fs::path& p : inputs) {
-    SCOPED_TRACE(p.string());
-    const std::string bytes = read_bytes(p);
-    const FuzzCase c = grammar_case(data_of(bytes), bytes.size());
-    const FuzzResult r = fuzz_run(c);
-    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+  const std::vector<Input> runs = runs_of("grammar");
+  EXPECT_FALSE(runs.empty());
+  for (const Input& in : runs) {
+    SCOPED_TRACE(in.label);
+    const FuzzResult r = fuzz_run(grammar_case(data_of(in.bytes), in.bytes.size()));
     // A help screen is no document.
-    if (r.status == 0 && r.document.rfind("%!PS", 0) == 0) {
-      EXPECT_EQ(gs_check(r.document), "");
-    }
+    check_document(r, r.document.rfind("%!PS", 0) == 0);
   }
 }
 
 TEST(FuzzRegression, EpsInputs) {
-  const std::vector<fs::path> inputs = inputs_of("eps");
-  EXPECT_FALSE(inputs.empty());
-  for (const fs::path& p : inputs) {
-    SCOPED_TRACE(p.string());
-    const std::string bytes = read_bytes(p);
-    const FuzzCase c = eps_case(data_of(bytes), bytes.size());
+  const std::vector<Input> runs = runs_of("eps");
+  EXPECT_FALSE(runs.empty());
+  for (const Input& in : runs) {
+    SCOPED_TRACE(in.label);
+    const FuzzCase c = eps_case(data_of(in.bytes), in.bytes.size());
     const FuzzResult r = fuzz_run(c);
-    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-    if (r.status == 0 && gs_check(picture_of(c)) == "") {
-      EXPECT_EQ(gs_check(r.document), "");
-    }
+    check_document(r, !is_pdf(r.document) && gs_check(picture_of(c)) == "");
   }
 }
 

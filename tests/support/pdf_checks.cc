@@ -161,7 +161,7 @@ bool yes_no(const std::string& s, bool* v) {
 
 }  // namespace
 
-std::string parse_pdffonts(const std::string& listing, std::vector<PdfFont>* fonts) {
+std::string parse_pdffonts(const std::string& listing, std::vector<PdfFontRow>* fonts) {
   // A row is "NAME TYPE ENCODING emb sub uni NUM GEN", the first three
   // padded to columns; a long name pushes the rest right, so a row is read
   // from its end: five words, then the encoding (a name, no blank in it),
@@ -181,7 +181,7 @@ std::string parse_pdffonts(const std::string& listing, std::vector<PdfFont>* fon
     const std::string line = trimmed(lines[at]);
     if (line.empty()) continue;
     std::vector<std::string> w = words_of(line);
-    PdfFont f;
+    PdfFontRow f;
     if (w.size() < 8 || !yes_no(w[w.size() - 5], &f.embedded) ||
         !yes_no(w[w.size() - 4], &f.subset) || !yes_no(w[w.size() - 3], &f.unicode) ||
         !to_int(w[w.size() - 2], &f.object) || !to_int(w[w.size() - 1], &f.generation))
@@ -222,9 +222,9 @@ PdfFonts pdf_fonts(const std::string& pdf_path) {
   return result;
 }
 
-std::string fonts_problem(const std::vector<PdfFont>& fonts) {
+std::string fonts_problem(const std::vector<PdfFontRow>& fonts) {
   std::string problems;
-  for (const PdfFont& f : fonts) {
+  for (const PdfFontRow& f : fonts) {
     std::vector<std::string> faults;
     if (!f.embedded) faults.push_back("not embedded");
     if (!f.subset && f.type != "Type 3") faults.push_back("not a subset");

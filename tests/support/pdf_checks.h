@@ -48,7 +48,7 @@ std::string qpdf_check(const std::string& pdf_path);
 // ---- Fonts
 
 // One row of pdffonts.
-struct PdfFont {
+struct PdfFontRow {
   std::string name;      // with a subset's ABCDEF+ prefix; "[none]" for an unnamed font
   std::string type;      // "Type 3", "CID TrueType", "CID Type 0C", "Type 1", ...
   std::string encoding;  // "Custom", "Identity-H", "Standard", ...
@@ -60,7 +60,7 @@ struct PdfFont {
 
 struct PdfFonts {
   std::string error;  // "" when pdffonts ran and its rows were read
-  std::vector<PdfFont> fonts;
+  std::vector<PdfFontRow> fonts;
 };
 
 // The fonts of all pages, as `pdffonts` lists them.
@@ -68,12 +68,12 @@ PdfFonts pdf_fonts(const std::string& pdf_path);
 
 // The rows of a pdffonts listing; "" when every line after the two of the
 // heading is a row.
-std::string parse_pdffonts(const std::string& listing, std::vector<PdfFont>* fonts);
+std::string parse_pdffonts(const std::string& listing, std::vector<PdfFontRow>* fonts);
 
 // "" when every font is embedded, a subset unless it is a Type 3 font (whose
 // glyphs are the document's own procedures), and has a ToUnicode map; else
 // one line for each font at fault, saying how.
-std::string fonts_problem(const std::vector<PdfFont>& fonts);
+std::string fonts_problem(const std::vector<PdfFontRow>& fonts);
 
 // ---- Document information
 

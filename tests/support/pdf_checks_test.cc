@@ -205,7 +205,7 @@ TEST(PdfFonts, ParsesRowsFromTheirEnd) {
       " 15  0\n"
       "QWERTY+AVeryLongFontNameThatPushesTheOtherColumnsToTheRight CID TrueType (OT) "
       "Identity-H yes yes no    1234  2\n";
-  std::vector<PdfFont> fonts;
+  std::vector<PdfFontRow> fonts;
   ASSERT_EQ(parse_pdffonts(listing, &fonts), "");
   ASSERT_EQ(fonts.size(), 4u);
   const struct {
@@ -241,7 +241,7 @@ TEST(PdfFonts, ParsesRowsFromTheirEnd) {
 
 TEST(PdfFonts, EveryFontEmbeddedSubsetWithUnicode) {
   const auto font = [](const char* name, const char* type, bool emb, bool sub, bool uni) {
-    PdfFont f;
+    PdfFontRow f;
     f.name = name;
     f.type = type;
     f.embedded = emb;
@@ -249,11 +249,11 @@ TEST(PdfFonts, EveryFontEmbeddedSubsetWithUnicode) {
     f.unicode = uni;
     return f;
   };
-  const PdfFont good_cid = font("ABCDEF+Kai", "CID TrueType", true, true, true);
-  const PdfFont type3 = font("[none]", "Type 3", true, false, true);
+  const PdfFontRow good_cid = font("ABCDEF+Kai", "CID TrueType", true, true, true);
+  const PdfFontRow type3 = font("[none]", "Type 3", true, false, true);
   const struct {
     const char* name;
-    std::vector<PdfFont> fonts;
+    std::vector<PdfFontRow> fonts;
     std::string said;
   } cases[] = {
       {"none", {}, ""},
@@ -323,8 +323,8 @@ TEST(PdfFonts, KivoType3FontsPass) {
   put(dir, "doc.ps", r.out);
   const PdfFonts got = pdf_fonts(ps2pdf(dir, "doc.ps", "doc.pdf"));
   ASSERT_EQ(got.error, "");
-  std::vector<PdfFont> type3, other;
-  for (const PdfFont& f : got.fonts) (f.type == "Type 3" ? type3 : other).push_back(f);
+  std::vector<PdfFontRow> type3, other;
+  for (const PdfFontRow& f : got.fonts) (f.type == "Type 3" ? type3 : other).push_back(f);
   ASSERT_FALSE(type3.empty());
   EXPECT_EQ(fonts_problem(type3), "");
   ASSERT_FALSE(other.empty());
