@@ -447,6 +447,69 @@ TEST(PdfTextBlanks, DISABLED_WideBlanksKeepTheLineWhole) {
   EXPECT_TRUE(problems.empty()) << problems;
 }
 
+// ---- Layouts
+
+// Every layout gives back the text it sets: turned pages, styles, kerned
+// English, headers and footers, in content order and as laid out; rotated
+// glyphs in content order (pdftotext reads a line of glyphs turned a
+// quarter as so many lines of one glyph each).
+TEST(PdfTextLayouts, EveryLayoutGivesItBack) {
+  if (!font_installed(kUkaiTw)) GTEST_SKIP() << font_absent(kUkaiTw);
+  std::string text;
+  for (int i = 0; i < 60; ++i)
+    text += "第" + std::to_string(i) + "行：中文字體測試，English words (" + std::to_string(i) +
+            ") here.\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string marks;
+    bool heads;  // a header "doc.txt ... P/N" and a footer "- P -" on each page
+    bool laid_out;
+  } cases[] = {
+      {{"-tu"}, "[1][2]\n", "", true},
+      {{"-tu", "-tf"}, "[1][2]\n", "", true},
+      {{"-tl"}, "[1][2][3]\n", "", true},
+      {{"-tl", "-tu", "-tt"}, "[1.1][1.2][2.1]\n", "", false},
+      {{"-fi"}, "[1][2]\n", "", true},
+      {{"-fb", "-fe", "6"}, "[1][2]\n", "", true},
+      {{"-tk", "-fe", "3"}, "[1][2]\n", "", true},
+      {{"-fs", "9", "-dx", "0", "-dy", "1"}, "[1]\n", "", true},
+      {{"-th", "%f||%p/%P", "-tb", "|- %p -|"}, "[1][2]\n", true, true},
+      {{"-fr", "90"}, "[1][2]\n", "", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    std::string shown;
+    for (const std::string& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    args.insert(args.end(), {"-fc3", "ukai", "doc.txt"});
+    const PdfOfRun r = make_pdf(args, {{"doc.txt", text}});
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_EQ(r.run.out, "");
+    EXPECT_EQ(r.run.err, c.marks);
+    EXPECT_EQ(r.check, "");
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(text_order_problem(text, r.content, 1.0), "");
+    if (c.laid_out) {
+      EXPECT_EQ(text_order_problem(text, r.laid_out, 1.0), "");
+    }
+    if (c.heads) {
+      std::vector<std::vector<std::string>> pages(1);
+      for (const std::string& line : squeezed_lines(r.laid_out)) {
+        pages.back().push_back(line);
+        if (line.find('\f') != std::string::npos) pages.emplace_back();
+      }
+      for (size_t p = 1; p <= 2; ++p) {
+        ASSERT_GT(pages.size(), p - 1);
+        const std::vector<std::string>& lines = pages[p - 1];
+        ASSERT_GT(lines.size(), 2u);
+        const std::string n = std::to_string(p);
+        EXPECT_EQ(lines.front(), "doc.txt " + n + "/2");
+        EXPECT_EQ(lines.back(), "- " + n + " -");
+      }
+    }
+  }
+}
+
 // ---- As MuPDF reads it
 
 // The text of a PDF as MuPDF gives it (`mutool draw -F txt`).
