@@ -378,7 +378,7 @@ TEST_F(PdfOutput, EnglishFontWithNoFile) {
     ASSERT_EQ(fonts.error, "");
     EXPECT_EQ(fonts_problem(fonts.fonts), "");
     ASSERT_FALSE(fonts.fonts.empty());
-    for (const PdfFont& f : fonts.fonts)
+    for (const PdfFontRow& f : fonts.fonts)
       EXPECT_NE(f.name.find("+NimbusMonoPS-Regular"), std::string::npos) << f.name;
     const PdfText got = pdf_text(path("doc.pdf"), true);
     EXPECT_EQ(text_order_problem(text + "Bold words\n", got.text, 1.0), "");

@@ -465,16 +465,16 @@ TEST(PdfTextLayouts, EveryLayoutGivesItBack) {
     bool heads;  // a header "doc.txt ... P/N" and a footer "- P -" on each page
     bool laid_out;
   } cases[] = {
-      {{"-tu"}, "[1][2]\n", "", true},
-      {{"-tu", "-tf"}, "[1][2]\n", "", true},
-      {{"-tl"}, "[1][2][3]\n", "", true},
-      {{"-tl", "-tu", "-tt"}, "[1.1][1.2][2.1]\n", "", false},
-      {{"-fi"}, "[1][2]\n", "", true},
-      {{"-fb", "-fe", "6"}, "[1][2]\n", "", true},
-      {{"-tk", "-fe", "3"}, "[1][2]\n", "", true},
-      {{"-fs", "9", "-dx", "0", "-dy", "1"}, "[1]\n", "", true},
+      {{"-tu"}, "[1][2]\n", false, true},
+      {{"-tu", "-tf"}, "[1][2]\n", false, true},
+      {{"-tl"}, "[1][2][3]\n", false, true},
+      {{"-tl", "-tu", "-tt"}, "[1.1][1.2][2.1]\n", false, false},
+      {{"-fi"}, "[1][2]\n", false, true},
+      {{"-fb", "-fe", "6"}, "[1][2]\n", false, true},
+      {{"-tk", "-fe", "3"}, "[1][2]\n", false, true},
+      {{"-fs", "9", "-dx", "0", "-dy", "1"}, "[1]\n", false, true},
       {{"-th", "%f||%p/%P", "-tb", "|- %p -|"}, "[1][2]\n", true, true},
-      {{"-fr", "90"}, "[1][2]\n", "", false},
+      {{"-fr", "90"}, "[1][2]\n", false, false},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
@@ -493,10 +493,13 @@ TEST(PdfTextLayouts, EveryLayoutGivesItBack) {
       EXPECT_EQ(text_order_problem(text, r.laid_out, 1.0), "");
     }
     if (c.heads) {
-      std::vector<std::vector<std::string>> pages(1);
-      for (const std::string& line : squeezed_lines(r.laid_out)) {
-        pages.back().push_back(line);
-        if (line.find('\f') != std::string::npos) pages.emplace_back();
+      // pdftotext ends each page with a form feed.
+      std::vector<std::vector<std::string>> pages;
+      for (size_t at = 0; at < r.laid_out.size();) {
+        size_t end = r.laid_out.find('\f', at);
+        if (end == std::string::npos) end = r.laid_out.size();
+        pages.push_back(squeezed_lines(r.laid_out.substr(at, end - at)));
+        at = end + 1;
       }
       for (size_t p = 1; p <= 2; ++p) {
         ASSERT_GT(pages.size(), p - 1);
