@@ -108,13 +108,16 @@ std::vector<std::string> generating_command(const Arguments& args) {
 }
 
 // The time the document was made: SOURCE_DATE_EPOCH when it holds a
-// number of seconds (for documents made again byte for byte), else now.
+// number of seconds (for documents made again byte for byte), else now;
+// held at the last second of the year 9999, the last a date of four
+// digits can say.
 int64_t creation_time() {
+  constexpr int64_t kLastSecond = 253402300799;  // 9999-12-31T23:59:59Z
   const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
   if (epoch != nullptr && *epoch != '\0' && std::strlen(epoch) <= 18 &&
       std::strspn(epoch, "0123456789") == std::strlen(epoch))
-    return std::strtoll(epoch, nullptr, 10);
-  return static_cast<int64_t>(std::time(nullptr));
+    return std::min(std::strtoll(epoch, nullptr, 10), static_cast<long long>(kLastSecond));
+  return std::min(static_cast<int64_t>(std::time(nullptr)), kLastSecond);
 }
 
 // Trailer, boxes left open, characters without glyphs, fonts released,

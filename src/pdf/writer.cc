@@ -99,13 +99,9 @@ void begin_path(PdfWriter& w) {
   use_width(w, w.page.line_width);
 }
 
-int64_t year_seconds_ok(int64_t t) {
-  return t;
-}
-
 std::string pdf_date(int64_t seconds) {
   char date[32] = "";
-  const time_t when = static_cast<time_t>(year_seconds_ok(seconds));
+  const time_t when = static_cast<time_t>(seconds);
   struct tm utc;
   if (::gmtime_r(&when, &utc) != nullptr) std::strftime(date, sizeof date, "D:%Y%m%d%H%M%SZ", &utc);
   return date;

@@ -303,15 +303,10 @@ TEST_F(PdfOutput, SameBytesAndTheDateAlone) {
   EXPECT_EQ(differ[0], "  /CreationDate (D:20231114221320Z) |   /CreationDate (D:20270115080000Z)");
 }
 
-// DISABLED: a fault of the PDF writer's date. A SOURCE_DATE_EPOCH past
-// the year 9999 (253402300800 and on) is written with a five-digit year,
-// "D:100000101000000Z", which is no PDF date (its year has four digits):
-// pdfinfo reads it as 1000-01-01; one too large for a date at all
-// (999999999999999999) is written as an empty string, "()". Such a date
-// would be left out, or held at 9999-12-31T23:59:59. To see it:
-//   SOURCE_DATE_EPOCH=253402300800 kivo -o t.pdf t.txt
-//   qpdf --qdf --object-streams=disable t.pdf - | grep -a CreationDate
-TEST_F(PdfOutput, DISABLED_DatesPastTheYear9999) {
+// A SOURCE_DATE_EPOCH past the year 9999 is held at its last second, in
+// the PDF's date (four digits of year, as a PDF date has) and in -tp's
+// %%CreationDate; so is one too large for a date at all.
+TEST_F(PdfOutput, DatesPastTheYear9999) {
   write("doc.txt", "A\n");
   for (const char* epoch : {"SOURCE_DATE_EPOCH=253402300799", "SOURCE_DATE_EPOCH=253402300800",
                             "SOURCE_DATE_EPOCH=999999999999999999"}) {
@@ -325,12 +320,13 @@ TEST_F(PdfOutput, DISABLED_DatesPastTheYear9999) {
       const size_t at = line.find("/CreationDate (");
       if (at == std::string::npos) continue;
       const std::string date = line.substr(at + 15, line.find(')', at) - at - 15);
-      EXPECT_EQ(date.size(), 17u) << date;
-      EXPECT_EQ(date.rfind("D:", 0), 0u) << date;
+      EXPECT_EQ(date, "D:99991231235959Z");
     }
     EXPECT_EQ(problem, "");
-    const std::string shown = pdf_info(path("doc.pdf")).creation_date;
-    EXPECT_TRUE(shown.empty() || shown == "9999-12-31T23:59:59Z") << shown;
+    EXPECT_EQ(pdf_info(path("doc.pdf")).creation_date, "9999-12-31T23:59:59Z");
+    const RunResult ps = kivo({"-tp", "doc.txt"}, {epoch});
+    EXPECT_EQ(ps.status, 0);
+    EXPECT_NE(ps.out.find("\n%%CreationDate: 9999-12-31T23:59:59Z\n"), std::string::npos);
   }
 }
 
