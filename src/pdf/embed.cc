@@ -169,7 +169,8 @@ std::string ref(uint32_t object) {
   return s;
 }
 
-uint32_t write_to_unicode(PdfFile& file, const PdfFont& font, CodeSpace space) {
+uint32_t write_to_unicode(PdfFile& file, const PdfFont& font) {
+  const CodeSpace space = embed_code_space(font);
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
   pairs.reserve(font.codes.size());
   for (const FontCode& c : font.codes) pairs.emplace_back(c.code, c.code_point);
@@ -187,7 +188,7 @@ uint32_t write_encoding(PdfFile& file, const PdfFont& font) {
   pdf_stream(file, object,
              "/Type /CMap /CMapName /" + name +
                  " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>",
-             cid_cmap(pairs, CodeSpace::mixed, name));
+             cid_cmap(pairs, embed_code_space(font), name));
   return object;
 }
 
@@ -375,7 +376,7 @@ void write_type0(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, PdfFont& font) {
     cid_map = pdf_reserve(file);
     pdf_stream(file, cid_map, "", map);
   }
-  const uint32_t to_unicode = write_to_unicode(file, font, CodeSpace::mixed);
+  const uint32_t to_unicode = write_to_unicode(file, font);
   const uint32_t encoding = write_encoding(file, font);
   auto write_font = [&](uint32_t object, const PdfFont& widths) {
     std::string cid = "<</Type /Font /Subtype ";
@@ -509,7 +510,11 @@ bool next_code(const PdfFont& font, uint32_t* code) {
     *code = static_cast<uint32_t>(k);
     return k <= 0xFFFF;
   }
-  *code = k < 0x80 ? static_cast<uint32_t>(k) : static_cast<uint32_t>(0x8000 + (k - 0x80));
+  if (embed_code_space(font) == CodeSpace::two_bytes) {
+    *code = static_cast<uint32_t>(k);
+  } else {
+    *code = k < 0x80 ? static_cast<uint32_t>(k) : static_cast<uint32_t>(0x8000 + (k - 0x80));
+  }
   return *code <= 0xFFFF;
 }
 
@@ -520,6 +525,18 @@ CodeAsked keep(PdfFont& font, const FontCode& c) {
 }
 
 }  // namespace
+
+CodeSpace embed_code_space(const PdfFont& font) {
+  switch (font.form) {
+    case EmbedForm::type3:
+      return CodeSpace::one_byte;
+    case EmbedForm::cid_cff:
+      return CodeSpace::two_bytes;
+    case EmbedForm::cid_truetype:
+      break;
+  }
+  return CodeSpace::mixed;
+}
 
 CodeAsked embed_code(PdfFont& font, PdfFile&, Fonts& fonts, uint16_t glyph, uint32_t code_point,
                      const Outline* outline) {
@@ -539,6 +556,7 @@ CodeAsked embed_code(PdfFont& font, PdfFile&, Fonts& fonts, uint16_t glyph, uint
     FontCode c = primary;
     if (!next_code(font, &c.code)) return CodeAsked{static_cast<int32_t>(primary.code), primary.width};
     c.code_point = code_point;
+    if (font.form == EmbedForm::cid_truetype) c.cid = c.code;
     font.extra_codes[key] = c.code;
     return keep(font, c);
   }
@@ -551,8 +569,8 @@ CodeAsked embed_code(PdfFont& font, PdfFile&, Fonts& fonts, uint16_t glyph, uint
   c.width = font.cell_width > 0 ? font.cell_width : width_1000(advance, font.program.units_per_em);
   switch (font.form) {
     case EmbedForm::cid_truetype:
-      // CIDs in a row from 1, each glyph's own.
-      c.cid = static_cast<uint32_t>(font.code_of_glyph.size() + 1);
+      // Each code its own CID, the CIDToGIDMap taking it to the glyph.
+      c.cid = c.code;
       break;
     case EmbedForm::cid_cff: {
       uint16_t cid = glyph;

@@ -16,6 +16,7 @@
 #include "fonts/fonts.h"
 #include "fonts/outline.h"
 #include "fonts/program.h"
+#include "pdf/tounicode.h"
 #include "pdf/objects.h"
 
 // How a font is embedded.
@@ -94,6 +95,12 @@ struct PdfFont {
   std::vector<Type3Part> parts;
   std::unordered_map<uint32_t, size_t> part_of;  // block << 1 | outlined
 };
+
+// How a font's codes are written in its strings: Type 3 fonts one byte;
+// TrueType glyphs one byte for the first 128 and two for the rest, each
+// code its own CID (a CID of the code space, which MuPDF keys its
+// ToUnicode map by); CFF glyphs, whose CIDs are the font's, two bytes.
+CodeSpace embed_code_space(const PdfFont& font);
 
 struct EmbeddedFonts {
   std::deque<PdfFont> fonts;  // where a font is stays where it is

@@ -163,7 +163,7 @@ bool show_english(PdfWriter& w, PdfFont& font, const Shown& shown, bool placed, 
     g.resource = grid != 0 ? grid : font.resource;
     if (grid != 0) g.width = font.grid_width;
     g.code = static_cast<uint16_t>(shown.code);
-    g.two_bytes = code_length(CodeSpace::mixed, g.code) == 2;
+    g.two_bytes = code_length(embed_code_space(font), g.code) == 2;
   }
   g.optional = optional;
   return text_show(w.text, w.page.content, g);
@@ -698,7 +698,7 @@ bool PdfWriter::chinese_glyph(int16_t font, const Character& c, float x, float y
     if (style.outlined) use_width(*this, page.line_width);
     g.resource = f.resource;
     g.code = static_cast<uint16_t>(shown.code);
-    g.two_bytes = code_length(CodeSpace::mixed, g.code) == 2;
+    g.two_bytes = code_length(embed_code_space(f), g.code) == 2;
     g.render = style.outlined ? 1 : 0;
   }
   text_show(text, page.content, g);

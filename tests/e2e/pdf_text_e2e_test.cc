@@ -529,22 +529,12 @@ std::string mupdf_text(const std::vector<std::string>& args, const std::vector<F
   return text.out;
 }
 
-// DISABLED: a fault of the PDF writer's codes, as MuPDF (1.21) reads
-// them. A Type 0 font's codes are one byte (00..7F) and two (8000..FFFF),
-// and so are the codespace ranges of its CMap and its ToUnicode map.
-// MuPDF keys the ToUnicode map by CID (it runs it through the font's
-// CMap) and keeps the ToUnicode map's codespace: every CID that is no code
-// of those ranges (80..7FFF: a TrueType font's glyphs past its first 128,
-// the CIDs of Noto Sans CJK, the glyph ids of the English faces' Latin-1
-// letters) is thrown away ("warning: ignoring CMap range (209-209) that is
-// outside of the codespace") and copies as U+FFFD. Of the guide in UTF-8
-// with ukai (below) MuPDF gives 61,264 of its 77,984 characters back, and
-// 16,720 U+FFFD; "中文字體測試" in Noto Sans CJK TC comes back as
-// "� � � 體 � 試". Poppler keys the map by code and reads it whole; the PDF
-// ps2pdf makes of the -tp document copies whole in both. To see it:
-//   printf '中文字體測試\n' > t.txt
-//   kivo -fc3 "Noto Sans CJK TC" -o t.pdf t.txt && mutool draw -F txt t.pdf
-TEST(PdfTextMupdf, DISABLED_EveryCharacterCopies) {
+// MuPDF (1.21) keys a font's ToUnicode map by CID, in the code space of
+// the font's CMap, and drops every CID outside it (copied as U+FFFD): a
+// TrueType font's CIDs are its codes, a CFF font's codes two bytes each.
+// The Debian guide in UTF-8 (ukai with cwming after it) and a line in
+// Noto Sans CJK TC (CIDs of every size) copy back whole.
+TEST(PdfTextMupdf, EveryCharacterCopies) {
   const std::string guide = real_text_utf8();
   if (guide.empty()) GTEST_SKIP() << kRealTextAbsent;
   if (!font_installed(kUkaiTw) || !font_installed(kCwming))

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,8 +64,11 @@ std::string document(int pages, unsigned workers) {
 }
 
 TEST(PdfFile, QpdfReadsEveryObjectBack) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kivo_objects_test";
-  std::filesystem::create_directories(dir);
+  // A directory of this run's own (tests of other builds may run at the
+  // same time).
+  std::string name = (std::filesystem::temp_directory_path() / "kivo_objects_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(name.data()), nullptr);
+  const std::filesystem::path dir = name;
   // One page, and enough pages for several object streams and offsets past
   // 16 MB (a wider field).
   for (int pages : {1, 450, 40000}) {
