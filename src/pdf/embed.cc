@@ -52,8 +52,6 @@ SubsetRequest request_of(const PdfFont& font) {
   r.size = font.program.size;
   r.face = font.program.face;
   r.cff = font.form == EmbedForm::cid_cff;
-  // A name-keyed CFF's glyphs are shown by their ids, which the subset keeps.
-  r.retain_gids = font.form == EmbedForm::cid_cff && font.program.kind == OutlineKind::cff;
   return r;
 }
 
@@ -338,11 +336,30 @@ void write_type0(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, PdfFont& font) {
   glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
   Subset subset = pdf_subset(request);
   bool truetype = font.form == EmbedForm::cid_truetype;
+  const bool name_keyed = font.form == EmbedForm::cid_cff && font.program.kind != OutlineKind::cff_cid;
+  bool own = !subset.ok;
   if (!subset.ok) {
     // The pages are written, their codes fixed: the font stays a Type 0
     // font, of a program KIVO makes.
     e.notes.push_back(font_label_of(font, fonts) + ": no subset of it can be embedded (" +
                       subset.why + "); its glyphs are embedded in a font made of their outlines");
+  } else if (name_keyed) {
+    // A name-keyed font's CIDs are its subset's glyph ids: they must lie in
+    // the code space, 1..7F. More glyphs than that (not an English face
+    // of a Latin text) go into a font of their outlines, each at its
+    // code's CID.
+    std::unordered_map<uint16_t, uint16_t> new_glyph;
+    bool fits = true;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      new_glyph[glyphs[i]] = subset.new_glyphs[i];
+      fits = fits && subset.new_glyphs[i] < 0x80;
+    }
+    for (FontCode& c : font.codes) c.cid = new_glyph[c.glyph];
+    own = !fits;
+  }
+  if (own) {
+    if (name_keyed)
+      for (FontCode& c : font.codes) c.cid = c.code;
     subset.program = own_program(fonts, font);
     truetype = false;
   }
@@ -502,18 +519,20 @@ PdfFont& embed_english_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, int16
 
 namespace {
 
-// The next code of a font: a Type 0 font's first 128 one byte, then two
-// (8000 on); a Type 3 font's in a row.
+// The next code of a font: a Type 0 font's first 127 one byte, then two
+// (8000 on), or all two; a Type 3 font's in a row.
 bool next_code(const PdfFont& font, uint32_t* code) {
   const size_t k = font.codes.size();
   if (font.form == EmbedForm::type3) {
     *code = static_cast<uint32_t>(k);
     return k <= 0xFFFF;
   }
+  // Codes from 1: a code is the CID of a TrueType font, and CID 0 is the
+  // .notdef glyph of a font made of outlines.
   if (embed_code_space(font) == CodeSpace::two_bytes) {
-    *code = static_cast<uint32_t>(k);
+    *code = static_cast<uint32_t>(k + 1);
   } else {
-    *code = k < 0x80 ? static_cast<uint32_t>(k) : static_cast<uint32_t>(0x8000 + (k - 0x80));
+    *code = k < 0x7F ? static_cast<uint32_t>(k + 1) : static_cast<uint32_t>(0x8000 + (k - 0x7F));
   }
   return *code <= 0xFFFF;
 }
@@ -531,7 +550,10 @@ CodeSpace embed_code_space(const PdfFont& font) {
     case EmbedForm::type3:
       return CodeSpace::one_byte;
     case EmbedForm::cid_cff:
-      return CodeSpace::two_bytes;
+      // A CID-keyed font's CIDs are its own, of any size; a name-keyed
+      // font's CIDs are the glyph ids of its subset, in a row from 1.
+      if (font.program.kind == OutlineKind::cff_cid) return CodeSpace::two_bytes;
+      break;
     case EmbedForm::cid_truetype:
       break;
   }

@@ -33,11 +33,12 @@ enum class EmbedForm : uint8_t {
 // its box.
 //
 // A Type 0 font's codes are given in the order its glyphs are first
-// shown: the first 128 one byte (00..7F), the rest two (8000 on), so that
-// the characters a text uses most, which it mostly uses first, take a
-// byte. Its CMap takes them to the CIDs: KIVO's own in a row for a
+// shown, from 1 (as embed_code_space says): the first 127 one byte
+// (01..7F), the rest two (8000 on), so that the characters a text uses
+// most, which it mostly uses first, take a byte (a CID-keyed CFF font's
+// all two). Its CMap takes them to the CIDs: the codes themselves for a
 // TrueType font (its CIDToGIDMap takes those to the subset's glyphs), the
-// font's own for a CID-keyed CFF, the glyph ids, kept, for a name-keyed
+// font's own for a CID-keyed CFF, the subset's glyph ids for a name-keyed
 // one. A Type 3 font's codes are its parts' bytes, 256 a part.
 struct FontCode {
   uint32_t code = 0;
@@ -97,9 +98,11 @@ struct PdfFont {
 };
 
 // How a font's codes are written in its strings: Type 3 fonts one byte;
-// TrueType glyphs one byte for the first 128 and two for the rest, each
-// code its own CID (a CID of the code space, which MuPDF keys its
-// ToUnicode map by); CFF glyphs, whose CIDs are the font's, two bytes.
+// the rest one byte for the first 128 glyphs and two for the others, but
+// for a CID-keyed CFF font, whose CIDs are its own, two bytes. Every CID
+// lies in the code space, as MuPDF wants it (it keys the ToUnicode map by
+// CID): a TrueType font's CIDs are its codes, a name-keyed CFF font's the
+// glyph ids of its subset (1..7F, or its codes in a font of its outlines).
 CodeSpace embed_code_space(const PdfFont& font);
 
 struct EmbeddedFonts {

@@ -10,7 +10,7 @@
 
 // How a font's codes are written in its strings: one byte each (a Type 3
 // font), two bytes each, or one byte for codes 00..7F and two for
-// 8000..FFFF (the first 128 glyphs of a font one byte, the rest two).
+// 8000..FFFF (the first glyphs of a font one byte, the rest two).
 enum class CodeSpace : uint8_t { one_byte, two_bytes, mixed };
 
 // The bytes of a code in the space.

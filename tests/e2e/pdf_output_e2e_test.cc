@@ -16,6 +16,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
+#include "support/cff_fonts.h"
 #include "support/pdf_checks.h"
 #include "support/ttf_builder.h"
 
@@ -480,6 +481,93 @@ TEST_F(PdfOutput, CompatibilityIdeographAndItsUnifiedForm) {
   const PdfText got = pdf_text(path("doc.pdf"));
   ASSERT_EQ(got.error, "");
   EXPECT_EQ(lines_in_order(got.text, {lines[0], lines[1], lines[2]}), "") << got.text;
+}
+
+// ---- Fonts no subset is made of ---------------------------------------------------
+
+// Fonts whose own program cannot go into the PDF as a subset still show
+// every glyph, copy back and look as the PostScript page does: CFF2
+// outlines as Type 3 fonts of the outlines; a TrueType font HarfBuzz
+// subsets at first but not at the end (its maxp counts fewer glyphs than
+// the second character's) as a CID-keyed font of the outlines, said in a
+// line; an English face of more than 127 glyphs (every printable Latin-1
+// character) in a font of its outlines, each code its CID, so that MuPDF
+// copies it too.
+TEST_F(PdfOutput, FontsNoSubsetIsMadeOf) {
+  SKIP_WITHOUT_CFF_BUILDER();
+  write("cff2.otf", cff_font(R"({"outlines": "CFF2", )" + cff_test_glyphs_json() + "}"));
+  TtfFont short_maxp = e2e_font_glyphs();
+  short_maxp.big5 = {{0xA440, 1}, {0xA441, 2}};
+  short_maxp.maxp_num_glyphs = 2;
+  write("short.ttf", build_ttf(short_maxp));
+  // The printable ASCII characters but the quotes (which copy as the
+  // curly quotes they are drawn as), the Latin-1 letters (not the signs,
+  // which Big5 has and the Chinese font draws, and ø, which it has too):
+  // 153 glyphs.
+  std::string latin1;
+  for (uint32_t c = 0x21; c < 0x7F; ++c)
+    if (c != '\'' && c != '`') latin1 += static_cast<char>(c);
+  latin1 += "\n";
+  for (uint32_t c = 0xC0; c <= 0xFF; ++c) {
+    if (c == 0xD7 || c == 0xF7 || c == 0xF8) continue;
+    latin1 += static_cast<char>(0xC0 | c >> 6);
+    latin1 += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  latin1 += "\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string text;
+    std::string err;
+    std::string type;  // of the font that draws the text, as pdffonts says it
+  } cases[] = {
+      {"cff2", {"-fp", ".", "-fc3", "cff2"}, "\xE4\xB8\x80\xE4\xB9\x99\xE4\xB8\x80\n", "[1]\n",
+       "Type 3"},
+      {"short maxp",
+       {"-fp", ".", "-fc3", "short"},
+       kYi + "\xA4\x41" + kYi + "\n",
+       "[1]\nFont no.3 (./short.ttf): no subset of it can be embedded (glyph 2 lies past the "
+       "face's 2 glyphs); its glyphs are embedded in a font made of their outlines\n",
+       "CID Type 0C"},
+      {"latin-1", {"-cd", "-tw", "-fe", "0"}, latin1, "[1]\n", "CID Type 0C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("doc.txt", c.text);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", "doc.pdf", "doc.txt"});
+    const RunResult r = kivo(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(qpdf_check(path("doc.pdf")), "");
+    const PdfFonts fonts = pdf_fonts(path("doc.pdf"));
+    ASSERT_EQ(fonts.error, "");
+    EXPECT_EQ(fonts_problem(fonts.fonts), "");
+    bool typed = false;
+    for (const PdfFontRow& f : fonts.fonts) typed |= f.type == c.type;
+    EXPECT_TRUE(typed) << "no font of type " << c.type;
+    // Both extractors give the text back, no character lost or unknown.
+    std::string source;
+    for (char ch : c.text)
+      if (ch != '\n') source += ch;
+    const bool big5 = c.text.rfind(kYi, 0) == 0;
+    const std::string wanted = big5 ? "\xE4\xB8\x80\xE4\xB9\x99\xE4\xB8\x80" : source;
+    const PdfText text = pdf_text(path("doc.pdf"));
+    ASSERT_EQ(text.error, "");
+    EXPECT_EQ(text_order_problem(wanted, text.text, 1.0), "");
+    const ToolRun mupdf = run_tool({"mutool", "draw", "-F", "txt", "-o", "-", path("doc.pdf")});
+    EXPECT_EQ(mupdf.status, 0);
+    EXPECT_EQ(text_order_problem(wanted, mupdf.out, 1.0), "");
+    EXPECT_EQ(mupdf.out.find("\xEF\xBF\xBD"), std::string::npos) << mupdf.out;
+    // The page as the PostScript document of the same run shows it.
+    args.erase(args.end() - 3, args.end() - 1);
+    const RunResult ps = kivo(args);
+    write("doc.ps", ps.out);
+    const RenderMatch match = compare_renderings(render_gs(path("doc.ps"), 612, 792),
+                                                 render_poppler(path("doc.pdf")));
+    EXPECT_TRUE(match.ok()) << match.report();
+  }
 }
 
 }  // namespace
