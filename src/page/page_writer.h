@@ -129,6 +129,11 @@ class PageWriter {
                              const GlyphStyle& style) = 0;
   virtual void chinese_end() = 0;
   virtual bool glyph_drawable(int16_t font, const Character& c, const GlyphStyle& style) = 0;
+  // The cell of an ideographic space, which the page leaves empty, as
+  // chinese_glyph would have it: a writer of text that is read back (the
+  // PDF) may show the font's blank glyph there.
+  virtual void ideographic_space(int16_t /*font*/, const Character& /*c*/, float /*x*/,
+                                 float /*y*/, float /*pitch*/, const GlyphStyle& /*style*/) {}
 
   // ---- Lines and boxes, in the current colour and line width.
   virtual void line(float x1, float y1, float x2, float y2) = 0;

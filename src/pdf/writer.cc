@@ -299,13 +299,36 @@ Shown find_chinese(PdfWriter& w, int16_t font, const Character& c) {
   return shown;
 }
 
+// Whether the font has a glyph for the character that draws nothing.
+bool draws_nothing(PdfWriter& w, int16_t font, const Character& c) {
+  uint16_t glyph = 0;
+  std::string why;
+  if (!font_glyph_of(w.fonts, font, c, &glyph)) return false;
+  switch (font_load_glyph(w.fonts, font, glyph, kGlyphPointsMax, w.loaded, &why)) {
+    case GlyphLoad::empty:
+      return true;
+    case GlyphLoad::ok:
+      return w.loaded.segments.empty();
+    default:
+      return false;
+  }
+}
+
 Shown find_chinese_slow(PdfWriter& w, int16_t font, const Character& c) {
   const CharCode key = char_key(c);
   Shown shown;
   uint16_t glyph = 0;
   if (font_glyph_of(w.fonts, font, c, &glyph)) {
     std::string why;
-    switch (font_load_glyph(w.fonts, font, glyph, kGlyphPointsMax, w.loaded, &why)) {
+    GlyphLoad load = font_load_glyph(w.fonts, font, glyph, kGlyphPointsMax, w.loaded, &why);
+    // The ideographic space's glyph is shown, though it draws nothing (it
+    // is asked for only when draws_nothing found it so; a glyph found empty
+    // is refused when asked for again).
+    if ((load == GlyphLoad::empty || load == GlyphLoad::refused) && key == CharCode{0xA140}) {
+      outline_clear(w.loaded);
+      load = GlyphLoad::ok;
+    }
+    switch (load) {
       case GlyphLoad::ok: {
         PdfFont& f = embed_chinese_font(w.embedded, w.file, w.fonts, font, glyph, cell_width(w, font));
         const uint32_t cp = c.code_point != 0 ? c.code_point : char_unicode(key);
@@ -535,6 +558,7 @@ void PdfWriter::set_cell_size(int16_t x, int16_t y) {
 void PdfWriter::english_begin(float x, float y, bool outlined) {
   english.outlined = outlined;
   english.first = true;
+  english.moved_blank = false;
   english.x = x;
   english.y = y + options.style.font_size_y / 12.0;
 }
@@ -545,12 +569,19 @@ void PdfWriter::english_byte(unsigned char byte) {
   if (byte == ' ' && english.first) {
     // A run's leading blank draws nothing: it is shown where it goes on a
     // string of its font, else the pen moves on, and the gap it leaves
-    // reads as the blank it is.
-    if (show_english(*this, *c.font, c.shown, true, english.x, english.y, -1, english.outlined, 0,
-                     true))
+    // reads as the blank it is. A second one is shown, the run's string
+    // begun with it: a gap of two blanks or more reads as the space
+    // between columns.
+    const bool drawn = page.drawn;
+    const bool shown = show_english(*this, *c.font, c.shown, true, english.x, english.y, -1,
+                                    english.outlined, 0, !english.moved_blank);
+    page.drawn = drawn;  // a blank draws nothing
+    if (shown) {
       english.first = false;
-    else
+    } else {
       english.x += c.shown.width * english.font.size / 1000;
+      english.moved_blank = true;
+    }
     return;
   }
   if (english.outlined) use_width(*this, page.line_width);
@@ -592,6 +623,7 @@ void PdfWriter::english_spaces(long n) {
   }
   english.x += move;
   english.first = true;
+  english.moved_blank = true;
 }
 
 void PdfWriter::english_end() {
@@ -609,12 +641,21 @@ void PdfWriter::grid_char(float x, float y, unsigned char byte, bool outlined) {
   const int16_t size = english.font.size;
   const int32_t grid = size > 0 ? embed_grid_font(embedded, *c.font, file, 1000 * cell / size) : 0;
   if (outlined) use_width(*this, page.line_width);
-  show_english(*this, *c.font, c.shown, true, x, y + options.style.font_size_y / 12.0, cell,
-               outlined, grid, byte == ' ');
+  // A blank is shown only where it goes on the open string, but for a
+  // second one in a row: two cells without a glyph read as the space
+  // between columns.
+  const bool blank = byte == ' ';
+  const bool drawn = page.drawn;
+  const bool shown = show_english(*this, *c.font, c.shown, true, x,
+                                  y + options.style.font_size_y / 12.0, cell, outlined, grid,
+                                  blank && !grid_moved_blank);
+  if (blank) page.drawn = drawn;  // a blank draws nothing
+  grid_moved_blank = blank && !shown;
 }
 
 void PdfWriter::grid_end() {
   text_flush(text, page.content);
+  grid_moved_blank = false;
 }
 
 void PdfWriter::centred_begin(float left, float right, double y) {
@@ -705,6 +746,20 @@ bool PdfWriter::chinese_glyph(int16_t font, const Character& c, float x, float y
   chinese_drawn = true;
   page.drawn = true;
   return true;
+}
+
+void PdfWriter::ideographic_space(int16_t font, const Character& c, float x, float y, float pitch,
+                                  const GlyphStyle& style) {
+  // The font's glyph of the ideographic space where it draws nothing, so
+  // that the line reads on through the blank (a gap of a cell an extractor
+  // takes for the space between columns).
+  if (font < 0 || font >= kFontSlotCount) return;
+  int8_t& blank = blank_space_glyph[static_cast<size_t>(font)];
+  if (blank < 0) blank = draws_nothing(*this, font, c) ? 1 : 0;
+  if (blank == 0) return;
+  const bool drawn = page.drawn;
+  chinese_glyph(font, c, x, y, pitch, style);
+  page.drawn = drawn;
 }
 
 void PdfWriter::chinese_end() {

@@ -46,6 +46,7 @@ struct PdfEnglish {
   int16_t face = -1;
   bool outlined = false;
   bool first = true;  // the run's first glyph: placed at (x, y)
+  bool moved_blank = false;  // a leading blank of the run left as a move
   double x = 0, y = 0;
   std::string centred;  // a centred line's bytes
   float centred_left = 0, centred_right = 0;
@@ -59,7 +60,9 @@ unsigned pdf_workers();
 class PdfWriter final : public PageWriter {
  public:
   PdfWriter(Sink& sink, Fonts& fonts, const Options& options, const RunFacts& facts)
-      : fonts(fonts), options(options), facts(facts), file(sink, pdf_workers()) {}
+      : fonts(fonts), options(options), facts(facts), file(sink, pdf_workers()) {
+    blank_space_glyph.fill(-1);
+  }
   PdfWriter(const PdfWriter&) = delete;
   PdfWriter& operator=(const PdfWriter&) = delete;
 
@@ -99,6 +102,11 @@ class PdfWriter final : public PageWriter {
   };
   std::array<std::vector<Found>, kFontSlotCount> chinese_big5;
   std::array<std::unordered_map<CharCode, Shown>, kFontSlotCount> chinese_found;
+  // Whether each font's ideographic space is a glyph that draws nothing
+  // (-1: not looked at yet).
+  std::array<int8_t, kFontSlotCount> blank_space_glyph;
+  // The last cell of the grid was a blank left out.
+  bool grid_moved_blank = false;
   // The cell's transform of the glyph style and font met last (without
   // the pen), and the text size and matrix it makes.
   struct CellTransform {
@@ -149,6 +157,8 @@ class PdfWriter final : public PageWriter {
   bool chinese_glyph(int16_t font, const Character& c, float x, float y, float pitch,
                      const GlyphStyle& style) override;
   void chinese_end() override;
+  void ideographic_space(int16_t font, const Character& c, float x, float y, float pitch,
+                         const GlyphStyle& style) override;
   bool glyph_drawable(int16_t font, const Character& c, const GlyphStyle& style) override;
   void line(float x1, float y1, float x2, float y2) override;
   void polyline(float x1, float y1, float x2, float y2, float x3, float y3) override;

@@ -239,6 +239,13 @@ void place_character(Typesetter& t, const Character& c, bool counted) {
     t.layout.line_fresh = 0;
   } else if (c.big5 == 0 || !is_ideographic_space(lead, trail)) {
     place_glyph_cell(t, c, counted);
+  } else if (t.options.grid == 0) {
+    const Layout& layout = t.layout;
+    const Style& s = t.style;
+    if (layout.cur_x >= 0 && layout.cur_x <= layout.page_w && layout.cur_y >= 0 &&
+        layout.cur_y <= layout.page_h)
+      t.page.ideographic_space(s.chinese_font, c, layout.cur_x, layout.cur_y,
+                               static_cast<float>(s.font_size_x) + s.dist_x, glyph_style_of(s));
   }
   advance_pen(t, true);
 }

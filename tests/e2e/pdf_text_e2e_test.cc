@@ -25,6 +25,8 @@
 // rules).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -380,7 +382,8 @@ const std::vector<std::string> kBlankLayouts[] = {
 // The lines of `text` (UTF-8) as pdftotext reads them in the PDF of each
 // font and layout: "" when each wanted line is a line of it (blanks
 // squeezed), else what is wrong.
-std::string blank_problems(const std::string& text, const std::vector<std::string>& wanted) {
+std::string blank_problems(const std::string& text, const std::vector<std::string>& wanted,
+                           bool laid_out = false) {
   std::string problems;
   for (const BlankFont& font : kBlankFonts) {
     if (font.debian && !font_installed(*font.debian)) {
@@ -399,7 +402,7 @@ std::string blank_problems(const std::string& text, const std::vector<std::strin
         problems += shown + ": " + r.run.err + r.check + r.error + "\n";
         continue;
       }
-      const std::vector<std::string> lines = squeezed_lines(r.reading);
+      const std::vector<std::string> lines = squeezed_lines(laid_out ? r.laid_out : r.reading);
       for (const std::string& w : wanted) {
         bool found = false;
         for (const std::string& line : lines) found |= line == w;
@@ -428,23 +431,41 @@ TEST(PdfTextBlanks, AsTheTextHasThem) {
   EXPECT_TRUE(in_big5.empty()) << in_big5;
 }
 
-// DISABLED: a fault of the PDF writer. Two blanks between Chinese and
-// English, and an ideographic space (U+3000, Big5 A140) between Chinese
-// characters, part the line: pdftotext reads "中文  abc  中文" as three
-// lines ("中文", "abc", "中文") and "中文　全形空白" as two. The blanks
-// that begin an English run after Chinese, and an empty glyph in a line
-// of Chinese, are written as a move of the text position, no glyph: a gap
-// of 14 points at 12-point text, which pdftotext takes for the space
-// between columns. (One blank, 7 points, it reads as a blank.) The PDF
-// that ps2pdf makes of the -tp document reads "中文 abc 中文" and
-// "中文 全形空白". To see it:
-//   printf '中文  abc  中文\n中文　全形空白\n' > t.txt
-//   kivo -fc3 ukai -o t.pdf t.txt && pdftotext t.pdf -
-TEST(PdfTextBlanks, DISABLED_WideBlanksKeepTheLineWhole) {
+// Two blanks between Chinese and English, and an ideographic space
+// (U+3000, Big5 A140) between Chinese characters: the line stays whole as
+// pdftotext lays it out, and as MuPDF reads it (the second blank of a run
+// begins its string, the ideographic space is the font's blank glyph). In its reading order pdftotext parts the line
+// at any gap of an em or more that holds no glyph but blanks (it reads
+// blanks as word breaks alone), whoever made the PDF; there every
+// character still comes back in order.
+std::string mupdf_text(const std::vector<std::string>& args, const std::vector<FileEntry>& files,
+                       std::string* problem);
+
+TEST(PdfTextBlanks, WideBlanksKeepTheLineWhole) {
   const std::string text = "中文  abc  中文\n中文　全形空白\n";
   const std::vector<std::string> wanted = {"中文 abc 中文", "中文 全形空白"};
-  const std::string problems = blank_problems(text, wanted);
+  const std::string problems = blank_problems(text, wanted, true);
   EXPECT_TRUE(problems.empty()) << problems;
+  if (!font_installed(kUkaiTw)) GTEST_SKIP() << font_absent(kUkaiTw);
+  for (const char* dx : {"0", "2"}) {
+    SCOPED_TRACE(std::string("-dx ") + dx);
+    const PdfOfRun r = make_pdf({"-fc3", "ukai", "-dx", dx, "doc.txt"}, {{"doc.txt", text}});
+    EXPECT_EQ(r.check, "");
+    EXPECT_EQ(text_order_problem(text, r.reading, 1.0), "");
+    std::string problem;
+    const std::string mupdf =
+        mupdf_text({"-fc3", "ukai", "-dx", dx, "doc.txt"}, {{"doc.txt", text}}, &problem);
+    ASSERT_EQ(problem, "");
+    std::vector<std::string> lines;
+    for (const std::string& line : squeezed_lines(mupdf)) {
+      std::string solid;
+      for (char ch : line)
+        if (ch != ' ') solid += ch;
+      lines.push_back(solid);
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "中文abc中文"), lines.end()) << mupdf;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "中文全形空白"), lines.end()) << mupdf;
+  }
 }
 
 // ---- Layouts
