@@ -1,5 +1,5 @@
 #!/usr/bin/perl
-# Writes src/fonts/eten_table.inc: the Unicode characters of the ETen
+# Writes src/base/eten_table.inc: the Unicode characters of the ETen
 # extension of Big5 in C6A1-C8FE (kana, Cyrillic, circled and roman
 # numerals, radicals and symbols), which the C library's Big5 converter
 # maps to private-use code points. The assignments are those of Perl's
@@ -7,7 +7,7 @@
 # fonts agree with: bkai00mp's private-use glyph of C6D9 (U+F6E9) is the
 # circumflex U+02C6, that of C6E7 (U+F6F7) a small hiragana a.
 #
-# Usage: perl scripts/make_eten_table.pl > src/fonts/eten_table.inc
+# Usage: perl scripts/make_eten_table.pl > src/base/eten_table.inc
 use strict;
 use warnings;
 use Encode;
