@@ -23,10 +23,12 @@
 // Objects packed into one object stream before it is written out.
 constexpr size_t kObjectStreamObjects = 200;
 
-// How hard a stream is compressed: the content of pages and the maps
-// hardest (the workers have the time); a font program, the longest of
-// streams and the last to be written, a level that keeps the end short.
-constexpr int kFlateContent = 12;
+// How hard a stream is compressed: the content of pages and the maps at
+// libdeflate's 9 (its levels 10 to 12 take the pages 0.5 % smaller for
+// twice the work, and the document's last pages longer to finish); a
+// font program, the longest of streams and the last to be written, a
+// level that keeps the end short.
+constexpr int kFlateContent = 9;
 constexpr int kFlateFont = 6;
 
 // One piece of the file in its order: a stream object (its number, its
