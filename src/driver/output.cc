@@ -184,6 +184,17 @@ bool writes_to_standard_output(const Options& options) {
   return options.output_file.empty() || options.output_file == "-";
 }
 
+std::string output_among(const std::string& name, const std::vector<std::string>& files) {
+  struct stat target;
+  if (::stat(name.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return "";
+  for (const std::string& file : files) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+      return file;
+  }
+  return "";
+}
+
 bool output_open(OutputFile& out, const std::string& name, std::string* message) {
   out = OutputFile{};
   out.name = name;

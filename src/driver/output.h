@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/options.h"
 
@@ -15,6 +16,11 @@ bool writes_pdf(const Options& options);
 
 // Whether the document goes to standard output: no -o, or -o -.
 bool writes_to_standard_output(const Options& options);
+
+// The first of the files that is the file the name (of -o) is, whatever
+// names they have (a link, another path); "" when none is. A document
+// renamed onto its own text would take the text's place.
+std::string output_among(const std::string& name, const std::vector<std::string>& files);
 
 // The file a document is being written to.
 struct OutputFile {

@@ -296,6 +296,12 @@ bool open_output(Run& run) {
   // A captured document goes to the capture, whatever -o says.
   if (run.sink.capture != nullptr) return true;
   if (!writes_to_standard_output(o)) {
+    const std::string text = output_among(o.output_file, run.args.text_files);
+    if (!text.empty()) {
+      report_message(run.report, "The document would take the place of its text: -o " +
+                                     o.output_file + " is the text file " + text);
+      return false;
+    }
     std::string message;
     if (!output_open(run.output, o.output_file, &message)) {
       report_message(run.report, message);

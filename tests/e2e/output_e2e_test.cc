@@ -441,6 +441,44 @@ TEST(OutputRefused, NoPermission) {
   EXPECT_EQ(dir.listing(), sorted({"doc.txt", "ntu_kai.ttf", "old.ps", "ro", "ro/keep"}));
 }
 
+// -o naming a text of the run, by its name, a link or another path, is
+// refused before anything is read or written: the document would take the
+// text's place. The text stays as it was; a second text of the run is
+// caught as the first is, and -o of another file beside them is not.
+TEST(OutputRefused, TheTextItself) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-o", "doc.txt", "doc.txt"},
+       "The document would take the place of its text: -o doc.txt is the text file doc.txt\n"},
+      {{"-o", "link.txt", "doc.txt"},
+       "The document would take the place of its text: -o link.txt is the text file doc.txt\n"},
+      {{"-o", "./doc.txt", "-of", "pdf", "other.txt", "doc.txt"},
+       "The document would take the place of its text: -o ./doc.txt is the text file doc.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    RunDir dir;
+    dir.write("other.txt", "B\n");
+    ASSERT_EQ(::symlink("doc.txt", dir.path("link.txt").c_str()), 0);
+    const std::string text = read_file(dir.path("doc.txt"));
+    const RunResult r = dir.kivo(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_file(dir.path("doc.txt")), text);
+    EXPECT_EQ(dir.listing(), sorted({"doc.txt", "link.txt", "ntu_kai.ttf", "other.txt"}));
+  }
+  RunDir dir;
+  dir.write("other.txt", "B\n");
+  const RunResult r = dir.kivo({"-o", "other.txt", "doc.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "[1]\n");
+  EXPECT_EQ(gs_check(read_file(dir.path("other.txt"))), "");
+}
+
 // ---- Write errors and signals ---------------------------------------------------------
 
 // Enough text that the document is written out several times over.
