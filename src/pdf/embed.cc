@@ -8,6 +8,7 @@
 #include "fonts/english_faces.h"
 #include "pdf/cff_writer.h"
 #include "pdf/numbers.h"
+#include "pdf/sfnt.h"
 #include "pdf/subset.h"
 #include "pdf/tounicode.h"
 
@@ -362,6 +363,15 @@ void write_type0(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, PdfFont& font) {
       for (FontCode& c : font.codes) c.cid = c.code;
     subset.program = own_program(fonts, font);
     truetype = false;
+  }
+  if (truetype && font.cell_width > 0) {
+    // Every glyph of a Chinese font as wide in the program as the PDF sets
+    // its cells (a reader that measures glyphs by the program reads no gap
+    // between them); a font whose tables do not allow it keeps its own.
+    const double upm = font.program.units_per_em > 0 ? font.program.units_per_em : 1000;
+    const double advance = std::round(font.cell_width * upm / 1000);
+    if (advance >= 0 && advance <= 0xFFFF)
+      sfnt_set_advances(subset.program, static_cast<uint16_t>(advance));
   }
   const std::string name = subset_tag(font) + "+" + font.program.postscript_name;
   const uint32_t program = pdf_reserve(file);

@@ -139,7 +139,9 @@ TEST_P(PdfPages, AsThePostScriptPagesShowThem) {
   const size_t title = ps.out.find("%%Title: ");
   if (title != std::string::npos) {
     const std::string ps_title = ps.out.substr(title + 9, ps.out.find('\n', title) - title - 9);
-    if (ps_title.find('\\') == std::string::npos) EXPECT_EQ(info.title, ps_title);
+    if (ps_title.find('\\') == std::string::npos) {
+      EXPECT_EQ(info.title, ps_title);
+    }
   }
   double width = 0, height = 0;
   ASSERT_TRUE(sheet_of(ps.out, &width, &height));

@@ -574,17 +574,12 @@ TEST(PdfTextMupdf, EveryCharacterCopies) {
   EXPECT_EQ(text_in_order("中文字體測試", noto).fraction, 1.0) << noto;
 }
 
-// DISABLED: MuPDF (1.21) reads a blank between every two Chinese
-// characters of a line set with a gap (-dx, 2 points by default):
-// "中 文 字 體 測 試". It measures a glyph by its advance in the embedded
-// font program (the em, 12 points), not by the /W widths KIVO gives as
-// the cell's pitch (14 points), and reads the 2 points between as a
-// blank. With -dx 0 it reads the line whole; poppler reads it whole
-// whatever the gap, and so does MuPDF in the PDF ps2pdf makes of the -tp
-// document (Type 3 glyphs whose advance is the pitch). To see it:
-//   printf '中文字體測試\n' > t.txt
-//   kivo -fc3 ukai -o t.pdf t.txt && mutool draw -F txt t.pdf
-TEST(PdfTextMupdf, DISABLED_NoBlankBetweenChineseCharacters) {
+// MuPDF (1.21) measures a glyph by its advance in the embedded font
+// program, not by the PDF's widths, and reads a gap of -dx (2 points by
+// default) between two cells as a blank: a TrueType font's glyphs are
+// made as wide in the program as the cells, so a line set with a gap
+// reads whole. (A CFF font's glyphs keep their own advances.)
+TEST(PdfTextMupdf, NoBlankBetweenChineseCharacters) {
   if (!font_installed(kUkaiTw)) GTEST_SKIP() << font_absent(kUkaiTw);
   for (const char* dx : {"0", "2", "6"}) {
     SCOPED_TRACE(std::string("-dx ") + dx);
