@@ -96,6 +96,16 @@ std::string compared_file(const GoldenCase& c, const GoldenFile& f, const std::s
 
 class PdfPages : public testing::TestWithParam<GoldenCase> {};
 
+// With KIVO_PIXEL_REPORT set, each page's figures as a line: the case,
+// the drawing against Ghostscript's of the PostScript, the share of each
+// one's ink the other matches.
+void report_pages(const char* name, const char* drawn_by, const RenderMatch& match) {
+  if (std::getenv("KIVO_PIXEL_REPORT") == nullptr) return;
+  for (const PageMatch& page : match.pages)
+    std::printf("[ pixels ] %s %s page %d: %.4f / %.4f\n", name, drawn_by, page.page, page.a_in_b,
+                page.b_in_a);
+}
+
 TEST_P(PdfPages, AsThePostScriptPagesShowThem) {
   const GoldenCase& c = GetParam();
   TempDir dir;
@@ -198,6 +208,7 @@ TEST_P(PdfPages, AsThePostScriptPagesShowThem) {
     turned.diff_name = std::string(c.name) + "-gs";
     const RenderMatch same = compare_renderings(gs_ps, gs_pdf, turned);
     EXPECT_TRUE(same.ok()) << "Ghostscript, PostScript and PDF:\n" << same.report();
+    report_pages(c.name, "gs-pdf", same);
   }
   const Rendering poppler = render_poppler(drawn_pdf);
   const Rendering mupdf = render_mupdf(drawn_pdf);
@@ -211,6 +222,7 @@ TEST_P(PdfPages, AsThePostScriptPagesShowThem) {
     options.diff_name = std::string(c.name) + "-" + name;
     const RenderMatch match = compare_renderings(outlined ? gs_pdf : gs_ps, *drawn, options);
     ASSERT_EQ(match.error, "") << name;
+    report_pages(c.name, name, match);
     if (match.ok()) continue;
     // A page a viewer does not draw within a pixel of the PostScript page
     // (the thin stems of small text, which each renderer puts at its own
