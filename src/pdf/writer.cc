@@ -731,12 +731,11 @@ bool PdfWriter::chinese_glyph(int16_t font, const Character& c, float x, float y
     g.two_bytes = false;
   } else {
     // A stroked glyph's line: the PostScript pages stroke it in the glyph's
-    // scale, a few hundredths of a point wide, a line each device draws
-    // as it will (a printer one dot wide; a screen anti-aliased, some edges
-    // faint and others not); here it is as wide as the line width, as the
-    // PostScript pages stroke an outlined English run, so that every viewer
-    // shows the whole outline.
-    if (style.outlined) use_width(*this, page.line_width);
+    // scale, a few hundredths of a point wide, which every device draws as
+    // its thinnest line; so does a line width of 0 (stroked as text, the
+    // line width is the page's, not the glyph's, and the page's line width
+    // would draw the outline as heavy as bold).
+    if (style.outlined) use_width(*this, 0);
     g.resource = f.resource;
     g.code = static_cast<uint16_t>(shown.code);
     g.two_bytes = code_length(embed_code_space(f), g.code) == 2;
