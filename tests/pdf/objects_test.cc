@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -63,7 +64,9 @@ std::string document(int pages, unsigned workers) {
 }
 
 TEST(PdfFile, QpdfReadsEveryObjectBack) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kivo_objects_test";
+  // The process's own directory: other test runs may be writing theirs.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kivo_objects_test." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   // One page, and enough pages for several object streams and offsets past
   // 16 MB (a wider field).
