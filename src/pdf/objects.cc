@@ -170,7 +170,7 @@ void flush_pack(PdfFile& f) {
   f.pack_number = 0;
   f.pack_index.clear();
   f.pack_body.clear();
-  pdf_stream(f, number, entries, std::move(data));
+  pdf_stream(f, number, entries, std::move(data), kFlateObjects);
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ void pdf_stream(PdfFile& f, uint32_t number, std::string_view entries, std::stri
   piece->number = number;
   piece->entries.assign(entries);
   piece->data = std::move(data);
-  piece->level = level;
+  piece->level = piece->data.size() < kFlateLeast ? 0 : level;
   give(f, std::move(piece));
 }
 

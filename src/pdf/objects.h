@@ -27,9 +27,19 @@ constexpr size_t kObjectStreamObjects = 200;
 // libdeflate's 9 (its levels 10 to 12 take the pages 0.5 % smaller for
 // twice the work, and the document's last pages longer to finish); a
 // font program, the longest of streams and the last to be written, a
-// level that keeps the end short.
+// level that keeps the end short; the object streams, dictionaries much
+// alike that the hardest level takes four times as long over for a few
+// bytes in a hundred thousand, at 9 too.
 constexpr int kFlateContent = 9;
 constexpr int kFlateFont = 6;
+constexpr int kFlateObjects = 9;
+
+// Streams shorter than this are written as they are, whatever their level:
+// the zlib form of so few bytes (its header, its checksum) and the /Filter
+// entry hardly ever come out shorter, and setting a compressor's tables up
+// for each costs more than the rest of its page (a document of many blank
+// pages spent nearly all its time there).
+constexpr size_t kFlateLeast = 64;
 
 // One piece of the file in its order: a stream object (its number, its
 // dictionary's entries, its data, compressed at `level`) or bytes as they
@@ -90,7 +100,8 @@ void pdf_object(PdfFile& f, uint32_t number, std::string_view body);
 
 // A stream: its dictionary's entries other than /Length and /Filter
 // ("/Subtype /Type1C", say, or ""), and its data, Flate-compressed at
-// `level` (0: not compressed; or where the compression fails).
+// `level` (0: not compressed; nor data shorter than kFlateLeast, nor where
+// the compression fails).
 void pdf_stream(PdfFile& f, uint32_t number, std::string_view entries, std::string data,
                 int level = kFlateContent);
 

@@ -1,7 +1,9 @@
 #include "typeset/lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/report.h"
@@ -34,9 +36,48 @@ int binade_of(double y) {
   return y < 0 ? -e : e;
 }
 
+// The exponent of the lowest bit of a finite float's value (v is a whole
+// multiple of 2 to that power); a large one for zero, which any unit divides.
+int lowest_bit(float v) {
+  if (v == 0) return 1000;
+  int e = 0;
+  const double m = std::frexp(static_cast<double>(v), &e);
+  const auto whole = static_cast<uint64_t>(std::llabs(std::llround(std::ldexp(m, 24))));
+  return e - 24 + std::countr_zero(whole);
+}
+
+// Steps whose sums are all exact, taken at once: with x, a and b whole
+// multiples of one unit, every value of the walk is too, and a float holds
+// each multiple of the unit up to 2^24 of them exactly, so no sum rounds.
+// The steps are taken while the values x_k and x_k + a stay within. Large
+// increments over a pen near zero (which the binades' rule below leaves to
+// single steps, as no binade there is wide enough) go this way.
+long exact_steps(float& x, float a, float b, long n) {
+  if (!std::isfinite(x) || !std::isfinite(a) || !std::isfinite(b) || n <= 0) return 0;
+  const int unit = std::min({lowest_bit(x), lowest_bit(a), lowest_bit(b)});
+  // (2^24 units must stay below the largest float.)
+  if (unit > 127 - 24) return 0;
+  constexpr int64_t kLimit = int64_t{1} << 24;
+  const double sx = std::ldexp(static_cast<double>(x), -unit);
+  const double sa = std::ldexp(static_cast<double>(a), -unit);
+  const double sb = std::ldexp(static_cast<double>(b), -unit);
+  if (std::fabs(sx) > kLimit || std::fabs(sa) > kLimit || std::fabs(sb) > kLimit) return 0;
+  const auto X = static_cast<int64_t>(sx), A = static_cast<int64_t>(sa),
+             B = static_cast<int64_t>(sb);
+  const int64_t d = A + B;
+  if (d == 0 || std::llabs(X + A) > kLimit) return 0;
+  // The last k with |c + k d| <= kLimit, for |c| <= kLimit.
+  auto last = [d](int64_t c) { return d > 0 ? (kLimit - c) / d : (c + kLimit) / -d; };
+  const int64_t steps = std::min({static_cast<int64_t>(n), last(X), last(X + A) + 1});
+  if (steps <= 0) return 0;
+  x = static_cast<float>(std::ldexp(static_cast<double>(X + steps * d), unit));
+  return static_cast<long>(steps);
+}
+
 }  // namespace
 
 float pen_after_steps(float x, float a, float b, long n) {
+  n -= exact_steps(x, a, b, n);
   // Within one binade a sum is rounded to the multiples of one ulp, ties
   // to the even one: a step's increments depend on nothing but the parity
   // of the values it starts from. Two pairs of steps are taken one by one;

@@ -88,4 +88,65 @@ TEST(PdfFile, QpdfReadsEveryObjectBack) {
   std::filesystem::remove_all(dir);
 }
 
+// Streams too short to gain from compression are written as they are,
+// longer ones compressed; qpdf reads either back to the same bytes.
+TEST(PdfFile, ShortStreamsAreWrittenAsTheyAre) {
+  struct Case {
+    size_t size;
+    int level;
+    bool flated;
+  };
+  const Case cases[] = {
+      {0, kFlateContent, false},
+      {22, kFlateContent, false},
+      {kFlateLeast - 1, kFlateFont, false},
+      {kFlateLeast, kFlateContent, true},
+      {5000, kFlateContent, true},
+      {5000, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes at level " + std::to_string(c.level));
+    std::string data;
+    for (size_t i = 0; i < c.size; ++i) data += "q 0 0 0 rg Q\n"[i % 13];
+    std::string bytes;
+    Sink sink;
+    sink.capture = &bytes;
+    PdfFile f(sink, 2);
+    pdf_raw(f, "%PDF-1.7\n");
+    const uint32_t pages = pdf_reserve(f), content = pdf_reserve(f), page = pdf_reserve(f);
+    pdf_stream(f, content, "", data, c.level);
+    pdf_object(f, page,
+               "<</Type /Page /Parent " + std::to_string(pages) +
+                   " 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(content) + " 0 R>>");
+    pdf_object(f, pages, "<</Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1>>");
+    const uint32_t catalog = pdf_reserve(f);
+    pdf_object(f, catalog, "<</Type /Catalog /Pages " + std::to_string(pages) + " 0 R>>");
+    const uint32_t info = pdf_reserve(f);
+    pdf_object(f, info, "<</Producer (KIVO)>>");
+    pdf_finish(f, catalog, info);
+    out_flush(sink);
+    const std::string head = std::to_string(content) + " 0 obj\n<</Length ";
+    const size_t at = bytes.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const std::string dict = bytes.substr(at, bytes.find(">>", at) - at);
+    EXPECT_EQ(dict.find("/FlateDecode") != std::string::npos, c.flated) << dict;
+    if (!c.flated) {
+      EXPECT_EQ(dict, head + std::to_string(c.size));
+    }
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kivo_objects_test." + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "short.pdf").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    const Output check = run("qpdf --check " + path);
+    EXPECT_EQ(check.status, 0) << check.text;
+    EXPECT_EQ(check.text.find("WARNING"), std::string::npos) << check.text;
+    const Output back =
+        run("qpdf --show-object=" + std::to_string(content) + " --filtered-stream-data " + path);
+    EXPECT_EQ(back.text, data);
+    std::filesystem::remove_all(dir);
+  }
+}
+
 }  // namespace

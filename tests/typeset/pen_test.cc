@@ -55,6 +55,39 @@ TEST(PenSteps, SameAsOneByOne) {
   }
 }
 
+// Increments far wider than the binades the pen starts in (cells of
+// -32768 points over gaps of 32768 that leave a few points a cell), each
+// sum exact or not, up to where the sums start to round and past the
+// largest float; and whole and half points as the switches give them.
+TEST(PenSteps, WideIncrementsSameAsOneByOne) {
+  struct Case {
+    float x, a, b;
+    long n;
+  };
+  const Case cases[] = {
+      {36, 32768, -32762, 3000000},        {36, 32768, -32762.5f, 300000},
+      {0.75f, 1e6f, -999999, 40000},       {-36, -32768, 32761, 9000000},
+      {36, 0x1p-10f, 3, 6000000},          {0, 1, 0x1p-30f, 100},
+      {0x1p126f, 0x1p127f, -0x1p126f, 10}, {-0.0f, 0, 3, 5},
+      {1e-40f, 1e-40f, 2e-40f, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.a) + " " + std::to_string(c.b));
+    const float want = one_by_one(c.x, c.a, c.b, c.n);
+    const float got = pen_after_steps(c.x, c.a, c.b, c.n);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(std::signbit(got), std::signbit(want));
+  }
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> whole(-70000, 70000);
+  for (int i = 0; i < 3000; ++i) {
+    const float x = static_cast<float>(whole(rng)) / 4, a = static_cast<float>(whole(rng)),
+                b = static_cast<float>(whole(rng)) / 2;
+    const long n = static_cast<long>(rng() % 40000);
+    EXPECT_EQ(pen_after_steps(x, a, b, n), one_by_one(x, a, b, n)) << x << " " << a << " " << b;
+  }
+}
+
 // A tab writes what its spaces one by one would, whatever the run, and
 // leaves the pen where they do.
 TEST(PenSteps, TabAsItsSpaces) {
