@@ -36,14 +36,21 @@ void FlatePoolDeleter::operator()(FlatePool* pool) const {
 
 namespace {
 
-void compress_piece(std::array<Flate, 13>& own, PdfPiece& piece) {
+// One compressor a thread, made again for a piece of another level (a
+// compressor holds some hundreds of kilobytes; the pieces of a document
+// are mostly of one level).
+void compress_piece(FlateAt& own, PdfPiece& piece) {
   const int level = std::clamp(piece.level, 1, 12);
-  if (!own[static_cast<size_t>(level)]) own[static_cast<size_t>(level)] = flate_make(level);
-  piece.flated = flate_compress(own[static_cast<size_t>(level)], piece.data, piece.packed);
+  if (!own.flate || own.level != level) {
+    own.flate = Flate();
+    own.flate = flate_make(level);
+    own.level = level;
+  }
+  piece.flated = flate_compress(own.flate, piece.data, piece.packed);
 }
 
 void work(FlatePool* pool) {
-  std::array<Flate, 13> own;
+  FlateAt own;
   for (;;) {
     PdfPiece* piece = nullptr;
     {

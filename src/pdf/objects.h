@@ -41,6 +41,12 @@ constexpr int kFlateObjects = 9;
 // pages spent nearly all its time there).
 constexpr size_t kFlateLeast = 64;
 
+// A compressor and its level.
+struct FlateAt {
+  int level = 0;
+  Flate flate;
+};
+
 // One piece of the file in its order: a stream object (its number, its
 // dictionary's entries, its data, compressed at `level`) or bytes as they
 // are (number 0).
@@ -82,8 +88,8 @@ struct PdfFile {
   std::deque<std::unique_ptr<PdfPiece>> pending;
   size_t pending_bytes = 0;
   std::unique_ptr<FlatePool, FlatePoolDeleter> pool;
-  // The compressors of the file's own thread, by level.
-  std::array<Flate, 13> own;
+  // The compressor of the file's own thread.
+  FlateAt own;
 };
 
 constexpr uint64_t kInStream = 1ull << 63;

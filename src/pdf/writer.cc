@@ -362,7 +362,7 @@ Shown find_chinese_slow(PdfWriter& w, int16_t font, const Character& c) {
 
 unsigned pdf_workers() {
   const unsigned n = std::thread::hardware_concurrency();
-  return n <= 1 ? 0 : std::min(n - 1, 8u);
+  return n <= 1 ? 0 : std::min(n - 1, 4u);
 }
 
 void PdfWriter::begin_pass(const PassRecord&) {}

@@ -54,7 +54,8 @@ struct PdfEnglish {
 };
 
 // The threads that compress a document's streams: one fewer than the
-// machine's processors, at most 8.
+// machine's processors, at most 4 (which keep up with the pages at level
+// 9; each more holds a compressor's tables and makes the run no shorter).
 unsigned pdf_workers();
 
 class PdfWriter final : public PageWriter {
