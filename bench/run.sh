@@ -15,7 +15,7 @@
 # default 900), GS_PAGES (pages for the Ghostscript per-page time, default 50),
 # SIZES (Big5 byte targets of the points, the first one capping the text),
 # KEEP_OUTPUT=1 (keep the large points' documents in bench/work/out/).
-# PDF_BENCH=kivo (or ps2pdf, while KIVO has no -o) adds KIVO's PDF against its
+# PDF_BENCH=kivo (or ps2pdf, today's other way) adds KIVO's PDF against its
 # PostScript and `kivo -tp | ps2pdf` (bench/pdf_bench.py, kept in
 # bench/work/pdf.md).
 set -euo pipefail

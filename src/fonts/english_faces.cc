@@ -100,9 +100,9 @@ bool urw_file(const std::string& postscript_name, SystemFont* out) {
   if (std::getenv("FONTCONFIG_FILE") != nullptr || std::getenv("FONTCONFIG_PATH") != nullptr)
     return false;
   bool standard = postscript_name == kStandIn;
-  for (const char* family : {"NimbusMonoPS-", "NimbusRoman-", "NimbusSans-", "NimbusSansNarrow-",
-                             "URWBookman-", "URWGothic-", "C059-", "P052-", "Z003-",
-                             "StandardSymbolsPS", "D050000L"})
+  for (const char* family :
+       {"NimbusMonoPS-", "NimbusRoman-", "NimbusSans-", "NimbusSansNarrow-", "URWBookman-",
+        "URWGothic-", "C059-", "P052-", "Z003-", "StandardSymbolsPS", "D050000L"})
     standard |= postscript_name.rfind(family, 0) == 0;
   if (!standard) return false;
   const std::string file = std::string(kUrwDirectory) + postscript_name + ".otf";

@@ -132,8 +132,8 @@ class PageWriter {
   // The cell of an ideographic space, which the page leaves empty, as
   // chinese_glyph would have it: a writer of text that is read back (the
   // PDF) may show the font's blank glyph there.
-  virtual void ideographic_space(int16_t /*font*/, const Character& /*c*/, float /*x*/,
-                                 float /*y*/, float /*pitch*/, const GlyphStyle& /*style*/) {}
+  virtual void ideographic_space(int16_t /*font*/, const Character& /*c*/, float /*x*/, float /*y*/,
+                                 float /*pitch*/, const GlyphStyle& /*style*/) {}
 
   // ---- Lines and boxes, in the current colour and line width.
   virtual void line(float x1, float y1, float x2, float y2) = 0;

@@ -51,9 +51,12 @@ void dict_real(std::string& out, double v) {
   std::snprintf(text, sizeof text, "%.10g", v);
   std::string nibbles;
   for (const char* p = text; *p != '\0'; ++p) {
-    if (*p >= '0' && *p <= '9') nibbles += static_cast<char>(*p - '0');
-    else if (*p == '.') nibbles += static_cast<char>(0xa);
-    else if (*p == '-') nibbles += static_cast<char>(0xe);
+    if (*p >= '0' && *p <= '9')
+      nibbles += static_cast<char>(*p - '0');
+    else if (*p == '.')
+      nibbles += static_cast<char>(0xa);
+    else if (*p == '-')
+      nibbles += static_cast<char>(0xe);
     else if (*p == 'e' || *p == 'E') {
       if (p[1] == '-') {
         nibbles += static_cast<char>(0xc);
@@ -136,7 +139,8 @@ std::string charstring(const CffGlyph& g) {
         if (first) break;
         // The quadratic piece as the cubic it is.
         const OutlinePoint q = s.p[0], end = s.p[1];
-        const OutlinePoint c1{exact.x + 2.0 / 3 * (q.x - exact.x), exact.y + 2.0 / 3 * (q.y - exact.y)};
+        const OutlinePoint c1{exact.x + 2.0 / 3 * (q.x - exact.x),
+                              exact.y + 2.0 / 3 * (q.y - exact.y)};
         const OutlinePoint c2{end.x + 2.0 / 3 * (q.x - end.x), end.y + 2.0 / 3 * (q.y - end.y)};
         delta(c1);
         delta(c2);
@@ -235,13 +239,15 @@ std::string cff_from_outlines(const std::vector<CffGlyph>& glyphs, const std::st
   };
   const size_t top_size = index_of({top_dict(0, 0, 0, 0)}).size();
   const size_t fd_array_size = index_of({font_dict(0)}).size();
-  const size_t before = header.size() + names.size() + top_size + strings.size() + global_subrs.size();
+  const size_t before =
+      header.size() + names.size() + top_size + strings.size() + global_subrs.size();
   const int32_t charset_at = static_cast<int32_t>(before);
   const int32_t fd_select_at = charset_at + static_cast<int32_t>(charset.size());
   const int32_t chars_at = fd_select_at + static_cast<int32_t>(fd_select.size());
   const int32_t fd_array_at = chars_at + static_cast<int32_t>(chars.size());
   const int32_t private_at = fd_array_at + static_cast<int32_t>(fd_array_size);
-  std::string out = header + names + index_of({top_dict(charset_at, chars_at, fd_array_at, fd_select_at)}) +
+  std::string out = header + names +
+                    index_of({top_dict(charset_at, chars_at, fd_array_at, fd_select_at)}) +
                     strings + global_subrs + charset + fd_select + chars +
                     index_of({font_dict(private_at)}) + private_dict;
   return out;

@@ -123,7 +123,8 @@ void type3_path(const Outline& outline, double dx, double dy, uint16_t units_per
       case SegmentKind::quad: {
         // The quadratic piece as the cubic it is.
         const OutlinePoint q = s.p[0], end = s.p[1];
-        put(OutlinePoint{current.x + 2.0 / 3 * (q.x - current.x), current.y + 2.0 / 3 * (q.y - current.y)});
+        put(OutlinePoint{current.x + 2.0 / 3 * (q.x - current.x),
+                         current.y + 2.0 / 3 * (q.y - current.y)});
         put(OutlinePoint{end.x + 2.0 / 3 * (q.x - end.x), end.y + 2.0 / 3 * (q.y - end.y)});
         put(end);
         out += "c\n";
@@ -337,7 +338,8 @@ void write_type0(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, PdfFont& font) {
   glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
   Subset subset = pdf_subset(request);
   bool truetype = font.form == EmbedForm::cid_truetype;
-  const bool name_keyed = font.form == EmbedForm::cid_cff && font.program.kind != OutlineKind::cff_cid;
+  const bool name_keyed =
+      font.form == EmbedForm::cid_cff && font.program.kind != OutlineKind::cff_cid;
   bool own = !subset.ok;
   if (!subset.ok) {
     // The pages are written, their codes fixed: the font stays a Type 0
@@ -410,7 +412,8 @@ void write_type0(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, PdfFont& font) {
     cid += truetype ? "/CIDFontType2" : "/CIDFontType0";
     cid += " /BaseFont ";
     pdf_name(cid, name);
-    cid += " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ";
+    cid +=
+        " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ";
     cid += ref(descriptor);
     double dw = 1000;
     const std::string w = widths_of(widths, &dw);
@@ -586,7 +589,8 @@ CodeAsked embed_code(PdfFont& font, PdfFile&, Fonts& fonts, uint16_t glyph, uint
       return CodeAsked{static_cast<int32_t>(c.code), c.width};
     }
     FontCode c = primary;
-    if (!next_code(font, &c.code)) return CodeAsked{static_cast<int32_t>(primary.code), primary.width};
+    if (!next_code(font, &c.code))
+      return CodeAsked{static_cast<int32_t>(primary.code), primary.width};
     c.code_point = code_point;
     if (font.form == EmbedForm::cid_truetype) c.cid = c.code;
     font.extra_codes[key] = c.code;

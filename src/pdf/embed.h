@@ -16,8 +16,8 @@
 #include "fonts/fonts.h"
 #include "fonts/outline.h"
 #include "fonts/program.h"
-#include "pdf/tounicode.h"
 #include "pdf/objects.h"
+#include "pdf/tounicode.h"
 
 // How a font is embedded.
 enum class EmbedForm : uint8_t {
@@ -79,8 +79,8 @@ struct PdfFont {
   int32_t grid_resource = 0;
   uint32_t grid_object = 0;
   double grid_width = 0;
-  int32_t resource = 0;  // /F<n>, the Type 0 font's
-  uint32_t object = 0;   // the Type 0 font
+  int32_t resource = 0;         // /F<n>, the Type 0 font's
+  uint32_t object = 0;          // the Type 0 font
   std::vector<FontCode> codes;  // in the order they were given
   std::unordered_map<uint32_t, uint32_t> index_of_code;
   // The first code of each glyph, and the code of each further code point

@@ -22,7 +22,8 @@ bool flate_compress(const Flate& flate, std::string_view data, std::string& out)
   const size_t start = out.size();
   const size_t bound = libdeflate_zlib_compress_bound(flate->c, data.size());
   out.resize(start + bound);
-  const size_t n = libdeflate_zlib_compress(flate->c, data.data(), data.size(), out.data() + start, bound);
+  const size_t n =
+      libdeflate_zlib_compress(flate->c, data.data(), data.size(), out.data() + start, bound);
   out.resize(n == 0 ? start : start + n);
   return n != 0;
 }

@@ -151,7 +151,9 @@ void pdf_name(std::string& to, std::string_view name) {
   static const char kHex[] = "0123456789ABCDEF";
   to += '/';
   for (unsigned char c : name) {
-    const bool plain = c > 0x20 && c < 0x7F && std::string_view("#()<>[]{}/%").find(static_cast<char>(c)) == std::string_view::npos;
+    const bool plain =
+        c > 0x20 && c < 0x7F &&
+        std::string_view("#()<>[]{}/%").find(static_cast<char>(c)) == std::string_view::npos;
     if (plain) {
       to += static_cast<char>(c);
     } else {

@@ -133,8 +133,7 @@ void drain(PdfFile& f, bool all) {
     bool ready = true;
     if (f.pool) {
       std::unique_lock<std::mutex> hold(f.pool->lock);
-      const bool wait =
-          all || f.pending.size() > kPendingPieces || f.pending_bytes > kPendingBytes;
+      const bool wait = all || f.pending.size() > kPendingPieces || f.pending_bytes > kPendingBytes;
       if (wait) f.pool->ready.wait(hold, [&front] { return front.ready; });
       ready = front.ready;
     }
@@ -254,7 +253,8 @@ void pdf_finish(PdfFile& f, uint32_t root, uint32_t info) {
       row[0] = 1;
       field = e - 1;
     }
-    for (int i = 0; i < width; ++i) row[1 + i] = static_cast<uint8_t>(field >> (8 * (width - 1 - i)));
+    for (int i = 0; i < width; ++i)
+      row[1 + i] = static_cast<uint8_t>(field >> (8 * (width - 1 - i)));
     row[columns - 2] = static_cast<uint8_t>(third >> 8);
     row[columns - 1] = static_cast<uint8_t>(third);
     rows += '\x02';

@@ -36,8 +36,7 @@ std::vector<Range> runs_of(std::vector<std::pair<uint32_t, uint32_t>>& codes, bo
   for (const auto& [code, value] : codes) {
     if (!ranges.empty()) {
       Range& r = ranges.back();
-      const bool block_ok =
-          !value_block || (value < 0x10000 && (value >> 8) == (r.value >> 8));
+      const bool block_ok = !value_block || (value < 0x10000 && (value >> 8) == (r.value >> 8));
       if (code == r.last + 1 && value == r.value + (code - r.first) &&
           (code >> 8) == (r.first >> 8) && block_ok) {
         r.last = code;

@@ -25,8 +25,10 @@ struct Affine {
 
 // first applied after second.
 Affine compose(const Affine& first, const Affine& second) {
-  return Affine{first.a * second.a + first.c * second.b, first.b * second.a + first.d * second.b,
-                first.a * second.c + first.c * second.d, first.b * second.c + first.d * second.d,
+  return Affine{first.a * second.a + first.c * second.b,
+                first.b * second.a + first.d * second.b,
+                first.a * second.c + first.c * second.d,
+                first.b * second.c + first.d * second.d,
                 first.a * second.e + first.c * second.f + first.e,
                 first.b * second.e + first.d * second.f + first.f};
 }
@@ -133,8 +135,10 @@ EnglishCode english_code(PdfWriter& w, int16_t face, uint16_t glyph) {
   const Outline* outline = nullptr;
   if (font.form == EmbedForm::type3) {
     std::string why;
-    if (english_face_outline(w.fonts, face, glyph, w.loaded, &why) == GlyphLoad::ok) outline = &w.loaded;
-    else w.loaded.segments.clear(), outline = &w.loaded;
+    if (english_face_outline(w.fonts, face, glyph, w.loaded, &why) == GlyphLoad::ok)
+      outline = &w.loaded;
+    else
+      w.loaded.segments.clear(), outline = &w.loaded;
   }
   const CodeAsked asked =
       embed_code(font, w.file, w.fonts, glyph, english_face_unicode(w.fonts, face, glyph), outline);
@@ -155,7 +159,8 @@ bool show_english(PdfWriter& w, PdfFont& font, const Shown& shown, bool placed, 
   g.pitch = pitch;
   g.width = shown.width;
   if (font.form == EmbedForm::type3) {
-    const Type3Part& part = embed_type3_part(w.embedded, font, w.file, static_cast<uint32_t>(shown.code), outlined);
+    const Type3Part& part =
+        embed_type3_part(w.embedded, font, w.file, static_cast<uint32_t>(shown.code), outlined);
     g.resource = part.resource;
     g.code = static_cast<uint16_t>(shown.code & 0xFF);
     g.two_bytes = false;
@@ -247,11 +252,11 @@ bool scale_drawable(PdfWriter& w, int16_t font, const GlyphStyle& s) {
   if (!writable && !said.scale) {
     said.scale = true;
     w.messages.push_back(font_label(w.fonts, font) + ": its cell of " +
-                                 std::to_string(m.cell_width) + " by " +
-                                 std::to_string(m.cell_height) + " units cannot be drawn at " +
-                                 std::to_string(s.cell_x) + " by " + std::to_string(s.cell_y) +
-                                 " points (its scale would be written as 0); such characters are"
-                                 " left as empty cells");
+                         std::to_string(m.cell_width) + " by " + std::to_string(m.cell_height) +
+                         " units cannot be drawn at " + std::to_string(s.cell_x) + " by " +
+                         std::to_string(s.cell_y) +
+                         " points (its scale would be written as 0); such characters are"
+                         " left as empty cells");
   }
   return writable;
 }
@@ -330,7 +335,8 @@ Shown find_chinese_slow(PdfWriter& w, int16_t font, const Character& c) {
     }
     switch (load) {
       case GlyphLoad::ok: {
-        PdfFont& f = embed_chinese_font(w.embedded, w.file, w.fonts, font, glyph, cell_width(w, font));
+        PdfFont& f =
+            embed_chinese_font(w.embedded, w.file, w.fonts, font, glyph, cell_width(w, font));
         const uint32_t cp = c.code_point != 0 ? c.code_point : char_unicode(key);
         const CodeAsked asked = embed_code(f, w.file, w.fonts, glyph, cp, &w.loaded);
         shown = Shown{asked.code, asked.width};
@@ -341,8 +347,8 @@ Shown find_chinese_slow(PdfWriter& w, int16_t font, const Character& c) {
         if (!said.damage) {
           said.damage = true;
           w.messages.push_back(font_label(w.fonts, font) + ": glyph " + std::to_string(glyph) +
-                                       " is damaged (" + why +
-                                       "); characters with damaged glyphs are left as empty cells");
+                               " is damaged (" + why +
+                               "); characters with damaged glyphs are left as empty cells");
         }
         break;
       }
@@ -460,10 +466,10 @@ void PdfWriter::begin_page(const PageStart& p) {
     out.clear();
     text = TextState{};
     // The paper's colour, where it is not white.
-    const bool white = options.paper_rgb == 1
-                           ? options.paper_red == 100 && options.paper_green == 100 &&
-                                 options.paper_blue == 100
-                           : options.paper_gray == 100;
+    const bool white =
+        options.paper_rgb == 1
+            ? options.paper_red == 100 && options.paper_green == 100 && options.paper_blue == 100
+            : options.paper_gray == 100;
     if (!white) {
       Colour paper;
       paper.rgb = options.paper_rgb == 1;
@@ -646,9 +652,9 @@ void PdfWriter::grid_char(float x, float y, unsigned char byte, bool outlined) {
   // between columns.
   const bool blank = byte == ' ';
   const bool drawn = page.drawn;
-  const bool shown = show_english(*this, *c.font, c.shown, true, x,
-                                  y + options.style.font_size_y / 12.0, cell, outlined, grid,
-                                  blank && !grid_moved_blank);
+  const bool shown =
+      show_english(*this, *c.font, c.shown, true, x, y + options.style.font_size_y / 12.0, cell,
+                   outlined, grid, blank && !grid_moved_blank);
   if (blank) page.drawn = drawn;  // a blank draws nothing
   grid_moved_blank = blank && !shown;
 }
@@ -709,10 +715,18 @@ bool PdfWriter::chinese_glyph(int16_t font, const Character& c, float x, float y
     // The text size: the em's height on the page; the matrix the rest.
     double size = std::fabs(m.d) * upm;
     if (size < 1e-4) size = upm;
-    k = CellTransform{font, style, m.a, m.b, m.c, m.d, m.e, m.f, size,
-                      TextLinear{m.a * upm / size, m.b * upm / size, m.c * upm / size,
-                                 m.d * upm / size},
-                      std::fabs(m.b) < 1e-12};
+    k = CellTransform{
+        font,
+        style,
+        m.a,
+        m.b,
+        m.c,
+        m.d,
+        m.e,
+        m.f,
+        size,
+        TextLinear{m.a * upm / size, m.b * upm / size, m.c * upm / size, m.d * upm / size},
+        std::fabs(m.b) < 1e-12};
   }
   GlyphShow g;
   g.size = k.size;

@@ -6,8 +6,8 @@
 // says at the end.
 #pragma once
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -36,7 +36,7 @@ struct PdfPage {
   bool segment_open = false;
   Colour colour;
   bool colour_known = false;
-  float line_width = 1;    // for lines and boxes
+  float line_width = 1;      // for lines and boxes
   double content_width = 1;  // the width the content's state has now
 };
 
@@ -45,7 +45,7 @@ struct PdfEnglish {
   EnglishFont font;
   int16_t face = -1;
   bool outlined = false;
-  bool first = true;  // the run's first glyph: placed at (x, y)
+  bool first = true;         // the run's first glyph: placed at (x, y)
   bool moved_blank = false;  // a leading blank of the run left as a move
   double x = 0, y = 0;
   std::string centred;  // a centred line's bytes

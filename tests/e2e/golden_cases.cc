@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string big5(const std::string& utf8) { return convert(utf8, "UTF-8", "BIG5"); }
+std::string big5(const std::string& utf8) {
+  return convert(utf8, "UTF-8", "BIG5");
+}
 
 // ---- The texts ---------------------------------------------------------------------
 
@@ -80,7 +82,9 @@ std::string codes_text() {
 }
 
 // Lines of Chinese and English for the fallback and missing-glyph cases.
-std::string hello_text() { return big5("一乙 hello 丁七 world 乃九\n了二人兒\n"); }
+std::string hello_text() {
+  return big5("一乙 hello 丁七 world 乃九\n了二人兒\n");
+}
 
 // The first part of a real Traditional Chinese text (the Debian New
 // Maintainers' Guide, installed by the test set-up), cut at a line end.
@@ -93,15 +97,33 @@ std::string real_slice() {
 
 // ---- The cases ------------------------------------------------------------------
 
-std::string sample_big5() { return read_source("samples/sample.txt"); }
-std::string sample_utf8() { return read_source("samples/sample.utf8.txt"); }
-std::string english_sample() { return read_source("samples/english.txt"); }
-std::string picture() { return read_source("samples/picture.eps"); }
-std::string kai() { return golden_big5_font(0); }
-std::string ming() { return golden_big5_font(1); }
-std::string uni() { return golden_unicode_font(); }
-std::string small_font() { return e2e_font(); }
-std::string cff() { return cff_font("{" + cff_test_glyphs_json() + "}"); }
+std::string sample_big5() {
+  return read_source("samples/sample.txt");
+}
+std::string sample_utf8() {
+  return read_source("samples/sample.utf8.txt");
+}
+std::string english_sample() {
+  return read_source("samples/english.txt");
+}
+std::string picture() {
+  return read_source("samples/picture.eps");
+}
+std::string kai() {
+  return golden_big5_font(0);
+}
+std::string ming() {
+  return golden_big5_font(1);
+}
+std::string uni() {
+  return golden_unicode_font();
+}
+std::string small_font() {
+  return e2e_font();
+}
+std::string cff() {
+  return cff_font("{" + cff_test_glyphs_json() + "}");
+}
 
 const std::vector<GoldenFile> kSampleFiles = {
     {"sample.txt", sample_big5}, {"picture.eps", picture}, {"kai.ttf", kai}, {"ming.ttf", ming}};
@@ -143,17 +165,22 @@ const std::vector<GoldenCase>& golden_cases() {
         {"picture.eps", picture},
         {"uni.ttf", uni},
         {"ming.ttf", ming}}},
-      {"english", {"-fp", ".", "-fc3", "kai", "english.txt"},
+      {"english",
+       {"-fp", ".", "-fc3", "kai", "english.txt"},
        {{"english.txt", english_sample}, {"kai.ttf", kai}}},
-      {"english-tk", {"-tk", "-fp", ".", "-fc3", "kai", "english.txt"},
+      {"english-tk",
+       {"-tk", "-fp", ".", "-fc3", "kai", "english.txt"},
        {{"english.txt", english_sample}, {"kai.ttf", kai}}},
-      {"english-tp", {"-tp", "-fp", ".", "-fc3", "kai", "english.txt"},
+      {"english-tp",
+       {"-tp", "-fp", ".", "-fc3", "kai", "english.txt"},
        {{"english.txt", english_sample}, {"kai.ttf", kai}}},
-      {"english-tw-tk-times", {"-tw", "-tk", "-fe", "6", "-fp", ".", "-fc3", "kai", "english.txt"},
+      {"english-tw-tk-times",
+       {"-tw", "-tk", "-fe", "6", "-fp", ".", "-fc3", "kai", "english.txt"},
        {{"english.txt", english_sample}, {"kai.ttf", kai}}},
 
       // A real text.
-      {"real-text", {"-fp", ".", "-fc3", "uni", "real.txt"},
+      {"real-text",
+       {"-fp", ".", "-fc3", "uni", "real.txt"},
        {{"real.txt", real_slice}, {"uni.ttf", uni}}},
       {"real-text-tw-tp-heads",
        {"-tp", "-tw", "-th", "%f|%d|%p/%P", "-tb", "|- %p -|", "-fp", ".", "-fc3", "uni",
@@ -166,8 +193,7 @@ const std::vector<GoldenCase>& golden_cases() {
       {"modes-tp", modes({"-tp"}), kModesFiles},
       {"modes-tw", modes({"-tw"}), kModesFiles},
       {"modes-tw-tk-tp", modes({"-tw", "-tk", "-tp"}), kModesFiles},
-      {"modes-heads-page-total", modes({"-tw", "-th", "%f||%p/%P", "-tb", "|%d|%%"}),
-       kModesFiles},
+      {"modes-heads-page-total", modes({"-tw", "-th", "%f||%p/%P", "-tb", "|%d|%%"}), kModesFiles},
       {"modes-two-columns", modes({"-tt"}), kModesFiles},
       {"modes-two-columns-symmetric-tp", modes({"-tts", "-tp"}), kModesFiles},
       {"modes-landscape", modes({"-tl"}), kModesFiles},
@@ -206,22 +232,25 @@ const std::vector<GoldenCase>& golden_cases() {
       {"codes-off", fonts({"-cd", "codes.txt"}), kCodesFiles},
 
       // Encodings, bad bytes, fonts of other kinds.
-      {"hkscs", {"-eh", "-fp", ".", "-fc3", "uni", "hk.txt"},
+      {"hkscs",
+       {"-eh", "-fp", ".", "-fc3", "uni", "hk.txt"},
        {{"hk.txt", [] { return std::string("\x88\x62\x88\x64 \xC6\xD9 \xA4\x40\xA4\x41\n"); }},
         {"uni.ttf", uni}}},
       {"utf8-latin1-centred",
        {"-fp", ".", "-fc3", "uni", "latin.txt"},
        {{"latin.txt",
          [] {
-           return std::string("@ieCaf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87@\n"
-                              "Caf\xC3\xA9 na\xC3\xAFve \xC2\xA9 \xE4\xB8\xAD\xE6\x96\x87\n");
+           return std::string(
+               "@ieCaf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87@\n"
+               "Caf\xC3\xA9 na\xC3\xAFve \xC2\xA9 \xE4\xB8\xAD\xE6\x96\x87\n");
          }},
         {"uni.ttf", uni}}},
       {"utf8-invalid",
        {"-eu", "-fp", ".", "-fc3", "uni", "bad.txt"},
        {{"bad.txt", [] { return std::string("ok \xE4\xB8 cut\n\xFF\xFE bytes \xC0\xAF\n"); }},
         {"uni.ttf", uni}}},
-      {"big5-invalid-pairs", fonts({"bad.txt"}),
+      {"big5-invalid-pairs",
+       fonts({"bad.txt"}),
        {{"bad.txt", [] { return std::string("ab\xA4\x20 cd\xA4\x40\xA4\x7F\n\xA4"); }},
         {"kai.ttf", kai},
         {"ming.ttf", ming}}},
@@ -235,44 +264,55 @@ const std::vector<GoldenCase>& golden_cases() {
        {{"u.txt",
          [] { return std::string("\xE5\x8D\x81\xE4\xB8\x80 \xE2\x94\x80\xE2\x94\x82 ok\n"); }},
         {"kai.ttf", kai}}},
-      {"cff", {"-fp", ".", "-fc3", "cff", "c.txt"},
-       {{"c.txt", [] { return std::string("\xA4\x40\xA4\x41\xA4\x42 cff\n"); }},
-        {"cff.otf", cff}}},
-      {"cff-tp", {"-tp", "-fp", ".", "-fc3", "cff", "c.txt"},
-       {{"c.txt", [] { return std::string("\xA4\x40\xA4\x41\xA4\x42 cff\n"); }},
-        {"cff.otf", cff}}},
+      {"cff",
+       {"-fp", ".", "-fc3", "cff", "c.txt"},
+       {{"c.txt", [] { return std::string("\xA4\x40\xA4\x41\xA4\x42 cff\n"); }}, {"cff.otf", cff}}},
+      {"cff-tp",
+       {"-tp", "-fp", ".", "-fc3", "cff", "c.txt"},
+       {{"c.txt", [] { return std::string("\xA4\x40\xA4\x41\xA4\x42 cff\n"); }}, {"cff.otf", cff}}},
 
       // Fallback fonts and characters without glyphs.
-      {"missing-glyphs", {"-fp", ".", "-fc3", "small", "hello.txt"},
+      {"missing-glyphs",
+       {"-fp", ".", "-fc3", "small", "hello.txt"},
        {{"hello.txt", hello_text}, {"small.ttf", small_font}}},
-      {"missing-glyphs-are-an-error", {"-fm", "-fp", ".", "-fc3", "small", "hello.txt"},
+      {"missing-glyphs-are-an-error",
+       {"-fm", "-fp", ".", "-fc3", "small", "hello.txt"},
        {{"hello.txt", hello_text}, {"small.ttf", small_font}}},
-      {"fallback", {"-fp", ".", "-fc3", "small", "-ff", "ming,uni", "hello.txt"},
-       {{"hello.txt", hello_text}, {"small.ttf", small_font}, {"ming.ttf", ming}, {"uni.ttf", uni}}},
-      {"fallback-tp", {"-tp", "-fp", ".", "-fc3", "small", "-ff", "ming", "hello.txt"},
+      {"fallback",
+       {"-fp", ".", "-fc3", "small", "-ff", "ming,uni", "hello.txt"},
+       {{"hello.txt", hello_text},
+        {"small.ttf", small_font},
+        {"ming.ttf", ming},
+        {"uni.ttf", uni}}},
+      {"fallback-tp",
+       {"-tp", "-fp", ".", "-fc3", "small", "-ff", "ming", "hello.txt"},
        {{"hello.txt", hello_text}, {"small.ttf", small_font}, {"ming.ttf", ming}}},
 
       // Runs that stop, and runs of several texts.
-      {"stop-on-illegal-code", fonts({"stop.txt"}),
+      {"stop-on-illegal-code",
+       fonts({"stop.txt"}),
        {{"stop.txt", [] { return big5("一行字。\n第二行 @zz@ never set\n"); }},
         {"kai.ttf", kai},
         {"ming.ttf", ming}}},
-      {"stop-on-illegal-code-tp", fonts({"-tp", "stop.txt"}),
+      {"stop-on-illegal-code-tp",
+       fonts({"-tp", "stop.txt"}),
        {{"stop.txt", [] { return big5("一行字。\n第二行 @zz@ never set\n"); }},
         {"kai.ttf", kai},
         {"ming.ttf", ming}}},
-      {"margins-too-big", fonts({"-m", "400", "hello.txt"}),
+      {"margins-too-big",
+       fonts({"-m", "400", "hello.txt"}),
        {{"hello.txt", hello_text}, {"kai.ttf", kai}, {"ming.ttf", ming}}},
-      {"several-texts-and-standard-input", fonts({"a.txt", "-", "b.txt"}),
+      {"several-texts-and-standard-input",
+       fonts({"a.txt", "-", "b.txt"}),
        {{"a.txt", [] { return big5("甲檔案\n"); }},
         {"b.txt", [] { return std::string("\xE4\xB9\x99 file b, UTF-8\n"); }},
         {"kai.ttf", kai},
         {"ming.ttf", ming}},
        [] { return big5("標準輸入 standard input\n"); }},
-      {"standard-input-tp-heads", fonts({"-tp", "-th", "%f||%p/%P"}),
+      {"standard-input-tp-heads",
+       fonts({"-tp", "-th", "%f||%p/%P"}),
        {{"kai.ttf", kai}, {"ming.ttf", ming}},
        [] { return modes_text(); }},
   };
   return all;
 }
-

@@ -10,9 +10,8 @@
 //
 // (which runs these cases with KIVO_GOLDEN_UPDATE=1) and says in its own
 // commit which documents changed and why.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>

@@ -521,7 +521,10 @@ TEST_F(PdfOutput, FontsNoSubsetIsMadeOf) {
     std::string err;
     std::string type;  // of the font that draws the text, as pdffonts says it
   } cases[] = {
-      {"cff2", {"-fp", ".", "-fc3", "cff2"}, "\xE4\xB8\x80\xE4\xB9\x99\xE4\xB8\x80\n", "[1]\n",
+      {"cff2",
+       {"-fp", ".", "-fc3", "cff2"},
+       "\xE4\xB8\x80\xE4\xB9\x99\xE4\xB8\x80\n",
+       "[1]\n",
        "Type 3"},
       {"short maxp",
        {"-fp", ".", "-fc3", "short"},
@@ -564,8 +567,8 @@ TEST_F(PdfOutput, FontsNoSubsetIsMadeOf) {
     args.erase(args.end() - 3, args.end() - 1);
     const RunResult ps = kivo(args);
     write("doc.ps", ps.out);
-    const RenderMatch match = compare_renderings(render_gs(path("doc.ps"), 612, 792),
-                                                 render_poppler(path("doc.pdf")));
+    const RenderMatch match =
+        compare_renderings(render_gs(path("doc.ps"), 612, 792), render_poppler(path("doc.pdf")));
     EXPECT_TRUE(match.ok()) << match.report();
   }
 }

@@ -243,12 +243,13 @@ TEST_P(PdfPages, AsThePostScriptPagesShowThem) {
       // others do: on a page of a line or two (a few hundred pixels of
       // ink) that alone parts it from all of them by a few per cent.
       const int64_t pixels = static_cast<int64_t>(drawn->pages[i].width) * drawn->pages[i].height;
-      const bool sparse_text = page.ink_b * 100 < pixels && page.a_in_b >= 0.94 && page.b_in_a >= 0.94;
-      EXPECT_TRUE(read_right || sparse_text) << name << " page " << page.page << ":\n"
-                                             << match.report() << as_gs.report()
-                                             << as_other.report();
-      std::printf("[ renderers ] %s %s page %d: against the PostScript %.4f / %.4f\n", c.name,
-                  name, page.page, page.a_in_b, page.b_in_a);
+      const bool sparse_text =
+          page.ink_b * 100 < pixels && page.a_in_b >= 0.94 && page.b_in_a >= 0.94;
+      EXPECT_TRUE(read_right || sparse_text)
+          << name << " page " << page.page << ":\n"
+          << match.report() << as_gs.report() << as_other.report();
+      std::printf("[ renderers ] %s %s page %d: against the PostScript %.4f / %.4f\n", c.name, name,
+                  page.page, page.a_in_b, page.b_in_a);
     }
   }
 }

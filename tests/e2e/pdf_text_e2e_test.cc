@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -434,8 +433,8 @@ TEST(PdfTextBlanks, AsTheTextHasThem) {
 // Two blanks between Chinese and English, and an ideographic space
 // (U+3000, Big5 A140) between Chinese characters: the line stays whole as
 // pdftotext lays it out, and as MuPDF reads it (the second blank of a run
-// begins its string, the ideographic space is the font's blank glyph). In its reading order pdftotext parts the line
-// at any gap of an em or more that holds no glyph but blanks (it reads
+// begins its string, the ideographic space is the font's blank glyph). In its reading order
+// pdftotext parts the line at any gap of an em or more that holds no glyph but blanks (it reads
 // blanks as word breaks alone), whoever made the PDF; there every
 // character still comes back in order.
 std::string mupdf_text(const std::vector<std::string>& args, const std::vector<FileEntry>& files,

@@ -55,8 +55,8 @@ std::vector<TtfGlyph> golden_glyphs(int variant, bool off_curve_pairs) {
   TtfGlyph bowl;
   bowl.contours = {{turn(100, 800), off(100, 0), off(900, 0), turn(900, 800), turn(500, 500)}};
   if (!off_curve_pairs)
-    bowl.contours = {{turn(100, 800), off(100, 0), turn(500, 0), off(900, 0), turn(900, 800),
-                      turn(500, 500)}};
+    bowl.contours = {
+        {turn(100, 800), off(100, 0), turn(500, 0), off(900, 0), turn(900, 800), turn(500, 500)}};
   glyphs.push_back(bowl);
   TtfGlyph diamond;
   diamond.contours = {{turn(500, 50), turn(950, 500), turn(500, 950), turn(50, 500)}};

@@ -39,9 +39,10 @@ TEST(CffWriter, FreeTypeReadsEveryGlyphBack) {
   // A square.
   glyphs[0].cid = 700;
   glyphs[0].width = 1000;
-  glyphs[0].outline.segments = {seg(SegmentKind::move, {{100, 100}}), seg(SegmentKind::line, {{900, 100}}),
-                                seg(SegmentKind::line, {{900, 900}}), seg(SegmentKind::line, {{100, 900}}),
-                                seg(SegmentKind::close, {})};
+  glyphs[0].outline.segments = {seg(SegmentKind::move, {{100, 100}}),
+                                seg(SegmentKind::line, {{900, 100}}),
+                                seg(SegmentKind::line, {{900, 900}}),
+                                seg(SegmentKind::line, {{100, 900}}), seg(SegmentKind::close, {})};
   // A quadratic piece (its cubic has control points two thirds of the way),
   // then a cubic one, a point at a half unit, far off the em.
   glyphs[1].cid = 5;

@@ -43,7 +43,8 @@ std::string noise(size_t n) {
 
 TEST(Flate, StreamsInflateToWhatWentIn) {
   std::string page;
-  for (int i = 0; i < 20000; ++i) page += "BT /F1 1 Tf 12 0 0 12 72 " + std::to_string(i) + " Tm ET\n";
+  for (int i = 0; i < 20000; ++i)
+    page += "BT /F1 1 Tf 12 0 0 12 72 " + std::to_string(i) + " Tm ET\n";
   const std::string cases[] = {"", "q Q", page, noise(3 << 20)};
   const Flate flate = flate_make(12);
   for (const std::string& data : cases) {

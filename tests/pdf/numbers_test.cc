@@ -24,9 +24,9 @@ std::string trimmed_printf(double v, int decimals) {
 }
 
 TEST(PdfNumber, AsPrintfRoundsWithoutTrailingZeros) {
-  const double fixed[] = {0,      -0.0,   0.5,     1.5,     2.5,    0.125, 0.0625, -0.004,
-                          12.0,   745.453, -20.453, 1166.667, 1e-7,  -1e-7,  123456789.987654,
-                          1e20,   -3.25,  0.00049, 0.0005,  0.00051};
+  const double fixed[] = {0,     -0.0,    0.5,     1.5,      2.5,  0.125, 0.0625,           -0.004,
+                          12.0,  745.453, -20.453, 1166.667, 1e-7, -1e-7, 123456789.987654, 1e20,
+                          -3.25, 0.00049, 0.0005,  0.00051};
   uint64_t x = 88172645463325252ull;
   for (int decimals = 0; decimals <= 6; ++decimals) {
     for (double v : fixed) {
@@ -42,9 +42,10 @@ TEST(PdfNumber, AsPrintfRoundsWithoutTrailingZeros) {
       x ^= x << 17;
       // Pen positions and scales: whole hundredths and floats, and doubles
       // of every kind.
-      const double v = i % 3 == 0   ? static_cast<float>((x % 2000000) / 100.0 - 10000)
-                       : i % 3 == 1 ? static_cast<double>(static_cast<int64_t>(x % 20000001) - 10000000) / 8192
-                                    : static_cast<double>(x % 100000000) / 1e7 - 5;
+      const double v =
+          i % 3 == 0   ? static_cast<float>((x % 2000000) / 100.0 - 10000)
+          : i % 3 == 1 ? static_cast<double>(static_cast<int64_t>(x % 20000001) - 10000000) / 8192
+                       : static_cast<double>(x % 100000000) / 1e7 - 5;
       std::string out;
       const double read = pdf_number(out, v, decimals);
       ASSERT_EQ(out, trimmed_printf(v, decimals)) << v << " with " << decimals;

@@ -27,7 +27,8 @@ uint32_t sum_of(const std::string& s, size_t from, size_t length) {
   uint32_t sum = 0;
   for (size_t i = 0; i < length; i += 4) {
     uint32_t word = 0;
-    for (size_t k = 0; k < 4; ++k) word = word << 8 | (i + k < length ? static_cast<uint8_t>(s[from + i + k]) : 0);
+    for (size_t k = 0; k < 4; ++k)
+      word = word << 8 | (i + k < length ? static_cast<uint8_t>(s[from + i + k]) : 0);
     sum += word;
   }
   return sum;

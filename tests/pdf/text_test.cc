@@ -26,12 +26,15 @@ std::vector<Placed> read_text(const std::string& content, const std::vector<doub
   double m[6] = {1, 0, 0, 1, 0, 0}, lm[6] = {1, 0, 0, 1, 0, 0};
   *strings = 0;
   size_t i = 0;
-  auto number = [&stack](size_t k) { return std::strtod(stack[stack.size() - k].c_str(), nullptr); };
+  auto number = [&stack](size_t k) {
+    return std::strtod(stack[stack.size() - k].c_str(), nullptr);
+  };
   auto show = [&](const std::string& s) {
     for (size_t k = 0; k < s.size(); k += two_bytes ? 2 : 1) {
-      const uint16_t code = two_bytes ? static_cast<uint16_t>(static_cast<unsigned char>(s[k]) << 8 |
-                                                              static_cast<unsigned char>(s[k + 1]))
-                                      : static_cast<unsigned char>(s[k]);
+      const uint16_t code = two_bytes
+                                ? static_cast<uint16_t>(static_cast<unsigned char>(s[k]) << 8 |
+                                                        static_cast<unsigned char>(s[k + 1]))
+                                : static_cast<unsigned char>(s[k]);
       out.push_back(Placed{m[4] + m[2] * rise, m[5] + m[3] * rise, code});
       const double tx = widths_by_code[code] / 1000 * size + tc;
       m[4] += m[0] * tx;
@@ -136,14 +139,16 @@ std::vector<Case> cases() {
     // Two lines of 40 cells 14 points apart: a string a line.
     Case c{"rows of cells", {}, 2};
     for (int line = 0; line < 2; ++line)
-      for (int i = 0; i < 40; ++i) c.glyphs.push_back(at(72 + 14 * i, 700 - 20 * line, 14, 1 + i, 1000, 10.9091));
+      for (int i = 0; i < 40; ++i)
+        c.glyphs.push_back(at(72 + 14 * i, 700 - 20 * line, 14, 1 + i, 1000, 10.9091));
     all.push_back(c);
   }
   {
     // Cells at the pitch a layout's rounding makes (not a multiple of the
     // spacing's last digit), over a long line.
     Case c{"rounded pitch", {}, 3};
-    for (int i = 0; i < 120; ++i) c.glyphs.push_back(at(36.0f + 13.37f * static_cast<float>(i), 500, 13.37, 1, 1000, 11));
+    for (int i = 0; i < 120; ++i)
+      c.glyphs.push_back(at(36.0f + 13.37f * static_cast<float>(i), 500, 13.37, 1, 1000, 11));
     all.push_back(c);
   }
   {
@@ -206,7 +211,8 @@ std::vector<Case> cases() {
         g.resource = 2;
         c.glyphs.push_back(g);
       }
-      for (int i = 0; i < 6; ++i) c.glyphs.push_back(at(85 + 14 * i, 700.453 - 20 * line, 14, 30 + i, 1166.67));
+      for (int i = 0; i < 6; ++i)
+        c.glyphs.push_back(at(85 + 14 * i, 700.453 - 20 * line, 14, 30 + i, 1166.67));
     }
     all.push_back(c);
   }
@@ -232,7 +238,8 @@ TEST(Text, LinesAreLeadingAndMovesStayInTheString) {
   EXPECT_NE(content.find(" TD\n"), std::string::npos) << content;
   EXPECT_NE(content.find("T*\n"), std::string::npos) << content;
   EXPECT_NE(content.find("0.453 Ts"), std::string::npos) << content;
-  EXPECT_NE(content.find("] TJ"), std::string::npos) << "the gap of a cell inside the string\n" << content;
+  EXPECT_NE(content.find("] TJ"), std::string::npos) << "the gap of a cell inside the string\n"
+                                                     << content;
 }
 
 TEST(Text, EveryGlyphLandsWhereItIsAsked) {
@@ -268,7 +275,8 @@ TEST(Text, StateIsWrittenOnceAndCodesAreEscaped) {
   std::string content;
   TextState t;
   int i = 0;
-  for (uint16_t code : {0x2829, 0x5C0D, 0x4142}) text_show(t, content, at(72 + 14 * i++, 700, 14, code, 1000));
+  for (uint16_t code : {0x2829, 0x5C0D, 0x4142})
+    text_show(t, content, at(72 + 14 * i++, 700, 14, code, 1000));
   text_end(t, content);
   EXPECT_EQ(content.find("Tf"), content.rfind("Tf")) << content;
   // ( ) \ and the carriage return escaped inside the string.
