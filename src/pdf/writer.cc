@@ -393,6 +393,10 @@ void PdfWriter::end_document(int32_t) {
     begin_page(blank);
     end_page(true);
   }
+  // The lookups of the pages given back before the subsets are made (the
+  // document's peak of memory).
+  for (std::vector<Found>& table : chinese_big5) std::vector<Found>().swap(table);
+  for (auto& found : chinese_found) std::unordered_map<CharCode, Shown>().swap(found);
   embed_write_all(embedded, file, fonts, resources);
   std::string kids = "<</Type /Pages /Kids [";
   for (size_t i = 0; i < page_objects.size(); ++i) {
