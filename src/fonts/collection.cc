@@ -79,6 +79,11 @@ constexpr uint16_t kFullNameId = 4;
 constexpr uint16_t kWindowsZhTw = 0x0404;
 constexpr uint16_t kMacChineseTraditional = 19;
 
+// The face asked for, as the name wrote it.
+std::string face_number(const FontSlot& slot) {
+  return slot.face_written.empty() ? std::to_string(slot.face_wanted) : slot.face_written;
+}
+
 }  // namespace
 
 // name table:
@@ -154,8 +159,7 @@ bool ttf_read_collection(FontSlot& slot, std::string* why) {
   Cursor file = cursor_over(slot.data, slot.size);
   if (!cursor_fits(file, 0, 4) || std::memcmp(file.data, "ttcf", 4) != 0) {
     if (slot.face_wanted > 0) {
-      *why = "is a single font, not a collection; there is no face " +
-             std::to_string(slot.face_wanted);
+      *why = "is a single font, not a collection; there is no face " + face_number(slot);
       return false;
     }
     return true;
@@ -185,7 +189,7 @@ bool ttf_read_collection(FontSlot& slot, std::string* why) {
       *why =
           "is a collection of " + std::to_string(face_count) +
           (face_count == 1 ? " face (0)" : " faces (0 to " + std::to_string(face_count - 1) + ")") +
-          "; there is no face " + std::to_string(slot.face_wanted);
+          "; there is no face " + face_number(slot);
       return false;
     }
     face = static_cast<uint32_t>(slot.face_wanted);

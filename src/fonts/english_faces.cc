@@ -54,6 +54,7 @@ uint16_t glyph_named(const EnglishFace& face, std::string_view name) {
 bool read_face(Fonts& fonts, const SystemFont& found, EnglishFace& face, std::string* why) {
   FontSlot& slot = face.slot;
   slot.face_wanted = found.face;
+  slot.face_written.clear();
   slot.box_side_max = 0xFFFF;
   bool read = font_take_bytes(slot, found.file, why) && ttf_read_collection(slot, why);
   if (read && !is_sfnt(slot)) {

@@ -62,6 +62,9 @@ struct Format12Group {
 struct FontFileName {
   std::string base;
   int32_t face = -1;  // -1: the face chosen by default
+  // The face's number as written after the colon ("0012"); the number
+  // itself stops at INT32_MAX.
+  std::string face_written;
 };
 
 // A face opened through FreeType (freetype.cc), done when the slot lets go.
@@ -104,6 +107,7 @@ struct FontSlot {
   uint32_t face = 0;
   uint32_t face_count = 0;
   int32_t face_wanted = -1;
+  std::string face_written;  // face_wanted as the name wrote it, or empty
   uint32_t directory_at = 0;
 
   TableSlice cmap, glyf, head, loca, os2, base, hhea, hmtx;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
@@ -96,14 +97,17 @@ FontFileName split_font_name(const std::string& name) {
   split.base = name;
   const size_t colon = name.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == name.size()) return split;
-  // At most 9 characters in a name: the number cannot overflow.
+  // A number past the largest face held stays at it: no collection has
+  // that many faces, so it is "no face N" with N as written.
   int32_t face = 0;
   for (size_t i = colon + 1; i < name.size(); ++i) {
     if (name[i] < '0' || name[i] > '9') return split;
-    face = face * 10 + (name[i] - '0');
+    const int32_t digit = name[i] - '0';
+    face = face > (INT32_MAX - digit) / 10 ? INT32_MAX : face * 10 + digit;
   }
   split.base = name.substr(0, colon);
   split.face = face;
+  split.face_written = name.substr(colon + 1);
   return split;
 }
 
@@ -127,6 +131,7 @@ bool has_font_extension(const std::string& name) {
 bool find_named(Fonts& fonts, FontSlot& slot, const std::string& name) {
   const FontFileName split = split_font_name(name);
   slot.face_wanted = split.face;
+  slot.face_written = split.face_written;
   const std::string& base = split.base;
   if (base.empty()) return false;
   if (base.find('/') != std::string::npos) return take_file(slot, base);
@@ -233,6 +238,7 @@ FontOpened open_table_font(Fonts& fonts, int16_t id, const std::string& name, bo
     // The face is KIVO's choice for Traditional Chinese: fontconfig takes
     // any face of a collection whose faces cover the same characters.
     slot.face_wanted = -1;
+    slot.face_written.clear();
     if (!font_read_file(fonts, id, label, &why, &opened.messages)) {
       opened.messages.push_back(why);
       return opened;

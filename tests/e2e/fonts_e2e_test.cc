@@ -163,17 +163,31 @@ TEST(FontsE2E, TwoFacesOfOneCollection) {
   EXPECT_EQ(gs_check(r.out), "");
 }
 
+// A face past the collection's, however many digits its number has (the
+// number once wrapped round: 4294967298 was face 2), said as written.
 TEST(FontsE2E, FacePastTheCount) {
-  RunResult r = run_with({"-fp", ".", "-fc3", "k:4"}, {{"k.ttc", build_ttc(kFaces)}});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Font no.3 (./k.ttc) is a collection of 4 faces (0 to 3); there is no face 4\n");
+  for (const char* number :
+       {"4", "0004", "2147483647", "2147483648", "4294967298", "99999999999999999999999999"}) {
+    RunResult r =
+        run_with({"-fp", ".", "-fc3", std::string("k:") + number}, {{"k.ttc", build_ttc(kFaces)}});
+    EXPECT_EQ(r.status, 1) << number;
+    EXPECT_EQ(r.out, "") << number;
+    EXPECT_EQ(r.err, std::string("Font no.3 (./k.ttc) is a collection of 4 faces (0 to 3); "
+                                 "there is no face ") +
+                         number + "\n");
+  }
 }
 
 TEST(FontsE2E, FaceOfASingleFont) {
-  RunResult r = run_with({"-fp", ".", "-fc3", "k:1"}, {{"k.ttf", build_ttf(face(0, "K"))}});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Font no.3 (./k.ttf) is a single font, not a collection; there is no face 1\n");
+  for (const char* number : {"1", "4294967296", "18446744073709551616"}) {
+    RunResult r = run_with({"-fp", ".", "-fc3", std::string("k:") + number},
+                           {{"k.ttf", build_ttf(face(0, "K"))}});
+    EXPECT_EQ(r.status, 1) << number;
+    EXPECT_EQ(
+        r.err,
+        std::string("Font no.3 (./k.ttf) is a single font, not a collection; there is no face ") +
+            number + "\n");
+  }
 }
 
 // A name is looked for whole, then cut to its first nine characters, as
