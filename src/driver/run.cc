@@ -108,16 +108,23 @@ std::vector<std::string> generating_command(const Arguments& args) {
 }
 
 // The time the document was made: SOURCE_DATE_EPOCH when it holds a
-// number of seconds (for documents made again byte for byte), else now;
-// held at the last second of the year 9999, the last a date of four
-// digits can say.
-int64_t creation_time() {
+// number of seconds (for documents made again byte for byte), else now.
+// A number past the last second of the year 9999, the last a date of four
+// digits can say, or anything but a number, is said and the time of the
+// run used; an empty one is as none.
+int64_t creation_time(Reporter& report) {
   constexpr int64_t kLastSecond = 253402300799;  // 9999-12-31T23:59:59Z
+  const int64_t now = std::min(static_cast<int64_t>(std::time(nullptr)), kLastSecond);
   const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-  if (epoch != nullptr && *epoch != '\0' && std::strlen(epoch) <= 18 &&
-      std::strspn(epoch, "0123456789") == std::strlen(epoch))
-    return std::min(std::strtoll(epoch, nullptr, 10), static_cast<long long>(kLastSecond));
-  return std::min(static_cast<int64_t>(std::time(nullptr)), kLastSecond);
+  if (epoch == nullptr || *epoch == '\0') return now;
+  int64_t seconds = 0;
+  for (const char* c = epoch; *c != '\0' && seconds <= kLastSecond; ++c)
+    seconds = *c >= '0' && *c <= '9' ? seconds * 10 + (*c - '0') : kLastSecond + 1;
+  if (seconds <= kLastSecond) return seconds;
+  report_message(report, std::string("SOURCE_DATE_EPOCH is not a number of seconds from 1970 to "
+                                     "9999: ") +
+                             epoch + "; the current time is used");
+  return now;
 }
 
 // Trailer, boxes left open, characters without glyphs, fonts released,
@@ -171,7 +178,7 @@ DocumentEnd write_document(Run& run) {
   RunStop stop;
   const std::string title = text_title(run.plans.front().name);
   const std::vector<std::string> command = generating_command(run.args);
-  run.facts.creation_time = creation_time();
+  run.facts.creation_time = creation_time(run.report);
   DocumentWriter writer = make_page_writer(run);
   PageWriter& page = *writer.page;
   std::unique_ptr<Pass> pass;

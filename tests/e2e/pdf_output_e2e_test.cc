@@ -241,27 +241,63 @@ TEST_F(PdfOutput, DocumentInformation) {
   }
 }
 
-// Without SOURCE_DATE_EPOCH (or with one that is no number) the date is
-// the time of the run.
+// Without SOURCE_DATE_EPOCH (or with an empty one) the date is the time of
+// the run; so it is with one that is no number of seconds from 1970 to the
+// last of 9999 (too many digits for a date once gave none at all), after a
+// word: in the PDF's date, -tp's %%CreationDate and a head's %d alike.
 TEST_F(PdfOutput, DateOfTheRun) {
   write("doc.txt", "A\n");
-  for (const char* epoch : {"SOURCE_DATE_EPOCH=", "SOURCE_DATE_EPOCH=soon"}) {
+  const auto said = [](const std::string& value) {
+    return "SOURCE_DATE_EPOCH is not a number of seconds from 1970 to 9999: " + value +
+           "; the current time is used\n";
+  };
+  const struct {
+    const char* value;
+    std::string warning;
+  } cases[] = {
+      {"", ""},
+      {"soon", said("soon")},
+      {"-1", said("-1")},
+      {"-86400", said("-86400")},
+      {"12ab", said("12ab")},
+      {"1e9", said("1e9")},
+      {" 86400", said(" 86400")},
+      {"253402300800", said("253402300800")},
+      {"99999999999999999", said("99999999999999999")},
+      {"999999999999999999", said("999999999999999999")},
+      {"9999999999999999999999", said("9999999999999999999999")},
+  };
+  const auto within = [](const std::string& date, time_t before, time_t after) {
+    tm parts{};
+    if (strptime(date.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parts) == nullptr) return false;
+    const time_t made = timegm(&parts);
+    return made >= before && made <= after;
+  };
+  for (const auto& c : cases) {
+    const std::string epoch = std::string("SOURCE_DATE_EPOCH=") + c.value;
     SCOPED_TRACE(epoch);
-    const time_t before = std::time(nullptr);
+    time_t before = std::time(nullptr);
     const RunResult r = kivo({"-o", "doc.pdf", "doc.txt"}, {epoch});
-    const time_t after = std::time(nullptr);
+    time_t after = std::time(nullptr);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "[1]\n");
+    EXPECT_EQ(r.err, c.warning + "[1]\n");
     EXPECT_EQ(qpdf_check(path("doc.pdf")), "");
     const PdfInfo info = pdf_info(path("doc.pdf"));
     ASSERT_EQ(info.error, "");
-    tm parts{};
-    ASSERT_NE(strptime(info.creation_date.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parts), nullptr)
-        << info.creation_date;
-    const time_t made = timegm(&parts);
-    EXPECT_GE(made, before);
-    EXPECT_LE(made, after);
+    EXPECT_TRUE(within(info.creation_date, before, after)) << info.creation_date;
+    // Two passes, the word once; the head's date is the same day.
+    before = std::time(nullptr);
+    const RunResult ps = kivo({"-tp", "-th", "%d", "doc.txt"}, {epoch});
+    after = std::time(nullptr);
+    EXPECT_EQ(ps.status, 0);
+    EXPECT_EQ(ps.err, c.warning + "[1]\n");
+    const size_t at = ps.out.find("\n%%CreationDate: ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string date = ps.out.substr(at + 17, ps.out.find('\n', at + 1) - at - 17);
+    EXPECT_TRUE(within(date, before, after)) << date;
+    EXPECT_NE(ps.out.find(" (" + date.substr(0, 10) + ") "), std::string::npos);
+    EXPECT_EQ(gs_check(ps.out), "");
   }
 }
 
@@ -304,13 +340,14 @@ TEST_F(PdfOutput, SameBytesAndTheDateAlone) {
   EXPECT_EQ(differ[0], "  /CreationDate (D:20231114221320Z) |   /CreationDate (D:20270115080000Z)");
 }
 
-// A SOURCE_DATE_EPOCH past the year 9999 is held at its last second, in
-// the PDF's date (four digits of year, as a PDF date has) and in -tp's
-// %%CreationDate; so is one too large for a date at all.
-TEST_F(PdfOutput, DatesPastTheYear9999) {
+// The last second of the year 9999 is the last SOURCE_DATE_EPOCH taken,
+// in the PDF's date (four digits of year, as a PDF date has) and in -tp's
+// %%CreationDate; zeros before it change nothing. (One past it is the
+// time of the run: DateOfTheRun.)
+TEST_F(PdfOutput, DatesUpToTheYear9999) {
   write("doc.txt", "A\n");
-  for (const char* epoch : {"SOURCE_DATE_EPOCH=253402300799", "SOURCE_DATE_EPOCH=253402300800",
-                            "SOURCE_DATE_EPOCH=999999999999999999"}) {
+  for (const char* epoch :
+       {"SOURCE_DATE_EPOCH=253402300799", "SOURCE_DATE_EPOCH=000000000000253402300799"}) {
     SCOPED_TRACE(epoch);
     const RunResult r = kivo({"-o", "doc.pdf", "doc.txt"}, {epoch});
     EXPECT_EQ(r.status, 0);
@@ -327,6 +364,7 @@ TEST_F(PdfOutput, DatesPastTheYear9999) {
     EXPECT_EQ(pdf_info(path("doc.pdf")).creation_date, "9999-12-31T23:59:59Z");
     const RunResult ps = kivo({"-tp", "doc.txt"}, {epoch});
     EXPECT_EQ(ps.status, 0);
+    EXPECT_EQ(ps.err, "[1]\n");
     EXPECT_NE(ps.out.find("\n%%CreationDate: 9999-12-31T23:59:59Z\n"), std::string::npos);
   }
 }
