@@ -188,11 +188,18 @@ void out_hex4(Sink& s, uint16_t v) {
   s.buffer[s.used++] = digits[v & 15];
 }
 
-void out_comment_text(Sink& s, std::string_view text) {
-  size_t plain = 0;
+void out_comment_text(Sink& s, std::string_view text, size_t limit) {
+  size_t plain = 0, written = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) continue;
+    const bool printable = c >= 0x20 && c < 0x7F;
+    const size_t width = printable ? 1 : 4;
+    if (written + width > limit) {
+      text = text.substr(0, i);  // cut before the byte, never inside its escape
+      break;
+    }
+    written += width;
+    if (printable) continue;
     out_bytes(s, text.data() + plain, i - plain);
     const char escape[4] = {'\\', static_cast<char>('0' + (c >> 6)),
                             static_cast<char>('0' + (c >> 3 & 7)),

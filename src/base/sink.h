@@ -45,8 +45,9 @@ void out_char(Sink& s, char c);
 // Text inside a DSC comment (a title, an argument, a file name):
 // printable ASCII as it is, every other byte as a backslash and three
 // octal digits, so that no line end ends the comment early and lets the
-// rest run as PostScript.
-void out_comment_text(Sink& s, std::string_view text);
+// rest run as PostScript. At most `limit` bytes are written, the text cut
+// before a byte that would pass it, so that an escape stays whole.
+void out_comment_text(Sink& s, std::string_view text, size_t limit = SIZE_MAX);
 
 // Numbers, byte for byte as printf would write them.
 void out_f2(Sink& s, double v);      // "%.2f"

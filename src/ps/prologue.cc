@@ -11,6 +11,10 @@
 
 namespace {
 
+// A DSC line holds at most 255 characters: "%%Title: " and the title's
+// first 246, escapes counted as written.
+constexpr size_t kTitleTextMax = 255 - 9;
+
 const char* const kFixedMacros =
     "/s {gsave} def\n"
     "/r {grestore} def\n"
@@ -180,7 +184,7 @@ void write_standalone_prologue(PsWriter& w, const std::string& title,
                                const std::vector<std::string>& command) {
   const Options& s = w.options;
   out_str(w.sink, "%!PS-Adobe-3.0\n%%Title: ");
-  out_comment_text(w.sink, title);
+  out_comment_text(w.sink, title, kTitleTextMax);
   out_str(w.sink, "\n%%Creator: KIVO 1.30\n%%CreationDate: ");
   char date[32] = "";
   const time_t when = static_cast<time_t>(w.facts.creation_time);
@@ -243,7 +247,7 @@ void write_prologue(PsWriter& w, const std::string& title,
   }
   out_str(w.sink, "%!PS-Adobe-3.0 EPSF-2.0\n");
   out_str(w.sink, "%%Title: ");
-  out_comment_text(w.sink, title);
+  out_comment_text(w.sink, title, kTitleTextMax);
   out_char(w.sink, '\n');
   write_command_comment(w, command);
   write_macros(w);

@@ -256,6 +256,44 @@ TEST(HostileE2E, ArgumentsInTheHeaderCommentsStayComments) {
   }
 }
 
+// A DSC line holds at most 255 characters: the title of a long path is
+// cut to fit (a path of 3,154 characters once made a line of 3,170), never
+// inside the escape of a byte; the rest of the header as before.
+TEST(HostileE2E, LongTitlesCutToALine) {
+  const std::string folder = std::string(200, 'd') + "/";
+  const std::string chinese = "\xE4\xB8\xAD";  // 中: \344\270\255
+  const struct {
+    std::string file, shown;
+  } cases[] = {
+      // "%%Title: " and 246 characters at most.
+      {folder + std::string(100, 'f') + ".txt", folder + std::string(45, 'f')},
+      {folder + std::string(42, 'f') + ".txt", folder + std::string(42, 'f') + ".tx"},
+      {folder + std::string(41, 'f') + ".txt", folder + std::string(41, 'f') + ".txt"},
+      {folder + std::string(37, 'f') + chinese + ".txt",
+       folder + std::string(37, 'f') + "\\344\\270"},
+      {folder + std::string(38, 'f') + chinese + ".txt", folder + std::string(38, 'f') + "\\344"},
+      {folder + std::string(42, 'f') + chinese + ".txt", folder + std::string(42, 'f')},
+      {folder + std::string(40, 'f') + "\n.txt", folder + std::string(40, 'f') + "\\012."},
+      {folder + std::string(43, 'f') + "\n.txt", folder + std::string(43, 'f')},
+  };
+  for (const auto& c : cases) {
+    for (const bool pdf : {false, true}) {
+      SCOPED_TRACE(c.shown + (pdf ? " -tp" : ""));
+      std::vector<std::string> args = {"-fp", ".", "-fc3", "f", c.file};
+      if (pdf) args.insert(args.begin(), "-tp");
+      RunResult r = run_kivo(args, {{"f.ttf", squares_font(1)}, {c.file, characters(0, 1)}},
+                             {"SOURCE_DATE_EPOCH=0"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(gs_check(r.out), "");
+      const std::vector<std::string> lines = split_lines(r.out);
+      ASSERT_GE(lines.size(), 3u);
+      EXPECT_EQ(lines[1], "%%Title: " + c.shown);
+      EXPECT_LE(lines[1].size(), 255u);
+      EXPECT_EQ(lines[2].rfind(pdf ? "%%Creator: " : "%% generating command: ", 0), 0u) << lines[2];
+    }
+  }
+}
+
 // A picture is wrapped as a document of its own, its name a comment too:
 // its %%EndComments, %%Trailer and %%EOF are the picture's, not ours.
 TEST(HostileE2E, PicturesAreDocumentsInTheDocument) {
