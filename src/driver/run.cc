@@ -224,6 +224,9 @@ bool plan_texts(Run& run) {
       case TextOpen::directory:
         report_message(run.report, "Text file is a directory: " + name);
         return false;
+      case TextOpen::device:
+        report_message(run.report, "Text file is a device: " + name);
+        return false;
       case TextOpen::missing:
         report_message(run.report, "Text file not found: " + name);
         return false;

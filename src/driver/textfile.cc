@@ -51,16 +51,19 @@ TextOpen open_stream(Texts& texts, const std::string& name, bool is_stdin) {
     stream.name = kStandardInputTitle;
     return TextOpen::ok;
   }
+  // A device is refused before it is opened (the opening of some waits).
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+    return TextOpen::device;
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return TextOpen::missing;
-  struct stat st;
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return TextOpen::missing;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
     ::close(fd);
-    return TextOpen::directory;
+    return S_ISDIR(st.st_mode) ? TextOpen::directory : TextOpen::device;
   }
   stream.fd = fd;
   stream.name = name;

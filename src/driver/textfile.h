@@ -21,7 +21,9 @@ inline std::string text_title(const std::string& name) {
   return name == kStandardInputName ? std::string(kStandardInputTitle) : name;
 }
 
-enum class TextOpen { ok, missing, directory };
+// A directory is no text, nor is a character or block device (/dev/zero
+// would never end); a FIFO is, as standard input is.
+enum class TextOpen { ok, missing, directory, device };
 
 // A text that is no regular file (standard input, a pipe, a FIFO, a
 // socket) cannot be read again from its start: when it is closed, it stays
