@@ -358,9 +358,10 @@ std::string illegal_option_message(char c1, char c2, char c3) {
 
 namespace {
 
-// Whether a control file could not be opened because it is not there.
+// Whether a control file could not be opened because it is not there (a
+// name too long for the system names no file either).
 bool is_missing(int error) {
-  return error == ENOENT || error == ENOTDIR;
+  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
 }
 
 // Reads the control file `name` and inserts its words at entry `at` of
