@@ -1,6 +1,8 @@
 #include "driver/args.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -356,9 +358,10 @@ std::string illegal_option_message(char c1, char c2, char c3) {
 
 namespace {
 
-// Whether a control file could not be opened because it is not there.
+// Whether a control file could not be opened because it is not there (a
+// name too long for the system names no file either).
 bool is_missing(int error) {
-  return error == ENOENT || error == ENOTDIR;
+  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
 }
 
 // Reads the control file `name` and inserts its words at entry `at` of
@@ -366,22 +369,33 @@ bool is_missing(int error) {
 // the entry belongs to. A file that cannot be opened is reported, unless
 // it is missing and `report_missing` is false, and leaves the table as it
 // was. False after the message for a file that must end the run.
+// `regular_only` (the user control file, read by every run) opens it
+// without waiting, as fonts are opened, and ends the run when it is no
+// regular file: a FIFO would hold every run up for ever.
 // The name is taken by value: it may be an entry of the table, which the
 // insertions below move.
 bool insert_control_words(Arguments& args, Reporter& report, const std::string name, size_t at,
-                          bool report_missing) {
-  std::FILE* file = std::fopen(name.c_str(), "r");
+                          bool report_missing, bool regular_only) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "r");
   if (file == nullptr) {
-    if (report_missing || !is_missing(errno))
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (report_missing || !is_missing(error))
       report_message(report, "Control file open error: " + name);
     return true;
   }
   struct stat st {};
-  const bool known = ::fstat(::fileno(file), &st) == 0;
+  const bool known = ::fstat(fd, &st) == 0;
   if (known && S_ISDIR(st.st_mode)) {
     std::fclose(file);
     report_message(report, "Control file open error: " + name);
     return true;
+  }
+  if (regular_only && (!known || !S_ISREG(st.st_mode))) {
+    std::fclose(file);
+    report_message(report, "Control file is not a regular file: " + name);
+    return false;
   }
   if (known) {
     for (const OpenControlFile& open : args.open_control_files) {
@@ -439,7 +453,7 @@ std::string environment(const char* name) {
 }  // namespace
 
 bool expand_control_file(Arguments& args, Reporter& report, size_t index) {
-  return insert_control_words(args, report, args.table[index], index + 1, true);
+  return insert_control_words(args, report, args.table[index], index + 1, true, false);
 }
 
 UserControlFile user_control_file(const Arguments& args) {
@@ -470,7 +484,7 @@ bool insert_user_control_file(Arguments& args, Reporter& report, const UserContr
   if (file.name.empty()) return true;
   args.user_control_name = file.name;
   args.user_control_end = 1;
-  return insert_control_words(args, report, file.name, 1, file.report_missing);
+  return insert_control_words(args, report, file.name, 1, file.report_missing, true);
 }
 
 ArgsEnd process_arguments(ArgsContext& ctx) {

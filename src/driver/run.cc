@@ -158,13 +158,13 @@ bool finish_document(Run& run, Pass& pass, const DocumentWriter& writer) {
 // (-tp), or whose heads give the number of pages: the whole layout against
 // the counting writer, which writes nothing and records every glyph, font
 // and page the pages use, while the texts that cannot be read twice are
-// copied. Its messages and progress marks are the run's; the second pass,
-// quiet, lays out the same pages from the same start and writes them.
-// Returns why the first pass ended early, if it did.
+// copied into the files made for them. Its messages and progress marks
+// are the run's; the second pass, quiet, lays out the same pages from the
+// same start and writes them. Returns why the first pass ended early, if
+// it did.
 RunStop first_pass(Run& run, Pass& pass, const std::string& title,
                    const std::vector<std::string>& command) {
   RunStop stop;
-  text_copies_make(run.texts);
   if (typeset_text(run, pass, title, command, &stop)) stop = RunStop{};
   end_text_run(pass.set);
   text_copies_read(run.texts);
@@ -187,6 +187,17 @@ DocumentEnd write_document(Run& run) {
   // (A PDF's pages stand alone whatever -tp says.)
   const bool standalone = run.options.type3_fonts && writer.pdf == nullptr;
   if (standalone || heads_need_page_total(run.options)) {
+    // The copies of the texts that cannot be read twice are made before
+    // the first byte of the document: a copy that cannot be had ends the
+    // run with nothing written.
+    std::vector<std::string> names;
+    for (const TextPlan& plan : run.plans) names.push_back(plan.name);
+    const std::string copies = text_copies_make(run.texts, names);
+    if (!copies.empty()) {
+      text_copies_drop(run.texts);
+      report_message(run.report, copies);
+      return DocumentEnd{};
+    }
     auto counting = std::make_unique<CountingWriter>(page);
     auto first = std::make_unique<Pass>(run, *counting);
     const RunStop first_stop = first_pass(run, *first, title, command);
@@ -230,6 +241,9 @@ bool plan_texts(Run& run) {
         break;
       case TextOpen::directory:
         report_message(run.report, "Text file is a directory: " + name);
+        return false;
+      case TextOpen::device:
+        report_message(run.report, "Text file is a device: " + name);
         return false;
       case TextOpen::missing:
         report_message(run.report, "Text file not found: " + name);

@@ -51,16 +51,19 @@ TextOpen open_stream(Texts& texts, const std::string& name, bool is_stdin) {
     stream.name = kStandardInputTitle;
     return TextOpen::ok;
   }
+  // A device is refused before it is opened (the opening of some waits).
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+    return TextOpen::device;
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return TextOpen::missing;
-  struct stat st;
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return TextOpen::missing;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
     ::close(fd);
-    return TextOpen::directory;
+    return S_ISDIR(st.st_mode) ? TextOpen::directory : TextOpen::device;
   }
   stream.fd = fd;
   stream.name = name;
@@ -92,23 +95,43 @@ TextOpen text_open(Texts& texts, const std::string& name) {
   }
   const TextOpen opened = open_stream(texts, name, is_stdin);
   if (opened == TextOpen::ok && texts.copy_mode == CopyMode::make && stream.kept) {
-    const int fd = temporary_file();
+    int fd = -1;
+    for (TextCopy& c : texts.copies) {
+      if (c.filling || c.name != name) continue;
+      c.filling = true;
+      fd = c.fd;
+      break;
+    }
+    if (fd < 0) {
+      fd = temporary_file();
+      if (fd >= 0) texts.copies.push_back(TextCopy{name, fd, true, false});
+    }
     if (fd < 0) {
       stream.failure = "Cannot keep a copy of text file " + stream.name +
                        " for the second pass: " + std::strerror(errno);
       stream.at_end = true;
       return opened;
     }
-    texts.copies.push_back(TextCopy{name, fd, false});
     stream.copy_fd = fd;
     text_copy_bytes(stream, stream.buffer.data(), stream.len);  // read ahead before
   }
   return opened;
 }
 
-void text_copies_make(Texts& texts) {
+std::string text_copies_make(Texts& texts, const std::vector<std::string>& names) {
   text_copies_drop(texts);
   texts.copy_mode = CopyMode::make;
+  // The texts that are no regular file (standard input among them) are
+  // kept streams since they were first opened.
+  for (const std::string& name : names) {
+    if (kept_stream(texts, name) == nullptr) continue;
+    const int fd = temporary_file();
+    if (fd < 0)
+      return "Cannot keep a copy of text file " + text_title(name) +
+             " for the second pass: " + std::strerror(errno);
+    texts.copies.push_back(TextCopy{name, fd, false, false});
+  }
+  return "";
 }
 
 void text_copies_read(Texts& texts) {

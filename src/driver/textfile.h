@@ -21,7 +21,9 @@ inline std::string text_title(const std::string& name) {
   return name == kStandardInputName ? std::string(kStandardInputTitle) : name;
 }
 
-enum class TextOpen { ok, missing, directory };
+// A directory is no text, nor is a character or block device (/dev/zero
+// would never end); a FIFO is, as standard input is.
+enum class TextOpen { ok, missing, directory, device };
 
 // A text that is no regular file (standard input, a pipe, a FIFO, a
 // socket) cannot be read again from its start: when it is closed, it stays
@@ -39,7 +41,8 @@ struct KeptStream {
 struct TextCopy {
   std::string name;
   int fd = -1;
-  bool taken = false;  // opened by the second pass
+  bool filling = false;  // opened by the first pass
+  bool taken = false;    // opened by the second pass
 };
 
 enum class CopyMode { none, make, read };
@@ -79,6 +82,9 @@ void text_close(Texts& texts);
 // copied into a temporary file (text_copies_make); the second pass then
 // opens those copies, from their start, by the same names
 // (text_copies_read), and regular files again. text_copies_drop ends it.
-void text_copies_make(Texts& texts);
+// The temporary files are made by text_copies_make, one for each of the
+// texts named that is no regular file, before anything is written: the
+// reason, when one cannot be made ("" when all are).
+std::string text_copies_make(Texts& texts, const std::vector<std::string>& names);
 void text_copies_read(Texts& texts);
 void text_copies_drop(Texts& texts);

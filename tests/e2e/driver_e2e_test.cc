@@ -125,6 +125,13 @@ const E2ECase kValidation[] = {
      "Text file not found: nothere.txt\n", {}, true},
     {"TextFileDirectory", {"sub"}, with_font({{"sub/x", ""}}), 1,
      "Text file is a directory: sub\n", {}, true},
+    // A device would be read (and with -tp copied) without end.
+    {"TextFileDevice", {"/dev/zero"}, with_font({}), 1, "Text file is a device: /dev/zero\n", {},
+     true},
+    {"TextFileDeviceTwoPasses", {"-tp", "/dev/zero"}, with_font({}), 1,
+     "Text file is a device: /dev/zero\n", {}, true},
+    {"SecondTextFileDevice", {"doc.txt", "/dev/null"}, with_font({kDoc}), 1,
+     "Text file is a device: /dev/null\n", {}, true},
     {"FontFromPathEntry", {"-fp", "none;fonts", "-fc5", "mine", "-fc", "5", "doc.txt"},
      {kDoc, {"fonts/mine.ttf", e2e_font()}}, 0, "[1]\n", {}, false},
     {"FontNameCutToNine", {"-fp", ".", "-fc5", "abcdefghijkl", "-fc", "5", "doc.txt"},

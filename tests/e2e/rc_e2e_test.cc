@@ -1,6 +1,9 @@
 // End-to-end cases of the user control file: where it is looked for, its
 // words before the command line's, what skips it and what it may not hold.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
 
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
@@ -83,6 +86,27 @@ const RcCase kWhere[] = {
      0,
      "[1]\n",
      {command("-fs 30 doc.txt"), english_size(30)}},
+    {"XdgConfigHomeTooLongForTheSystemIsMissing",
+     {"doc.txt"},
+     {{kHomeRc, "-fs 30"}},
+     {"XDG_CONFIG_HOME=/" + std::string(5000, 'x')},
+     0,
+     "[1]\n",
+     {command("doc.txt"), english_size(12)}},
+    {"XdgConfigHomeNameTooLongIsMissing",
+     {"doc.txt"},
+     {{kHomeRc, "-fs 30"}},
+     {"XDG_CONFIG_HOME=@DIR@/" + std::string(300, 'x')},
+     0,
+     "[1]\n",
+     {command("doc.txt"), english_size(12)}},
+    {"XdgConfigHomeAFileIsMissing",
+     {"doc.txt"},
+     {{kHomeRc, "-fs 30"}, {"xdg", "not a directory"}},
+     {"XDG_CONFIG_HOME=@DIR@/xdg"},
+     0,
+     "[1]\n",
+     {command("doc.txt"), english_size(12)}},
     {"MissingInXdgConfigHomeNotLookedForInHome",
      {"doc.txt"},
      {{kHomeRc, "-fs 30"}},
@@ -238,6 +262,36 @@ const RcCase kRefused[] = {
     {"BadSwitch", {"doc.txt"}, {{"my.rc", "-q"}}, {"KIVORC=my.rc"}, 1, "Illegal option -Q  \n", {}},
 };
 INSTANTIATE_TEST_SUITE_P(Refused, RcE2E, ::testing::ValuesIn(kRefused), case_name);
+
+// The user control file is read by every run: one that is no regular
+// file (a FIFO, which would wait for a writer for ever, a device) ends the
+// run at once, before anything is written, with its name.
+TEST(RcE2ENoFile, NotARegularFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.path + "/fifo.rc").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir((dir.path + "/xdg").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir.path + "/xdg/kivo").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir.path + "/xdg/kivo/kivorc").c_str(), 0644), 0);
+  for (const FileEntry& f : with_doc({})) dir.write(f);
+  struct Case {
+    std::string env;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"KIVORC=fifo.rc", "fifo.rc"},
+      {"KIVORC=/dev/zero", "/dev/zero"},
+      {"XDG_CONFIG_HOME=" + dir.path + "/xdg", dir.path + "/xdg/kivo/kivorc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    const RunResult r =
+        run_program({"timeout", "20", KIVO_BINARY, "doc.txt"}, dir.path, "",
+                    {"HOME=" + dir.path, "KIVORC=", "XDG_CONFIG_HOME=", "KIVO_NO_RC=", c.env});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Control file is not a regular file: " + c.name + "\n");
+  }
+}
 
 // Where no user control file is found, or none is read, the document and
 // the messages are those of a run with KIVO_NO_RC=1, byte for byte.

@@ -253,6 +253,33 @@ TEST(StandaloneE2E, TwoPassesLookLikeOne) {
   EXPECT_EQ(stopped.out.find("%%Trailer"), std::string::npos);
 }
 
+// A text from a pipe read by two passes is copied to a temporary file;
+// where that file cannot be made the run ends before the document's first
+// byte, with nothing on standard output and no output file.
+TEST(StandaloneE2E, CopyThatCannotBeMadeWritesNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-tp"},
+      {"-tp", "-o", "doc.ps"},
+      {"-th", "page %p of %P"},
+      {"-th", "page %p of %P", "-o", "doc.pdf"},
+      {"-tp", "-"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
+    TempDir dir;
+    dir.write({"f.ttf", e2e_font()});
+    std::vector<std::string> argv = {KIVO_BINARY, "-fp", ".", "-fc3", "f"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const RunResult r = run_program(argv, dir.path, "abc\n", {"TMPDIR=" + dir.path + "/none"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Cannot keep a copy of text file (standard input) for the second pass: No such "
+              "file or directory\n");
+    EXPECT_EQ(run_program({"ls", "-A"}, dir.path).out, "f.ttf\n");
+  }
+}
+
 // The glyphs of a document are packed into fonts of 256, the most used
 // first: a page needs a few fonts, not one for every lead byte it has.
 TEST(StandaloneE2E, GlyphsPackedMostUsedFirst) {
