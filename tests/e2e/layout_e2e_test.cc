@@ -162,7 +162,7 @@ TEST(LayoutE2E, EnglishWrapsWithinTheColumn) {
 
 // A cell wholly past the paper's right edge is lost text whatever it is:
 // a Chinese glyph (drawn or left out), a grid cell, a line symbol, or a
-// kerned run's letter after its blanks. Blanks alone are not.
+// kerned run's letter after its blanks (a tab's too). Blanks alone are not.
 TEST(LayoutE2E, LostTextCountsEveryCellPastTheRightEdge) {
   const std::string lost =
       "[1]\n1 line runs off the right edge of the paper; -tw wraps English text\n";
@@ -181,7 +181,9 @@ TEST(LayoutE2E, LostTextCountsEveryCellPastTheRightEdge) {
       {"ChineseWithinThePaper", {"-tr"}, chinese20 + "\n", "[1]\n"},
       {"GridCellsRelaxed", {"-tr", "-tg"}, chinese43 + "\n", lost},
       {"LineSymbols", {}, rules43 + "\n", lost},
+      {"KernedTabNoAlign", {"-tk", "-tna", "-dt", "100"}, "a\tb\n", lost},
       {"KernedBlanksNoAlign", {"-tk", "-tna"}, "a" + std::string(100, ' ') + "b\n", lost},
+      {"KernedTabWithNothingAfter", {"-tk", "-tna", "-dt", "100"}, "a\t\n", "[1]\n"},
   };
   for (const LostCase& c : cases) {
     SCOPED_TRACE(c.name);
