@@ -100,12 +100,23 @@ std::vector<std::string> split_names(const std::string& list) {
 // Whether a row of the English font table makes PostScript names: the
 // family and its styles are written after a slash, so none may hold a
 // blank, a control or non-ASCII byte, or a delimiter ( ) < > [ ] { } / %.
+// Only what the row keeps is looked at (five fields, each cut to its
+// slot): the rest is never written.
 bool english_row_is_names(std::string_view text) {
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F) return false;
-    if (std::string_view("()<>[]{}/%").find(ch) != std::string_view::npos) return false;
-  }
+  EnglishFontTable kept{};
+  set_english_row(kept, 0, text);
+  const EnglishFontRow& row = kept[0];
+  const auto is_name = [](const std::string& part) {
+    for (char ch : part) {
+      const unsigned char c = static_cast<unsigned char>(ch);
+      if (c <= 0x20 || c >= 0x7F) return false;
+      if (std::string_view("()<>[]{}/%").find(ch) != std::string_view::npos) return false;
+    }
+    return true;
+  };
+  if (!is_name(row.family)) return false;
+  for (const std::string& style : row.style)
+    if (!is_name(style)) return false;
   return true;
 }
 

@@ -138,7 +138,9 @@ void PsWriter::centred_begin(float left, float right, double y) {
 
 void PsWriter::centred_byte(unsigned char byte) {
   // One string, as cshow centres it: what passes a printer's string limit
-  // is wider than any paper, and left out.
+  // is wider than any paper, and left out: the character that does not
+  // fit and all after it.
+  if (centred_cut_) return;
   const size_t need = string_char_bytes(byte);
   if (centred_written_ + need > kRunStringMax) {
     centred_cut_ = true;

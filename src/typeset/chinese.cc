@@ -192,7 +192,6 @@ void place_glyph_cell(Typesetter& t, const Character& c, bool counted) {
     return;
   }
   if (glyph_lost(t)) {
-    if (layout.cur_x >= layout.page_w) layout.line_lost = true;
     layout.line_fresh = 0;
     end_text_run(t);
     return;
@@ -235,10 +234,18 @@ void place_character(Typesetter& t, const Character& c, bool counted) {
                          (c.big5 == 0 || (!is_ideographic_space(lead, trail) &&
                                           line_symbol_of(lead, trail) == nullptr));
   if (!glyph_run) end_text_run(t);
+  // A cell wholly past the paper's right edge, drawn or not, is lost
+  // text, as an English cell is (the pen checked after place_glyph_cell,
+  // which may first start a new line).
+  const auto cell_lost = [&t] {
+    if (t.layout.cur_x >= t.layout.page_w) t.layout.line_lost = true;
+  };
   if (c.big5 != 0 && draw_line_symbol(t, lead, trail)) {
+    cell_lost();
     t.layout.line_fresh = 0;
   } else if (c.big5 == 0 || !is_ideographic_space(lead, trail)) {
     place_glyph_cell(t, c, counted);
+    cell_lost();
   } else if (t.options.grid == 0) {
     const Layout& layout = t.layout;
     const Style& s = t.style;

@@ -145,6 +145,7 @@ void place_tab(Typesetter& t) {
     if (spaces <= 0) return;
     place_english(t, ' ');
     t.page.english_spaces(spaces - 1);
+    t.layout.ink_x += static_cast<float>(spaces - 1) * width_of(t, ' ');
     advance_pen_cells(t, spaces - 1);
     return;
   }

@@ -77,6 +77,10 @@ const E2ECase kSwitchErrors[] = {
     {"FeRowNoPostScriptName", {"-fe6", "Times New,-Roman", "doc.txt"}, {}, 1,
      "Illegal font name for option -fe[id] (blanks and ( ) < > [ ] { } / % cannot be in a "
      "PostScript name): Times New,-Roman\n", {}, true},
+    // A blank in what the row keeps is refused, as in the family or a style.
+    {"FeRowBlankInFifthField", {"-fe0", "A,b,c,d,e f", "doc.txt"}, {}, 1,
+     "Illegal font name for option -fe[id] (blanks and ( ) < > [ ] { } / % cannot be in a "
+     "PostScript name): A,b,c,d,e f\n", {}, true},
     {"FcRowTooLarge", {"-fc40", "x"}, {}, 1, "Font id for option -fc[id] is out of range\n", {},
      true},
     {"FcRowNotDigits", {"-fc1y", "x"}, {}, 1, "Illegal id for option -fc[id]\n", {}, true},
@@ -99,6 +103,17 @@ const E2ECase kValidation[] = {
      "Margins are too big\n", {}, true},
     {"LandscapeUsesPaperAsGiven", {"-tl", "-ml", "600", "-mr", "12", "doc.txt"},
      with_font({kDoc}), 0, "[1]\n", {}, false},
+    // What the row does not keep (past the fifth comma, past the family's
+    // 49 characters or a style's 19) is never written, and not looked at.
+    {"FeRowPastFifthFieldNotRead", {"-fe0", "A,b,c,d,e,f g", "-fe", "0", "doc.txt"},
+     with_font({{"doc.txt", "Hi\n"}}), 0, "[1]\n", {"/Ab findfont 12 scalefont setfont"}, false},
+    {"FeRowPastFamilyCutNotRead", {"-fe0", std::string(49, 'F') + " x", "-fe", "0", "doc.txt"},
+     with_font({{"doc.txt", "Hi\n"}}), 0, "[1]\n",
+     {"/" + std::string(49, 'F') + " findfont 12 scalefont setfont"}, false},
+    {"FeRowPastStyleCutNotRead",
+     {"-fe0", "A," + std::string(19, 's') + "(x y)", "-fe", "0", "doc.txt"},
+     with_font({{"doc.txt", "Hi\n"}}), 0, "[1]\n",
+     {"/A" + std::string(19, 's') + " findfont 12 scalefont setfont"}, false},
     {"EnglishFontId", {"-fe", "7", "doc.txt"}, with_font({kDoc}), 1, "Illegal English font id\n",
      {}, true},
     {"EnglishFontNegative", {"-fe", "-1", "doc.txt"}, with_font({kDoc}), 1,

@@ -354,6 +354,7 @@ TEST(HostileE2E, LongLinesInStringsPrintersTake) {
     std::vector<std::string> args;
     std::string text;
     std::string err;
+    std::string ends = "";  // how the centred line's string ends, when given
   };
   const LineCase cases[] = {
       {"RelaxedLine", {"-tk", "-tr"}, std::string(150000, 'a') + "(b)\n", "[1]\n" + kOneLineLost},
@@ -364,6 +365,13 @@ TEST(HostileE2E, LongLinesInStringsPrintersTake) {
        {},
        "@ie" + std::string(70000, '(') + "@\n",
        "[1]A centred line is longer than 65535 bytes; the rest of it is left out\n\n"},
+      // The "(" that does not fit in the last byte ends the line: the "x"
+      // after it, which would, is left out with it.
+      {"CentredLineCutWhereACharacterDoesNotFit",
+       {},
+       "@ie" + std::string(65534, 'a') + "(x@\n",
+       "[1]A centred line is longer than 65535 bytes; the rest of it is left out\n\n",
+       "a) cshow"},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,6 +382,7 @@ TEST(HostileE2E, LongLinesInStringsPrintersTake) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_LE(longest_string(r.out), 65535u);
     EXPECT_GT(longest_string(r.out), 65000u);
+    if (!c.ends.empty()) EXPECT_NE(r.out.find(c.ends + "\n"), std::string::npos);
     EXPECT_EQ(gs_check(r.out), "");
   }
 }

@@ -160,6 +160,42 @@ TEST(LayoutE2E, EnglishWrapsWithinTheColumn) {
             "[1]\n33 lines run off the right edge of the paper; -tw wraps English text\n");
 }
 
+// A cell wholly past the paper's right edge is lost text whatever it is:
+// a Chinese glyph (drawn or left out), a grid cell, a line symbol, or a
+// kerned run's letter after its blanks (a tab's too). Blanks alone are not.
+TEST(LayoutE2E, LostTextCountsEveryCellPastTheRightEdge) {
+  const std::string lost =
+      "[1]\n1 line runs off the right edge of the paper; -tw wraps English text\n";
+  std::string chinese43, chinese20, rules43;
+  for (int i = 0; i < 43; ++i) chinese43 += "\xE4\xB8\x80";  // U+4E00, Big5 A4 40
+  for (int i = 0; i < 20; ++i) chinese20 += "\xE4\xB8\x80";
+  for (int i = 0; i < 43; ++i) rules43 += "\xE2\x94\x80";  // U+2500, Big5 A2 77
+  struct LostCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string text;
+    std::string err;
+  };
+  const LostCase cases[] = {
+      {"ChineseRelaxed", {"-tr"}, chinese43 + "\n", lost},
+      {"ChineseWithinThePaper", {"-tr"}, chinese20 + "\n", "[1]\n"},
+      {"GridCellsRelaxed", {"-tr", "-tg"}, chinese43 + "\n", lost},
+      {"LineSymbols", {}, rules43 + "\n", lost},
+      {"KernedTabNoAlign", {"-tk", "-tna", "-dt", "100"}, "a\tb\n", lost},
+      {"KernedBlanksNoAlign", {"-tk", "-tna"}, "a" + std::string(100, ' ') + "b\n", lost},
+      {"KernedTabWithNothingAfter", {"-tk", "-tna", "-dt", "100"}, "a\t\n", "[1]\n"},
+  };
+  for (const LostCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.push_back("doc.txt");
+    const RunResult r = run_with_font(args, {{"doc.txt", c.text}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(gs_check(r.out), "");
+  }
+}
+
 TEST(LayoutE2E, PunctuationRulesInChineseAndEnglish) {
   if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
   // Dense punctuation: every closing and opening mark after every count
