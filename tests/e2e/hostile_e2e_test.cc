@@ -382,7 +382,9 @@ TEST(HostileE2E, LongLinesInStringsPrintersTake) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_LE(longest_string(r.out), 65535u);
     EXPECT_GT(longest_string(r.out), 65000u);
-    if (!c.ends.empty()) EXPECT_NE(r.out.find(c.ends + "\n"), std::string::npos);
+    if (!c.ends.empty()) {
+      EXPECT_NE(r.out.find(c.ends + "\n"), std::string::npos);
+    }
     EXPECT_EQ(gs_check(r.out), "");
   }
 }
