@@ -84,7 +84,6 @@ DocumentEnd stop_run(Run& run, const RunStop& stop, DocumentWriter& writer, Pass
     add_writer_lines(writer, lines);
   }
   out_flush(run.sink);
-  if (stop.own_line && run.report.line_open) report_raw(run.report, "\n");
   for (const std::string& line : lines) report_message(run.report, line);
   report_message(run.report, stop.message);
   return DocumentEnd{1, begun && !run.sink.failed};
