@@ -56,12 +56,8 @@ std::string message_text(std::string_view text) {
 }
 
 void report_message(Reporter& r, std::string_view text) {
-  std::string line = message_text(text);
+  std::string line = r.line_open ? "\n" : "";
+  line += message_text(text);
   line += '\n';
   report_raw(r, line);
-}
-
-void report_own_line(Reporter& r, std::string_view text) {
-  if (r.line_open) report_raw(r, "\n");
-  report_message(r, text);
 }

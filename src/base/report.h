@@ -19,17 +19,14 @@ struct Reporter {
   std::string* sink = nullptr;
 };
 
-// Writes the text and a newline: one line, whatever the text holds
-// (message_text).
+// Writes the text and a newline: one line of its own, whatever the text
+// holds (message_text), begun with a line end when progress marks left
+// the line open.
 void report_message(Reporter& r, std::string_view text);
 
 // Writes the text without adding anything (progress marks, fixed-form
 // reports that carry their own line end).
 void report_raw(Reporter& r, std::string_view text);
-
-// A message on a line of its own: a line end first when progress marks
-// left the line open.
-void report_own_line(Reporter& r, std::string_view text);
 
 // The text as a message shows it: printable ASCII and valid UTF-8 as they
 // are, every other byte as an escape (\n, \t, \r, \0, else \xHH), so that

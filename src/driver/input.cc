@@ -82,7 +82,7 @@ bool set_text(Run& run, Pass& pass, const TextPlan& plan, TextCount& count, RunS
         if (!interpret_codes(pass.codes, &why)) {
           // A read that failed inside the code reads as the end of the
           // text: the failure is the reason, not what the code made of it.
-          if (!stream_failed(run, stop)) *stop = RunStop{why, false};
+          if (!stream_failed(run, stop)) *stop = RunStop{why};
           return false;
         }
       }
@@ -118,11 +118,11 @@ bool page_untouched(const Typesetter& t) {
 
 bool stream_failed(const Run& run, RunStop* stop) {
   if (run.sink.failed) {
-    *stop = RunStop{run.sink.failure, true};
+    *stop = RunStop{run.sink.failure};
     return true;
   }
   if (text_failed(run.texts.stream)) {
-    *stop = RunStop{run.texts.stream.failure, false};
+    *stop = RunStop{run.texts.stream.failure};
     return true;
   }
   return false;
@@ -139,7 +139,7 @@ bool typeset_text(Run& run, Pass& pass, const std::string& title,
     const TextPlan& plan = run.plans[i];
     t.heads.text_name = text_title(plan.name);
     if (text_open(run.texts, plan.name) != TextOpen::ok) {
-      *stop = RunStop{"Text file not found: " + plan.name, true};
+      *stop = RunStop{"Text file not found: " + plan.name};
       return false;
     }
     // Each text from a new page.

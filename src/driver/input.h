@@ -7,11 +7,9 @@
 
 #include "driver/run.h"
 
-// Why a run ended early: the message, and whether it must start a line of
-// its own (after page progress marks).
+// Why a run ended early: the message.
 struct RunStop {
   std::string message;
-  bool own_line = false;
 };
 
 // Writes the prologue (with the title and the generating command), sets

@@ -84,7 +84,6 @@ DocumentEnd stop_run(Run& run, const RunStop& stop, DocumentWriter& writer, Pass
     add_writer_lines(writer, lines);
   }
   out_flush(run.sink);
-  if (stop.own_line && run.report.line_open) report_raw(run.report, "\n");
   for (const std::string& line : lines) report_message(run.report, line);
   report_message(run.report, stop.message);
   return DocumentEnd{1, begun && !run.sink.failed};
@@ -349,28 +348,34 @@ int close_output(Run& run, const DocumentEnd& end) {
   if (!end.keep) {
     output_discard(run.output);
   } else if (!output_commit(run.output, &message)) {
-    report_own_line(run.report, message);
+    report_message(run.report, message);
     status = 1;
   }
   run.sink.fd = -1;
   return status;
 }
 
+// The end of a run that wrote a screen (usage, help, version) or ended
+// in its arguments: what the screen holds written out, and a write that
+// failed the run's error, as a document's is. Returns the exit status.
+int end_screen(Run& run, int status) {
+  out_flush(run.sink);
+  if (!run.sink.failed) return status;
+  report_message(run.report, run.sink.failure);
+  return 1;
+}
+
 int run(Run& run, int argc, char** argv) {
   run.args.table.assign(argv, argv + argc);
   if (run.args.table.size() == 1) {
     show_usage(run.sink);
-    out_flush(run.sink);
-    return 0;
+    return end_screen(run, 0);
   }
   // The user control file's words come first: the command line overrides them.
   if (!insert_user_control_file(run.args, run.report, user_control_file(run.args))) return 1;
   ArgsContext context{run.args, run.options, run.report, run.sink};
   const ArgsEnd args = process_arguments(context);
-  if (args.ends) {
-    out_flush(run.sink);
-    return args.status;
-  }
+  if (args.ends) return end_screen(run, args.status);
   if (!open_output(run)) return 1;
   const DocumentEnd end = validate_options(run) ? write_document(run) : DocumentEnd{};
   return close_output(run, end);

@@ -50,7 +50,7 @@ TEST(Messages, ProgressMarksLeaveTheLineOpenAndQuietSaysNothing) {
   report.sink = &said;
   report_raw(report, "[1][2]");
   EXPECT_TRUE(report.line_open);
-  report_own_line(report, "Illegal font size");
+  report_message(report, "Illegal font size");
   EXPECT_EQ(said, "[1][2]\nIllegal font size\n");
   EXPECT_FALSE(report.line_open);
   report.quiet = true;

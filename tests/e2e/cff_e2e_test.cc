@@ -231,7 +231,7 @@ TEST(CffE2E, GlyphTooLargeForOneUserPathIsAnEmptyCell) {
       EXPECT_EQ(zigzag, "");
       EXPECT_EQ(count_of(r.out, "d3a441"), 0u);
       EXPECT_EQ(r.err,
-                "[1]Font no.3 (./f.otf): glyph 2 needs more than one PostScript user path can "
+                "[1]\nFont no.3 (./f.otf): glyph 2 needs more than one PostScript user path can "
                 "hold; such characters are left as empty cells\n"
                 "Font no.3 (f) has no glyph for 1 character: A441 (U+4E59)\n");
     }
@@ -260,9 +260,10 @@ std::string refused(const std::string& why) {
 }
 
 std::string glyph_damaged(int glyph, const std::string& why, const std::string& missing) {
-  return "[1]Font no.3 (./f.otf): glyph " + std::to_string(glyph) + " is damaged (" + why +
+  return "[1]\nFont no.3 (./f.otf): glyph " + std::to_string(glyph) + " is damaged (" + why +
          "); characters with damaged glyphs are left as empty cells\nFont no.3 (f) has no "
-         "glyph for " + missing + "\n";
+         "glyph for " +
+         missing + "\n";
 }
 
 const char* const kOneMissing = "1 character: A441 (U+4E59)";

@@ -138,7 +138,7 @@ TEST(ChineseE2E, RightMarginWrap) {
   EXPECT_EQ(r.err, "[1]\n");
 
   RunResult warned = typeset({"-ww"}, line + line);
-  EXPECT_EQ(warned.err, "[1]Text exceeds the right margin\nText exceeds the right margin\n\n");
+  EXPECT_EQ(warned.err, "[1]\nText exceeds the right margin\nText exceeds the right margin\n\n");
 
   RunResult relaxed = typeset({"-tr"}, line);
   EXPECT_EQ(lines_in_order(relaxed.out,

@@ -343,6 +343,24 @@ TEST(DriverE2EWrite, FullDiskIsAnError) {
   EXPECT_EQ(r.err, "[1]\nWrite error on standard output: No space left on device\n");
 }
 
+// Every screen's output is checked as a document's is: a write that fails
+// is said and ends the run with status 1.
+TEST(DriverE2EWrite, ScreensOnAFullDiskAreAnError) {
+  const std::vector<std::string> screens[] = {
+      {},      {"-h"},  {"-?"},  {"--help"}, {"--version"},
+      {"-hc"}, {"-hf"}, {"-hb"}, {"-ht"},    {"-fs", "10", "-h", "doc.txt"},
+  };
+  TempDir dir;
+  for (const std::vector<std::string>& words : screens) {
+    std::string command = std::string("exec ") + KIVO_BINARY;
+    for (const std::string& word : words) command += " '" + word + "'";
+    SCOPED_TRACE(command);
+    const RunResult r = run_program({"sh", "-c", command + " > /dev/full"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Write error on standard output: No space left on device\n");
+  }
+}
+
 TEST(DriverE2EWrite, ClosedPipeIsAnError) {
   TempDir dir;
   dir.write(kDoc);

@@ -162,7 +162,7 @@ TEST(HostileE2E, GlyphsFarOffThePaperAreNotDrawn) {
       {"OnThePaperAsEver", characters(0, 3), 3},
       // Slanted by 327.67 at 32767 points: ten million points of glyph.
       {"SlantedFartherThanAFillReaches", "@fsy32767@@fiy32767fi1@" + characters(0, 2), 0,
-       "[1]Chinese characters of 12 by 32767 points slanted 20 by 32767 reach farther than a "
+       "[1]\nChinese characters of 12 by 32767 points slanted 20 by 32767 reach farther than a "
        "printer can fill; such characters are left out\n[2]\n"},
   };
   for (const OffPaperCase& c : cases) {
@@ -219,7 +219,7 @@ TEST(HostileE2E, CellScaleThatWouldBeWrittenAsZero) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(
         r.err,
-        "[1]Font no.3 (./f.ttf): its cell of 3537 by 3537 units cannot be drawn at 1 by 1 points"
+        "[1]\nFont no.3 (./f.ttf): its cell of 3537 by 3537 units cannot be drawn at 1 by 1 points"
         " (its scale would be written as 0); such characters are left as empty cells\n"
         "Font no.3 (f) has no glyph for 2 characters: A440 (U+4E00), A441 (U+4E59)\n");
     EXPECT_EQ(gs_check(r.out), "");
@@ -364,13 +364,13 @@ TEST(HostileE2E, LongLinesInStringsPrintersTake) {
       {"CentredLine",
        {},
        "@ie" + std::string(70000, '(') + "@\n",
-       "[1]A centred line is longer than 65535 bytes; the rest of it is left out\n\n"},
+       "[1]\nA centred line is longer than 65535 bytes; the rest of it is left out\n\n"},
       // The "(" that does not fit in the last byte ends the line: the "x"
       // after it, which would, is left out with it.
       {"CentredLineCutWhereACharacterDoesNotFit",
        {},
        "@ie" + std::string(65534, 'a') + "(x@\n",
-       "[1]A centred line is longer than 65535 bytes; the rest of it is left out\n\n",
+       "[1]\nA centred line is longer than 65535 bytes; the rest of it is left out\n\n",
        "a) cshow"},
   };
   for (const LineCase& c : cases) {

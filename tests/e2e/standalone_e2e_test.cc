@@ -246,7 +246,9 @@ TEST(StandaloneE2E, TwoPassesLookLikeOne) {
   EXPECT_EQ(stopped.status, 1);
   EXPECT_EQ(one_pass.status, 1);
   EXPECT_EQ(stopped.err, one_pass.err);
-  EXPECT_EQ(stopped.err, "[1][2]Illegal control code: <Z?" "?>\n");
+  EXPECT_EQ(stopped.err,
+            "[1][2]\nIllegal control code: <Z?"
+            "?>\n");
   EXPECT_NE(stopped.out.find("%%Page: 2 2\n"), std::string::npos);
   EXPECT_NE(stopped.out.find(" (CD) kE\n"), std::string::npos);
   EXPECT_EQ(stopped.out.find("(E"), std::string::npos);
