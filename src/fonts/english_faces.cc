@@ -56,7 +56,7 @@ bool read_face(Fonts& fonts, const SystemFont& found, EnglishFace& face, std::st
   slot.face_wanted = found.face;
   slot.face_written.clear();
   slot.box_side_max = 0xFFFF;
-  bool read = font_take_bytes(slot, found.file, why) && ttf_read_collection(slot, why);
+  bool read = font_take_bytes(fonts.files, slot, found.file, why) && ttf_read_collection(slot, why);
   if (read && !is_sfnt(slot)) {
     *why = "is not a TrueType or OpenType font";
     read = false;

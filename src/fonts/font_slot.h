@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One sub-header of a format 2 character map. range_index is the index in
@@ -97,9 +99,11 @@ struct FontSlot {
   // pull the ground from under a read (a memory map would end the process
   // with a bus error).
   // The copy is made without zeroing it first: every byte is read over.
+  // Slots that read the same file (by device and inode) share one copy,
+  // read-only, as the file was when it was first read (FontFiles).
   const uint8_t* data = nullptr;
   size_t size = 0;
-  std::unique_ptr<uint8_t[]> copy;
+  std::shared_ptr<const uint8_t[]> copy;
 
   // The face read: its index (0 in a single font), the number of faces of
   // the collection (0 for a single font), the face asked for by the base
@@ -153,6 +157,15 @@ struct FontSlot {
   // 65536 on the first refusal.
   std::vector<bool> glyph_unusable;
 };
+
+// The copies of the font files read in this run, by device and inode:
+// however many slots name a file, it is read into memory once. An entry
+// holds the copy only as long as some slot does.
+struct FontFileCopy {
+  std::weak_ptr<const uint8_t[]> bytes;
+  size_t size = 0;
+};
+using FontFiles = std::map<std::pair<uint64_t, uint64_t>, FontFileCopy>;
 
 // "NAME:N" (N decimal digits, NAME not empty) is face N of NAME; any other
 // name is a base name as it stands.

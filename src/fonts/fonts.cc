@@ -80,13 +80,13 @@ std::string font_file_candidate(const std::string& entry, const std::string& bas
   return entry + "/" + base + extension;
 }
 
-bool font_take_bytes(FontSlot& slot, const std::string& file, std::string* why) {
+bool font_take_bytes(FontFiles& files, FontSlot& slot, const std::string& file, std::string* why) {
   if (!take_file(slot, file)) {
     *why = "cannot be read: " +
            (slot.unreadable.empty() ? file + ": " + std::strerror(ENOENT) : slot.unreadable);
     return false;
   }
-  const bool read = ttf_read_file(slot, why);
+  const bool read = ttf_read_file(files, slot, why);
   if (slot.fd >= 0) ::close(slot.fd);
   slot.fd = -1;
   return read;
@@ -174,7 +174,7 @@ bool font_read_file(Fonts& fonts, int16_t id, const std::string& label, std::str
   FontSlot& slot = font_slot(fonts, id);
   slot.box_side_max = fonts.search.box_side_max;
   std::string fault;
-  bool read = ttf_read_file(slot, &fault) && ttf_read_collection(slot, &fault) &&
+  bool read = ttf_read_file(fonts.files, slot, &fault) && ttf_read_collection(slot, &fault) &&
               ttf_read_table_directory(slot, &fault) && ttf_read_cmap(slot, &fault) &&
               ttf_read_head(slot, &fault);
   if (read && !slot.freetype && slot.short_loca) notes->push_back("Short version of loca table.");
@@ -363,6 +363,7 @@ void fonts_close(Fonts& fonts) {
   for (FontSlot& slot : fonts.slots)
     if (slot.state != 0) font_release(slot);
   fonts.english = EnglishFaces{};
+  fonts.files.clear();
   system_fonts_finish(fonts.system);
   fonts.system.files.reset();
 }

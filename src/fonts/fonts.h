@@ -98,6 +98,7 @@ struct Fonts {
   FontSearch search;
   FreeTypeHandle freetype;
   std::array<FontSlot, kFontSlotCount> slots;
+  FontFiles files;  // the files' bytes the slots share
   EnglishFaces english;
   SystemFonts system;
   Fallbacks fallbacks;
@@ -224,10 +225,11 @@ bool font_find_file(Fonts& fonts, int16_t id, const std::string& name, bool cut)
 bool font_read_file(Fonts& fonts, int16_t id, const std::string& label, std::string* why,
                     std::vector<std::string>* notes);
 
-// Opens the file (a regular file only), reads its bytes into the slot and
-// closes it again; false with the fault in `why`, to follow the file's
-// name ("cannot be read: /x.otf: Permission denied", "is empty").
-bool font_take_bytes(FontSlot& slot, const std::string& file, std::string* why);
+// Opens the file (a regular file only), reads its bytes into the slot (or
+// shares those of `files` read before) and closes it again; false with the
+// fault in `why`, to follow the file's name ("cannot be read: /x.otf:
+// Permission denied", "is empty").
+bool font_take_bytes(FontFiles& files, FontSlot& slot, const std::string& file, std::string* why);
 
 inline FontSlot& font_slot(Fonts& fonts, int16_t id) {
   return fonts.slots[static_cast<size_t>(id)];

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 Cursor file_cursor(const FontSlot& slot) {
   return cursor_over(slot.data, slot.size);
@@ -88,7 +90,7 @@ uint32_t cursor_u32(Cursor& c) {
 
 // ---- The file's bytes --------------------------------------------------------
 
-bool ttf_read_file(FontSlot& slot, std::string* why) {
+bool ttf_read_file(FontFiles& files, FontSlot& slot, std::string* why) {
   struct stat st;
   if (::fstat(slot.fd, &st) != 0) {
     *why = std::string("cannot be examined (") + std::strerror(errno) + ")";
@@ -98,15 +100,28 @@ bool ttf_read_file(FontSlot& slot, std::string* why) {
     *why = "is not a regular file";
     return false;
   }
+  // Read before: the copy as it was read, even if the file has changed
+  // since.
+  const std::pair<uint64_t, uint64_t> key{static_cast<uint64_t>(st.st_dev),
+                                          static_cast<uint64_t>(st.st_ino)};
+  FontFileCopy& kept = files[key];
+  if (std::shared_ptr<const uint8_t[]> shared = kept.bytes.lock()) {
+    ::close(slot.fd);
+    slot.fd = -1;
+    slot.copy = std::move(shared);
+    slot.data = slot.copy.get();
+    slot.size = kept.size;
+    return true;
+  }
   const size_t size = static_cast<size_t>(st.st_size);
   if (size == 0) {
     *why = "is empty";
     return false;
   }
-  slot.copy = std::make_unique_for_overwrite<uint8_t[]>(size);
+  std::shared_ptr<uint8_t[]> copy = std::make_shared_for_overwrite<uint8_t[]>(size);
   size_t got = 0;
   while (got < size) {
-    ssize_t n = ::pread(slot.fd, slot.copy.get() + got, size - got, static_cast<off_t>(got));
+    ssize_t n = ::pread(slot.fd, copy.get() + got, size - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
@@ -114,13 +129,22 @@ bool ttf_read_file(FontSlot& slot, std::string* why) {
   ::close(slot.fd);
   slot.fd = -1;
   if (got < size) {
-    slot.copy.reset();
     *why = "cannot be read: it became shorter while it was read";
     return false;
   }
+  slot.copy = std::move(copy);
   slot.data = slot.copy.get();
   slot.size = size;
+  kept.bytes = slot.copy;
+  kept.size = size;
   return true;
+}
+
+size_t font_files_held(const FontFiles& files) {
+  size_t held = 0;
+  for (const auto& entry : files)
+    if (!entry.second.bytes.expired()) ++held;
+  return held;
 }
 
 void ttf_release_file(FontSlot& slot) {

@@ -54,8 +54,12 @@ Cursor table_cursor(const FontSlot& slot, const TableSlice& table);
 // false with `why` describing the fault in a few words.
 
 // Reads the slot's file into memory and closes it; the bytes go again with
-// ttf_release_file.
-bool ttf_read_file(FontSlot& slot, std::string* why);
+// ttf_release_file. A file another slot has read already (the same device
+// and inode, whatever its name) is not read again: the slot shares the
+// copy kept in `files`.
+bool ttf_read_file(FontFiles& files, FontSlot& slot, std::string* why);
+// How many files' copies some slot still holds.
+size_t font_files_held(const FontFiles& files);
 void ttf_release_file(FontSlot& slot);
 
 // Reads the table directory at the slot's directory_at.

@@ -2,6 +2,9 @@
 #include "fonts/fonts.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
@@ -34,6 +37,46 @@ TEST(TtfFontSearch, FirstEntryThatOpensWins) {
   run->fonts.search.path = "";
   run->fonts.search.path_given = true;
   EXPECT_EQ(open_font(*run, 3).result, 1);
+}
+
+// However many ids name a file, and by whatever name (a hard link is the
+// same file), its bytes are read once and shared; another file with the
+// same bytes is a copy of its own. The copy is the file as it was read: an
+// id that names it after it was cut short still has every glyph. The
+// bytes go with the last id that holds them.
+TEST(TtfFontSearch, OneCopyOfEachFile) {
+  auto run = make_test_run();
+  TempDir dir;
+  dir.write({"k.ttf", e2e_font()});
+  dir.write({"other.ttf", e2e_font()});
+  ASSERT_EQ(::link((dir.path + "/k.ttf").c_str(), (dir.path + "/linked.ttf").c_str()), 0);
+  struct Named {
+    int16_t id;
+    const char* name;
+    int16_t shares;  // the id whose bytes it has
+  };
+  const Named named[] = {{3, "k", 3}, {4, "k", 3}, {5, "linked", 3}, {6, "other", 6}, {7, "k", 3}};
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.id);
+    // Cut to nothing before the last asks for it.
+    if (n.id == 7) ASSERT_EQ(::truncate((dir.path + "/k.ttf").c_str(), 0), 0);
+    OpenResult r = open_font_in(*run, dir.path, n.name, n.id);
+    ASSERT_EQ(r.result, 1) << r.text();
+    EXPECT_EQ(r.messages, Messages{});
+    const FontSlot& slot = font_slot(run->fonts, n.id);
+    EXPECT_EQ(slot.data, font_slot(run->fonts, n.shares).data);
+    EXPECT_EQ(slot.size, e2e_font().size());
+    uint16_t glyph = 0;
+    EXPECT_TRUE(font_glyph_of(run->fonts, n.id, big5_character(0xA4, 0x41), &glyph));
+    EXPECT_TRUE(glyph_load(*run, n.id, 0xA4, 0x41));
+  }
+  EXPECT_NE(font_slot(run->fonts, 3).data, font_slot(run->fonts, 6).data);
+  EXPECT_EQ(font_files_held(run->fonts.files), 2u);
+  for (int16_t id : {3, 4, 5, 7}) font_release(font_slot(run->fonts, id));
+  EXPECT_EQ(font_files_held(run->fonts.files), 1u);
+  EXPECT_TRUE(glyph_load(*run, 6, 0xA4, 0x41));
+  fonts_close(run->fonts);
+  EXPECT_EQ(font_files_held(run->fonts.files), 0u);
 }
 
 TEST(TtfFontSearch, MissingFontReportedOnce) {
