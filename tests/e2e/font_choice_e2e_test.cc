@@ -171,6 +171,16 @@ TEST(FontDefaultE2E, NamedFontsAndGivenPathsDoNotFallBack) {
 
 // ---- Characters without glyphs, fallback fonts ------------------------------------------
 
+// The name n times over, then the others, separated by commas (a -ff list).
+std::string fallback_list(const std::string& name, int n, const std::string& then = "") {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += (i == 0 ? "" : ",") + name;
+  return then.empty() ? list : list + "," + then;
+}
+
+// Room for 88 fallback fonts; those after them are looked for all the same.
+constexpr int kFallbackSlots = 88;
+
 struct MissingCase {
   const char* name;
   std::vector<std::string> args;
@@ -197,6 +207,21 @@ const MissingCase kMissing[] = {
      "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01)\n", {}},
     {"FallbackNotFound", {"-fc3", "a", "-ff", "b,nokivo"}, 1, "Fallback font nokivo not found\n",
      {}},
+    // The first name not found ends the search: nothing after it is looked for.
+    {"FirstNotFoundEnds", {"-fc3", "a", "-ff", "b,nokivo,nokivo2,dir"}, 1,
+     "Fallback font nokivo not found\n", {}},
+    {"FirstUnreadableEnds", {"-fc3", "a", "-ff", "dir,nokivo"}, 1,
+     "Fallback font dir cannot be read: ./dir.ttf is a directory\n", {}},
+    {"NotFoundPastTheSlots",
+     {"-fc3", "a", "-ff", fallback_list("b", kFallbackSlots, "c,nokivo,nokivo2")}, 1,
+     "Fallback font nokivo not found\n", {}},
+    {"UnreadablePastTheSlots", {"-fc3", "a", "-ff", fallback_list("b", kFallbackSlots, "dir")}, 1,
+     "Fallback font dir cannot be read: ./dir.ttf is a directory\n", {}},
+    {"FoundPastTheSlotsNotUsed",
+     {"-fc3", "a", "-ff", fallback_list("bb", kFallbackSlots, "b,c")}, 0,
+     "2 fallback fonts after the first 88 not used\n[1]\n"
+     "Font no.3 (a) has no glyph for 1 character: A442 (U+4E01)\n",
+     {procedure("3", 1, "a440"), procedure("28", 9, "a441")}},
     {"NothingMissing", {"-fc3", "abc"}, 0, "[1]\n", {}},
 };
 
@@ -217,6 +242,7 @@ TEST_P(FontMissingE2E, Drawn) {
       {"c.ttf", mark_font(3, 0xA442)},
       {"abc.ttf", build_ttf(abc)},
       {"sys/third.ttf", unicode_mark_font(4, 0x4E01, "KIVO Third")},
+      {"dir.ttf/font.ttf", mark_font(5, 0xA441)},  // a directory of the name
   };
   std::vector<std::string> args = {"-fp", "."};
   args.insert(args.end(), c.args.begin(), c.args.end());
