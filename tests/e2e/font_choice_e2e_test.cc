@@ -277,4 +277,51 @@ TEST(FontMissingE2E, FallbackGlyphsInTheirOwnType3Font) {
   EXPECT_EQ(gs_check(r.out), "");
 }
 
+// Runs that end in an error after fontconfig was asked: a fallback name
+// not found (looked for among the system's fonts too), and -ffa asked for
+// a character before an illegal code stops the text. fontconfig's
+// configuration and caches must be let go on these ways out too. Under the
+// sanitizer build (ASAN_OPTIONS=detect_leaks=1:abort_on_error=1, as
+// scripts/test.sh runs the suite) a leak makes LeakSanitizer abort kivo at
+// its exit: the harness then sees status 134 (128 + SIGABRT) and the
+// report on stderr, and both checks below fail.
+struct FontconfigErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string text;
+  std::string err;
+  std::string drawn;  // in the part of the document written: "" for none
+};
+
+const FontconfigErrorCase kFontconfigErrors[] = {
+    {"FallbackNameNotFound", {"-ff", "nokivo"}, kThree, "Fallback font nokivo not found\n", ""},
+    {"SystemsChoiceThenIllegalCode", {"-ffa"}, "\xA4\x40\xA4\x42@zz@\n",
+     "[1]Illegal control code: <Z?\?>\n", procedure("28", 4, "a442")},
+};
+
+class FontconfigErrorE2E : public ::testing::TestWithParam<FontconfigErrorCase> {};
+
+TEST_P(FontconfigErrorE2E, EndsWithItsMessage) {
+  const FontconfigErrorCase& c = GetParam();
+  std::vector<std::string> args = {"-fp", ".", "-fc3", "a"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  args.push_back("doc.txt");
+  RunResult r = run_kivo(args,
+                         {{"doc.txt", c.text},
+                          {"fonts.conf", kFontsConf},
+                          {"a.ttf", mark_font(1, 0xA440)},
+                          {"sys/third.ttf", unicode_mark_font(4, 0x4E01, "KIVO Third")}},
+                         {kConfEnv});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, c.err);
+  if (c.drawn.empty()) {
+    EXPECT_EQ(r.out, "");
+  } else {
+    EXPECT_TRUE(holds(r.out, c.drawn)) << r.out;  // the system's font drew the character
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FontconfigErrorE2E, ::testing::ValuesIn(kFontconfigErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
