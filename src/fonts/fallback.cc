@@ -9,25 +9,40 @@
 FallbacksOpened fonts_open_fallbacks(Fonts& fonts) {
   FallbacksOpened opened;
   Fallbacks& fallbacks = fonts.fallbacks;
+  size_t unused = 0;
   for (const std::string& name : fonts.search.fallbacks) {
-    if (fallbacks.next >= kFontSlotCount) break;
-    const int16_t id = fallbacks.next;
-    FontSlot& slot = font_slot(fonts, id);
-    slot.asked = name;
-    std::string said;
     const std::string label = "Fallback font " + name;
-    if (!font_find_file(fonts, id, name, false)) {
-      said =
-          label + (slot.unreadable.empty() ? " not found" : " cannot be read: " + slot.unreadable);
-      slot.state = -1;
-    } else if (font_read_file(fonts, id, label, &said, &opened.notes)) {
-      ++fallbacks.next;
-      ++fallbacks.listed;
-      continue;
+    std::string said;
+    if (fallbacks.next >= kFontSlotCount) {
+      // No slot for it: it must still be there.
+      std::string unreadable;
+      if (font_name_found(fonts, name, &unreadable)) {
+        ++unused;
+        continue;
+      }
+      said = label + (unreadable.empty() ? " not found" : " cannot be read: " + unreadable);
+    } else {
+      const int16_t id = fallbacks.next;
+      FontSlot& slot = font_slot(fonts, id);
+      slot.asked = name;
+      if (!font_find_file(fonts, id, name, false)) {
+        said = label +
+               (slot.unreadable.empty() ? " not found" : " cannot be read: " + slot.unreadable);
+        slot.state = -1;
+      } else if (font_read_file(fonts, id, label, &said, &opened.notes)) {
+        ++fallbacks.next;
+        ++fallbacks.listed;
+        continue;
+      }
     }
     opened.failures.push_back(said);
     opened.all = false;
+    return opened;
   }
+  if (unused > 0)
+    opened.notes.push_back(std::to_string(unused) + " fallback font" + (unused == 1 ? "" : "s") +
+                           " after the first " + std::to_string(kFontSlotCount - kFallbackFirst) +
+                           " not used");
   return opened;
 }
 

@@ -169,6 +169,14 @@ bool font_find_file(Fonts& fonts, int16_t id, const std::string& name, bool cut)
   return cut && name.size() > kNameCut && find_named(fonts, slot, name.substr(0, kNameCut));
 }
 
+bool font_name_found(Fonts& fonts, const std::string& name, std::string* unreadable) {
+  FontSlot scratch;
+  const bool found = find_named(fonts, scratch, name);
+  if (scratch.fd >= 0) ::close(scratch.fd);
+  *unreadable = scratch.unreadable;
+  return found;
+}
+
 bool font_read_file(Fonts& fonts, int16_t id, const std::string& label, std::string* why,
                     std::vector<std::string>* notes) {
   FontSlot& slot = font_slot(fonts, id);

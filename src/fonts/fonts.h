@@ -154,9 +154,11 @@ std::string font_label(const Fonts& fonts, int16_t id);
 // fonts are asked in order: the search's list, then, with fallback_auto,
 // the font the system gives for that character.
 
-// Opens the fallback fonts of the list: whether all of them could be, the
-// notes said while reading them, and a line for each that is not found or
-// cannot be read.
+// Opens the fallback fonts of the list, in order, as long as there are
+// slots for them; a name past the slots is only looked for (with a note
+// that it is not used). The first name not found, or whose font cannot be
+// read, ends the opening: `all` false and its line in `failures`. The
+// notes said while reading them come back too.
 struct FallbacksOpened {
   bool all = true;
   std::vector<std::string> notes;
@@ -218,6 +220,11 @@ uint64_t font_glyph_reads(const Fonts& fonts);
 // characters when `cut` and it is longer. True with the file taken into
 // the slot.
 bool font_find_file(Fonts& fonts, int16_t id, const std::string& name, bool cut);
+
+// Whether font_find_file would find a file for the name (without the cut),
+// the file left unopened; the reason a file of it could not be taken, if
+// any, in `unreadable`.
+bool font_name_found(Fonts& fonts, const std::string& name, std::string* unreadable);
 
 // Reads the font whose file the slot holds; false with the fault, after
 // `label` and the file name, in `why`. Notes said on the way (a short loca

@@ -171,6 +171,16 @@ TEST(FontDefaultE2E, NamedFontsAndGivenPathsDoNotFallBack) {
 
 // ---- Characters without glyphs, fallback fonts ------------------------------------------
 
+// The name n times over, then the others, separated by commas (a -ff list).
+std::string fallback_list(const std::string& name, int n, const std::string& then = "") {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += (i == 0 ? "" : ",") + name;
+  return then.empty() ? list : list + "," + then;
+}
+
+// Room for 88 fallback fonts; those after them are looked for all the same.
+constexpr int kFallbackSlots = 88;
+
 struct MissingCase {
   const char* name;
   std::vector<std::string> args;
@@ -197,6 +207,21 @@ const MissingCase kMissing[] = {
      "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01)\n", {}},
     {"FallbackNotFound", {"-fc3", "a", "-ff", "b,nokivo"}, 1, "Fallback font nokivo not found\n",
      {}},
+    // The first name not found ends the search: nothing after it is looked for.
+    {"FirstNotFoundEnds", {"-fc3", "a", "-ff", "b,nokivo,nokivo2,dir"}, 1,
+     "Fallback font nokivo not found\n", {}},
+    {"FirstUnreadableEnds", {"-fc3", "a", "-ff", "dir,nokivo"}, 1,
+     "Fallback font dir cannot be read: ./dir.ttf is a directory\n", {}},
+    {"NotFoundPastTheSlots",
+     {"-fc3", "a", "-ff", fallback_list("b", kFallbackSlots, "c,nokivo,nokivo2")}, 1,
+     "Fallback font nokivo not found\n", {}},
+    {"UnreadablePastTheSlots", {"-fc3", "a", "-ff", fallback_list("b", kFallbackSlots, "dir")}, 1,
+     "Fallback font dir cannot be read: ./dir.ttf is a directory\n", {}},
+    {"FoundPastTheSlotsNotUsed",
+     {"-fc3", "a", "-ff", fallback_list("bb", kFallbackSlots, "b,c")}, 0,
+     "2 fallback fonts after the first 88 not used\n[1]\n"
+     "Font no.3 (a) has no glyph for 1 character: A442 (U+4E01)\n",
+     {procedure("3", 1, "a440"), procedure("28", 9, "a441")}},
     {"NothingMissing", {"-fc3", "abc"}, 0, "[1]\n", {}},
 };
 
@@ -217,6 +242,7 @@ TEST_P(FontMissingE2E, Drawn) {
       {"c.ttf", mark_font(3, 0xA442)},
       {"abc.ttf", build_ttf(abc)},
       {"sys/third.ttf", unicode_mark_font(4, 0x4E01, "KIVO Third")},
+      {"dir.ttf/font.ttf", mark_font(5, 0xA441)},  // a directory of the name
   };
   std::vector<std::string> args = {"-fp", "."};
   args.insert(args.end(), c.args.begin(), c.args.end());
@@ -250,5 +276,52 @@ TEST(FontMissingE2E, FallbackGlyphsInTheirOwnType3Font) {
   EXPECT_TRUE(holds(r.out, "/kf28p0 kc28p0 <")) << r.out;
   EXPECT_EQ(gs_check(r.out), "");
 }
+
+// Runs that end in an error after fontconfig was asked: a fallback name
+// not found (looked for among the system's fonts too), and -ffa asked for
+// a character before an illegal code stops the text. fontconfig's
+// configuration and caches must be let go on these ways out too. Under the
+// sanitizer build (ASAN_OPTIONS=detect_leaks=1:abort_on_error=1, as
+// scripts/test.sh runs the suite) a leak makes LeakSanitizer abort kivo at
+// its exit: the harness then sees status 134 (128 + SIGABRT) and the
+// report on stderr, and both checks below fail.
+struct FontconfigErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string text;
+  std::string err;
+  std::string drawn;  // in the part of the document written: "" for none
+};
+
+const FontconfigErrorCase kFontconfigErrors[] = {
+    {"FallbackNameNotFound", {"-ff", "nokivo"}, kThree, "Fallback font nokivo not found\n", ""},
+    {"SystemsChoiceThenIllegalCode", {"-ffa"}, "\xA4\x40\xA4\x42@zz@\n",
+     "[1]Illegal control code: <Z?\?>\n", procedure("28", 4, "a442")},
+};
+
+class FontconfigErrorE2E : public ::testing::TestWithParam<FontconfigErrorCase> {};
+
+TEST_P(FontconfigErrorE2E, EndsWithItsMessage) {
+  const FontconfigErrorCase& c = GetParam();
+  std::vector<std::string> args = {"-fp", ".", "-fc3", "a"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  args.push_back("doc.txt");
+  RunResult r = run_kivo(args,
+                         {{"doc.txt", c.text},
+                          {"fonts.conf", kFontsConf},
+                          {"a.ttf", mark_font(1, 0xA440)},
+                          {"sys/third.ttf", unicode_mark_font(4, 0x4E01, "KIVO Third")}},
+                         {kConfEnv});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, c.err);
+  if (c.drawn.empty()) {
+    EXPECT_EQ(r.out, "");
+  } else {
+    EXPECT_TRUE(holds(r.out, c.drawn)) << r.out;  // the system's font drew the character
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FontconfigErrorE2E, ::testing::ValuesIn(kFontconfigErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
