@@ -59,7 +59,9 @@ TEST(TtfFontSearch, OneCopyOfEachFile) {
   for (const Named& n : named) {
     SCOPED_TRACE(n.id);
     // Cut to nothing before the last asks for it.
-    if (n.id == 7) ASSERT_EQ(::truncate((dir.path + "/k.ttf").c_str(), 0), 0);
+    if (n.id == 7) {
+      ASSERT_EQ(::truncate((dir.path + "/k.ttf").c_str(), 0), 0);
+    }
     OpenResult r = open_font_in(*run, dir.path, n.name, n.id);
     ASSERT_EQ(r.result, 1) << r.text();
     EXPECT_EQ(r.messages, Messages{});
