@@ -296,7 +296,7 @@ struct FontconfigErrorCase {
 const FontconfigErrorCase kFontconfigErrors[] = {
     {"FallbackNameNotFound", {"-ff", "nokivo"}, kThree, "Fallback font nokivo not found\n", ""},
     {"SystemsChoiceThenIllegalCode", {"-ffa"}, "\xA4\x40\xA4\x42@zz@\n",
-     "[1]Illegal control code: <Z?\?>\n", procedure("28", 4, "a442")},
+     "[1]\nIllegal control code: <Z?\?>\n", procedure("28", 4, "a442")},
 };
 
 class FontconfigErrorE2E : public ::testing::TestWithParam<FontconfigErrorCase> {};
