@@ -97,6 +97,19 @@ std::string face_number(const FontSlot& slot) {
 // platform 1 (Macintosh) are single bytes, ASCII in the range looked at.
 // A record whose string lies outside the table is passed over.
 
+bool name_record(Cursor& name, uint16_t storage, size_t i, NameRecord* out) {
+  cursor_seek(name, 6 + 12 * i);
+  out->platform = cursor_u16(name);
+  cursor_skip(name, 2);
+  out->language = cursor_u16(name);
+  out->name_id = cursor_u16(name);
+  const uint16_t length = cursor_u16(name);
+  const uint16_t offset = cursor_u16(name);
+  if (name.failed) return false;
+  out->text = cursor_slice(name, static_cast<size_t>(storage) + offset, length);
+  return true;
+}
+
 FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at) {
   FaceNames names;
   const Cursor file = cursor_over(data, size);
@@ -111,21 +124,17 @@ FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at
   std::vector<uint32_t> text;
   bool english_found = false;
   for (size_t i = 0; i < count && i < kNameRecordsMax; ++i) {
-    cursor_seek(name, 6 + 12 * i);
-    const uint16_t platform = cursor_u16(name);
-    cursor_skip(name, 2);
-    const uint16_t language = cursor_u16(name);
-    const uint16_t name_id = cursor_u16(name);
-    const uint16_t length = cursor_u16(name);
-    const uint16_t offset = cursor_u16(name);
-    if (name.failed) break;  // the records run past the table
+    NameRecord record;
+    if (!name_record(name, storage, i, &record)) break;
+    const uint16_t platform = record.platform, language = record.language;
     if ((platform == 3 && language == kWindowsZhTw) ||
         (platform == 1 && language == kMacChineseTraditional))
       names.zh_tw_record = true;
     const bool english = (platform == 3 && language == 0x0409) || (platform == 1 && language == 0);
-    if (name_id != kFullNameId || (names.full_name_says_tw && (english_found || !english)))
+    if (record.name_id != kFullNameId ||
+        (names.full_name_says_tw && (english_found || !english)))
       continue;
-    Cursor s = cursor_slice(name, static_cast<size_t>(storage) + offset, length);
+    Cursor& s = record.text;
     if (s.failed) continue;
     text.clear();
     if (platform == 1) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fonts/font_slot.h"
+#include "fonts/reader.h"
 
 // Most faces whose names the default choice looks at; a face past these
 // is taken only when asked for by number.
@@ -27,6 +28,17 @@ constexpr size_t kNameUnitsMax = 256;
 // face_count and directory_at. For a single font: face 0, directory at 0;
 // a face above 0 asked for is refused. False with `why` on failure.
 bool ttf_read_collection(FontSlot& slot, std::string* why);
+
+// One record of a name table: its platform, language and name id, and its
+// string (a cursor over the table's storage, failed where it lies outside).
+struct NameRecord {
+  uint16_t platform = 0, language = 0, name_id = 0;
+  Cursor text;
+};
+
+// Record `i` of the name table under `name`, whose strings start at
+// `storage`; false when the records run past the table.
+bool name_record(Cursor& name, uint16_t storage, size_t i, NameRecord* out);
 
 // What a face's name table says about it.
 struct FaceNames {

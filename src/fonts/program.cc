@@ -48,18 +48,13 @@ std::string name_table_postscript_name(const FontSlot& slot) {
   std::string best;
   int best_rank = 0;
   for (size_t i = 0; i < count && i < kNameRecordsMax; ++i) {
-    cursor_seek(name, 6 + 12 * i);
-    const uint16_t platform = cursor_u16(name);
-    cursor_skip(name, 2);
-    const uint16_t language = cursor_u16(name);
-    const uint16_t name_id = cursor_u16(name);
-    const uint16_t length = cursor_u16(name);
-    const uint16_t offset = cursor_u16(name);
-    if (name.failed) break;
-    if (name_id != kPostScriptNameId || platform > 3 || platform == 2) continue;
-    const int rank = record_rank(platform, language);
+    NameRecord record;
+    if (!name_record(name, storage, i, &record)) break;
+    const uint16_t platform = record.platform;
+    if (record.name_id != kPostScriptNameId || platform > 3 || platform == 2) continue;
+    const int rank = record_rank(platform, record.language);
     if (rank <= best_rank) continue;
-    Cursor s = cursor_slice(name, static_cast<size_t>(storage) + offset, length);
+    Cursor& s = record.text;
     if (s.failed) continue;
     std::string text;
     if (platform == 1) {
