@@ -1,5 +1,7 @@
 #include "driver/decode.h"
 
+#include <algorithm>
+
 namespace {
 
 bool valid_utf8_head(std::string_view head, bool whole, bool* multibyte) {
@@ -38,7 +40,22 @@ EncodingChoice choose_encoding(std::string_view head, bool whole, TextEncoding a
   }
   bool multibyte = false;
   choice.guessed = true;
+  if (!whole && std::all_of(head.begin(), head.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    choice.deferred = true;
+    return choice;
+  }
   choice.encoding = valid_utf8_head(head, whole, &multibyte) && multibyte ? TextEncoding::utf8
                                                                           : TextEncoding::big5;
+  return choice;
+}
+
+EncodingChoice choose_deferred_encoding(std::string_view window, bool whole) {
+  EncodingChoice choice;
+  bool multibyte = false;
+  choice.guessed = true;
+  choice.after_ascii = !window.empty();
+  choice.encoding = valid_utf8_head(window, whole, &multibyte) && multibyte ? TextEncoding::utf8
+                                                                            : TextEncoding::big5;
   return choice;
 }

@@ -37,7 +37,10 @@ std::string report_of(const TextPlan& plan, const TextCount& count) {
     const std::string what =
         n + (count.invalid == 1 ? " invalid UTF-8 sequence" : " invalid UTF-8 sequences");
     if (!plan.choice.guessed) return name + ": " + what + where;
-    return name + ": read as UTF-8, as its first 64 KB are, but " + what +
+    const char* why = plan.choice.after_ascii
+                          ? ": read as UTF-8, as its 64 KB from the first byte above 0x7F are, but "
+                          : ": read as UTF-8, as its first 64 KB are, but ";
+    return name + why + what +
            (count.invalid == 1 ? " follows" : " follow") + where + "; give -eb if it is Big5";
   }
   std::string line =
@@ -49,16 +52,32 @@ std::string report_of(const TextPlan& plan, const TextCount& count) {
 }
 
 // Sets the open text to its end. False when the run must end early.
-bool set_text(Run& run, Pass& pass, const TextPlan& plan, TextCount& count, RunStop* stop) {
+bool set_text(Run& run, Pass& pass, TextPlan& plan, TextCount& count, RunStop* stop) {
   TextStream& in = run.texts.stream;
   Typesetter& t = pass.set;
   const Options& o = run.options;
-  const TextEncoding encoding = plan.choice.encoding;
-  const bool utf8 = encoding == TextEncoding::utf8;
+  TextEncoding encoding = plan.choice.encoding;
+  bool utf8 = encoding == TextEncoding::utf8;
+  // A text that was ASCII as far as its head went is read as ASCII until
+  // its first byte above 0x7F; its encoding is chosen there, from what
+  // follows, and holds for the rest of the run (a second pass included).
+  const auto choose_now = [&]() {
+    bool whole = false;
+    const std::string_view window = text_look_ahead(run.texts, &whole);
+    plan.choice = choose_deferred_encoding(window, whole);
+    encoding = plan.choice.encoding;
+    utf8 = encoding == TextEncoding::utf8;
+    pass.codes.encoding = encoding;
+  };
   for (size_t i = 0; i < plan.choice.bom; ++i) text_getc(in);
   for (;;) {
     const int b = text_getc(in);
     if (b == kTextEnd) break;
+    if (plan.choice.deferred && b >= 0x80) {
+      text_ungetc(in, b);
+      choose_now();
+      continue;
+    }
     ++count.column;
     if (!utf8) count.utf8.feed(static_cast<uint8_t>(b));
     if (b == '\t') {
@@ -78,6 +97,8 @@ bool set_text(Run& run, Pass& pass, const TextPlan& plan, TextCount& count, RunS
         place_english(t, static_cast<unsigned char>(c));
       } else {
         text_ungetc(in, c);
+        // A code whose text is not ASCII is read in the text's encoding.
+        if (plan.choice.deferred && text_line_ahead_has_high_byte(in)) choose_now();
         std::string why;
         if (!interpret_codes(pass.codes, &why)) {
           // A read that failed inside the code reads as the end of the
@@ -136,7 +157,7 @@ bool typeset_text(Run& run, Pass& pass, const std::string& title,
   if (!run.plans.empty()) t.heads.text_name = text_title(run.plans.front().name);
   page_start(t, 0);
   for (size_t i = 0; i < run.plans.size(); ++i) {
-    const TextPlan& plan = run.plans[i];
+    TextPlan& plan = run.plans[i];
     t.heads.text_name = text_title(plan.name);
     if (text_open(run.texts, plan.name) != TextOpen::ok) {
       *stop = RunStop{"Text file not found: " + plan.name};

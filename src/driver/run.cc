@@ -250,14 +250,22 @@ bool plan_texts(Run& run) {
     }
     bool whole = false;
     const std::string_view head = text_head(run.texts, &whole);
-    run.plans.push_back(TextPlan{name, choose_encoding(head, whole, run.options.text_encoding)});
+    EncodingChoice choice = choose_encoding(head, whole, run.options.text_encoding);
+    if (choice.deferred && !run.texts.stream.kept) {
+      // A file can be looked at further now.
+      const std::string window = text_window_after_ascii(run.texts, &whole);
+      choice = choose_deferred_encoding(window, whole);
+    }
+    run.plans.push_back(TextPlan{name, choice});
     if (text_failed(run.texts.stream)) {
       report_message(run.report, run.texts.stream.failure);
       text_close(run.texts);
       return false;
     }
     text_close(run.texts);
-    if (run.plans.back().choice.encoding != TextEncoding::big5) run.facts.unicode_text = true;
+    // A stream whose choice waits may yet be UTF-8: its English is set as
+    // Unicode text's is (ASCII looks the same in either).
+    if (choice.encoding != TextEncoding::big5 || choice.deferred) run.facts.unicode_text = true;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -178,6 +179,76 @@ std::string_view text_head(Texts& texts, bool* whole) {
   }
   *whole = stream.at_end;
   return std::string_view(reinterpret_cast<const char*>(stream.buffer.data()), stream.len);
+}
+
+std::string text_window_after_ascii(Texts& texts, bool* whole) {
+  TextStream& stream = texts.stream;
+  *whole = true;
+  if (stream.fd < 0 || stream.from_string) return "";
+  const off_t here = ::lseek(stream.fd, 0, SEEK_CUR);
+  if (here < 0) return "";
+  std::string chunk(kTextHeadBytes, '\0');
+  off_t at = here;
+  for (;;) {
+    const ssize_t n = ::pread(stream.fd, chunk.data(), chunk.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return "";  // ASCII to its end (a failed read is the reading's to report)
+    const auto* begin = reinterpret_cast<const unsigned char*>(chunk.data());
+    const auto* end = begin + n;
+    const auto* high = std::find_if(begin, end, [](unsigned char c) { return c >= 0x80; });
+    if (high == end) {
+      at += n;
+      continue;
+    }
+    at += high - begin;
+    break;
+  }
+  std::string window(kTextHeadBytes, '\0');
+  size_t got = 0;
+  while (got < window.size()) {
+    const ssize_t n = ::pread(stream.fd, window.data() + got, window.size() - got,
+                              at + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  *whole = got < window.size();
+  window.resize(got);
+  return window;
+}
+
+std::string_view text_look_ahead(Texts& texts, bool* whole) {
+  TextStream& stream = texts.stream;
+  if (stream.from_string) {
+    *whole = true;
+    return std::string_view(stream.string).substr(stream.pos);
+  }
+  // The byte given back is the one read last, from the buffer: it is read
+  // again from there.
+  if (stream.pushed != kTextEnd && stream.pos > 0) {
+    stream.buffer[--stream.pos] = static_cast<unsigned char>(stream.pushed);
+    stream.pushed = kTextEnd;
+  }
+  if (stream.pos > 0) {
+    std::memmove(stream.buffer.data(), stream.buffer.data() + stream.pos, stream.len - stream.pos);
+    stream.len -= stream.pos;
+    stream.pos = 0;
+  }
+  while (stream.fd >= 0 && stream.len < stream.buffer.size() && !stream.at_end)
+    if (!text_read_more(stream)) break;
+  *whole = stream.at_end;
+  return std::string_view(reinterpret_cast<const char*>(stream.buffer.data()), stream.len);
+}
+
+bool text_line_ahead_has_high_byte(const TextStream& stream) {
+  if (stream.pushed >= 0x80) return true;
+  for (size_t i = stream.pos; i < stream.len; ++i) {
+    const unsigned char c = stream.from_string ? static_cast<unsigned char>(stream.string[i])
+                                               : stream.buffer[i];
+    if (c == '\n') return false;
+    if (c >= 0x80) return true;
+  }
+  return false;
 }
 
 void text_close(Texts& texts) {

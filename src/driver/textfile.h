@@ -75,6 +75,23 @@ bool standard_input_has_text();
 // the same bound. `whole` is set when the text ends within them.
 std::string_view text_head(Texts& texts, bool* whole);
 
+// Where the choice of encoding of a text whose head is ASCII alone is
+// made. Of a regular file, at once, without moving the reading: the bytes
+// from its first byte above 0x7F, up to kTextHeadBytes of them ("" for a
+// file of ASCII alone; `whole` when the file ends within them).
+std::string text_window_after_ascii(Texts& texts, bool* whole);
+
+// Of a stream, when its reading meets that byte: the bytes from where the
+// open text is read (the byte given back last included), read ahead
+// without being taken, as far as kTextHeadBytes or the end of the text,
+// however long they take to arrive. `whole` is set when the text ends
+// within them.
+std::string_view text_look_ahead(Texts& texts, bool* whole);
+
+// Whether the bytes of the open text read ahead and not yet taken hold
+// one above 0x7F before their first line end.
+bool text_line_ahead_has_high_byte(const TextStream& stream);
+
 void text_close(Texts& texts);
 
 // Two passes over the same texts (documents whose pages stand alone):

@@ -16,6 +16,7 @@ struct ChoiceCase {
   TextEncoding encoding;
   bool guessed;
   size_t bom;
+  bool deferred = false;
 };
 
 TEST(DecodeChoice, ByTheSwitchOrTheFirstBytes) {
@@ -49,6 +50,13 @@ TEST(DecodeChoice, ByTheSwitchOrTheFirstBytes) {
        "a",
        true, TextEncoding::utf8, TextEncoding::utf8, false, 3},
       {"AskedUtf8", "\xA4\xA4", true, TextEncoding::utf8, TextEncoding::utf8, false, 0},
+      // ASCII that is not the whole text says nothing yet.
+      {"AsciiHeadOfALongerText", "plain text\n", false, TextEncoding::detect, TextEncoding::big5,
+       true, 0, true},
+      {"AsciiHeadAskedBig5", "plain text\n", false, TextEncoding::big5, TextEncoding::big5, false,
+       0, false},
+      {"ByteAboveAsciiInTheHead", "plain \x80", false, TextEncoding::detect, TextEncoding::big5,
+       true, 0, false},
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,6 +64,34 @@ TEST(DecodeChoice, ByTheSwitchOrTheFirstBytes) {
     EXPECT_EQ(got.encoding, c.encoding);
     EXPECT_EQ(got.guessed, c.guessed);
     EXPECT_EQ(got.bom, c.bom);
+    EXPECT_EQ(got.deferred, c.deferred);
+  }
+}
+
+// The choice put off by ASCII, made from the bytes from the first byte
+// above 0x7F: by the same rule, never deferred again.
+TEST(DecodeChoice, DeferredChoiceFromTheBytesAfterAscii) {
+  const std::string zhong = "\xE4\xB8\xAD";
+  struct Case {
+    const char* name;
+    std::string window;
+    bool whole;
+    TextEncoding encoding;
+  };
+  const Case cases[] = {
+      {"Utf8", zhong + " ab", false, TextEncoding::utf8},
+      {"CutByTheWindow", zhong + "\xE4", false, TextEncoding::utf8},
+      {"CutByTheEnd", zhong + "\xE4", true, TextEncoding::big5},
+      {"Big5", "\xA4\xA4 ab", false, TextEncoding::big5},
+      {"AsciiToTheEnd", "", true, TextEncoding::big5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EncodingChoice got = choose_deferred_encoding(c.window, c.whole);
+    EXPECT_EQ(got.encoding, c.encoding);
+    EXPECT_TRUE(got.guessed);
+    EXPECT_FALSE(got.deferred);
+    EXPECT_EQ(got.after_ascii, !c.window.empty());
   }
 }
 

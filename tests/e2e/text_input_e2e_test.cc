@@ -10,6 +10,7 @@
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
 #include "fonts/debian_fonts.h"
+#include "support/pdf_checks.h"
 #include "support/ttf_builder.h"
 
 namespace {
@@ -323,6 +324,68 @@ TEST(TextInputE2E, StandardInput) {
   const RunResult usage = run_program({KIVO_BINARY}, "", text);
   EXPECT_EQ(usage.status, 0);
   EXPECT_NE(usage.out.find("Usage:"), std::string::npos);
+}
+
+// A text that is ASCII as far as its first bytes go takes its encoding
+// from the bytes after its first one above 0x7F, however late they come:
+// a producer that writes a line of ASCII and the Chinese a moment later
+// (a script's header, ssh) is not read as Big5 for the bytes it had
+// written so far; a file whose first 64 KB are ASCII is looked at past
+// them.
+TEST(TextInputE2E, EncodingChosenAtTheFirstByteAboveAscii) {
+  TempDir dir;
+  dir.write({"f.ttf", squares(true)});
+  const std::string kivo = std::string(KIVO_BINARY) + " -fp . -fc3 f ";
+  struct Case {
+    const char* name;
+    std::string command;
+  };
+  const std::string slow_utf8 = "{ printf 'ab'; sleep 0.3; printf '\\xe4\\xb8\\x80 cd\\n'; } | ";
+  const std::string slow_big5 = "{ printf 'ab'; sleep 0.3; printf '\\xa4\\x40 cd\\n'; } | ";
+  const std::vector<Case> cases = {
+      {"UTF-8 from a slow pipe", slow_utf8 + kivo},
+      {"Big5 from a slow pipe", slow_big5 + kivo},
+      {"UTF-8 from a slow pipe, two passes", slow_utf8 + kivo + "-tp"},
+      {"UTF-8 from a slow pipe named as a file", kivo + "<(" + slow_utf8 + "cat)"},
+      {"UTF-8 after 70 KB of ASCII in a file",
+       "{ yes abcdefg | head -c 70000; printf '\\xe4\\xb8\\x80 cd\\n'; } > late.txt && " + kivo +
+           "late.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = run_program({"bash", "-c", c.command}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // No count of bytes that are not Big5, no hint to give -eu.
+    EXPECT_EQ(r.err.find("Big5"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("UTF-8"), std::string::npos) << r.err;
+    // The one character, and not the Big5 pair its first two bytes are.
+    EXPECT_NE(r.out.find("/d3a440 {{<"), std::string::npos);
+    EXPECT_EQ(r.out.find("e4b8"), std::string::npos);
+    EXPECT_EQ(gs_check(r.out), "");
+  }
+  // PDF, copied back as the text it was.
+  {
+    const RunResult r =
+        run_program({"bash", "-c", slow_utf8 + kivo + "-o out.pdf"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qpdf_check(dir.path + "/out.pdf"), "");
+    const PdfText text = pdf_text(dir.path + "/out.pdf");
+    EXPECT_EQ(text.error, "");
+    EXPECT_NE(text.text.find("ab\xE4\xB8\x80 cd"), std::string::npos) << text.text;
+  }
+  // The hint when the guess turns out wrong says what it was made from.
+  {
+    std::string text(70000, 'a');
+    text += "\n\xE4\xB8\x80\n" + std::string(70000, 'b') + "\n\xFF\n";
+    dir.write({"wrong.txt", text});
+    const RunResult r = run_program({"bash", "-c", kivo + "wrong.txt"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("wrong.txt: read as UTF-8, as its 64 KB from the first byte above 0x7F "
+                         "are, but 1 invalid UTF-8 sequence follows, the first at line 4, "
+                         "column 1; give -eb if it is Big5"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 // Several texts, each from a new page, what the codes set carrying over,
