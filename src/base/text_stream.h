@@ -7,12 +7,32 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int kTextEnd = -1;
 
 // How much of a text is looked at before it is read, and read at a time.
 constexpr size_t kTextHeadBytes = 1 << 16;
+
+// What a first pass read of a text that is a regular file, so that a
+// second pass can tell it reads the same bytes: a hash of each chunk of
+// kTextChunkBytes of them as they were read, and whether the end of the
+// file was met.
+constexpr size_t kTextChunkBytes = 4096;
+
+struct TextRecord {
+  std::vector<uint64_t> chunks;  // the last may be of a part chunk (at the end)
+  uint64_t bytes = 0;
+  bool ended = false;
+  // The chunk being read, until it is whole.
+  std::array<unsigned char, kTextChunkBytes> part{};
+  size_t part_len = 0;
+};
+
+// The hash of a run of bytes a record keeps.
+uint64_t text_chunk_hash(const unsigned char* data, size_t len);
 
 struct TextStream {
   int fd = -1;
@@ -28,7 +48,15 @@ struct TextStream {
   std::string string;   // the bytes of a string-backed stream
   std::string failure;  // empty while every read has succeeded
   int copy_fd = -1;     // every byte read is also written there, when set
+  uint64_t offset = 0;  // the bytes read from fd so far
+  // Every byte read is recorded there, when set (a first pass); or checked
+  // against what was, before it is given (a second pass).
+  TextRecord* record = nullptr;
+  const TextRecord* check = nullptr;
 };
+
+// Ends a record when its text is closed: the part chunk is hashed.
+void text_record_end(TextRecord& record);
 
 // Reads more bytes into the buffer after `len`; false at the end (or after
 // a failed read, which is kept as the failure).

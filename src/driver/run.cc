@@ -200,6 +200,17 @@ DocumentEnd write_document(Run& run) {
     auto counting = std::make_unique<CountingWriter>(page);
     auto first = std::make_unique<Pass>(run, *counting);
     const RunStop first_stop = first_pass(run, *first, title, command);
+    // A file that changed since the first pass read it is not read again:
+    // the pages would not be the ones counted, nor their glyphs the ones
+    // defined. What changes in the second pass itself is found as it is
+    // read, and ends the run there.
+    const std::string changed = text_copies_changed(run.texts);
+    if (!changed.empty()) {
+      run.report.quiet = false;
+      text_copies_drop(run.texts);
+      report_message(run.report, changed);
+      return DocumentEnd{};
+    }
     page.begin_pass(counting->record);
     pass = std::make_unique<Pass>(run, page);
     pass->set.heads.page_total = first->set.layout.page_no;

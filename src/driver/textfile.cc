@@ -73,6 +73,30 @@ TextOpen open_stream(Texts& texts, const std::string& name, bool is_stdin) {
   return TextOpen::ok;
 }
 
+// The first pass's hold on the regular file it opened: its descriptor,
+// size and time, and the record of what it reads.
+void keep_regular_file(Texts& texts) {
+  TextStream& stream = texts.stream;
+  struct stat st;
+  TextCopy c;
+  c.name = stream.key;
+  c.filling = true;
+  c.fd = ::fcntl(stream.fd, F_DUPFD_CLOEXEC, 0);
+  if (c.fd < 0 || ::fstat(c.fd, &st) != 0) {
+    stream.failure = "Cannot keep text file " + stream.name +
+                     " open for the second pass: " + std::strerror(errno);
+    stream.at_end = true;
+    if (c.fd >= 0) ::close(c.fd);
+    return;
+  }
+  c.size = st.st_size;
+  c.mtime_sec = st.st_mtim.tv_sec;
+  c.mtime_nsec = st.st_mtim.tv_nsec;
+  c.record = std::make_unique<TextRecord>();
+  stream.record = c.record.get();
+  texts.copies.push_back(std::move(c));
+}
+
 }  // namespace
 
 TextOpen text_open(Texts& texts, const std::string& name) {
@@ -91,10 +115,14 @@ TextOpen text_open(Texts& texts, const std::string& name) {
       }
       stream.name = is_stdin ? kStandardInputTitle : name;
       stream.key = name;
+      stream.check = c.record.get();
       return TextOpen::ok;
     }
   }
   const TextOpen opened = open_stream(texts, name, is_stdin);
+  if (opened == TextOpen::ok && texts.copy_mode == CopyMode::make && !stream.kept &&
+      !stream.from_string)
+    keep_regular_file(texts);
   if (opened == TextOpen::ok && texts.copy_mode == CopyMode::make && stream.kept) {
     int fd = -1;
     for (TextCopy& c : texts.copies) {
@@ -105,7 +133,7 @@ TextOpen text_open(Texts& texts, const std::string& name) {
     }
     if (fd < 0) {
       fd = temporary_file();
-      if (fd >= 0) texts.copies.push_back(TextCopy{name, fd, true, false});
+      if (fd >= 0) texts.copies.push_back(TextCopy{name, fd, true, false, nullptr});
     }
     if (fd < 0) {
       stream.failure = "Cannot keep a copy of text file " + stream.name +
@@ -130,7 +158,19 @@ std::string text_copies_make(Texts& texts, const std::vector<std::string>& names
     if (fd < 0)
       return "Cannot keep a copy of text file " + text_title(name) +
              " for the second pass: " + std::strerror(errno);
-    texts.copies.push_back(TextCopy{name, fd, false, false});
+    texts.copies.push_back(TextCopy{name, fd, false, false, nullptr});
+  }
+  return "";
+}
+
+std::string text_copies_changed(const Texts& texts) {
+  for (const TextCopy& c : texts.copies) {
+    if (c.record == nullptr) continue;
+    struct stat st;
+    if (::fstat(c.fd, &st) != 0 || st.st_size != c.size || st.st_mtim.tv_sec != c.mtime_sec ||
+        st.st_mtim.tv_nsec != c.mtime_nsec)
+      return "Text file " + c.name +
+             " changed between its two readings; run again when it no longer changes";
   }
   return "";
 }
@@ -266,6 +306,10 @@ void text_close(Texts& texts) {
   } else if (stream.fd >= 0) {
     ::close(stream.fd);
   }
+  if (stream.record != nullptr) text_record_end(*stream.record);
+  stream.record = nullptr;
+  stream.check = nullptr;
+  stream.offset = 0;
   stream.fd = -1;
   stream.copy_fd = -1;
   stream.kept = false;

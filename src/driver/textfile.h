@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +39,19 @@ struct KeptStream {
 };
 
 // A copy of a text that is no regular file, made while a first pass reads
-// it, for the second pass: by name, in the order opened.
+// it, for the second pass: by name, in the order opened. A regular file is
+// not copied: its descriptor is kept (whatever is renamed onto its name in
+// between, the second pass reads the same file), with its size and time
+// and the record of what was read, against which the second pass checks
+// every byte before it is set.
 struct TextCopy {
   std::string name;
   int fd = -1;
   bool filling = false;  // opened by the first pass
   bool taken = false;    // opened by the second pass
+  std::unique_ptr<TextRecord> record;  // of a regular file
+  int64_t size = 0;
+  int64_t mtime_sec = 0, mtime_nsec = 0;
 };
 
 enum class CopyMode { none, make, read };
@@ -104,4 +113,8 @@ void text_close(Texts& texts);
 // reason, when one cannot be made ("" when all are).
 std::string text_copies_make(Texts& texts, const std::vector<std::string>& names);
 void text_copies_read(Texts& texts);
+// Before the second pass: the first regular file whose size or time is no
+// longer what it was when the first pass read it, as the message that
+// ends the run ("" when none has changed).
+std::string text_copies_changed(const Texts& texts);
 void text_copies_drop(Texts& texts);

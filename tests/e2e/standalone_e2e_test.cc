@@ -282,6 +282,56 @@ TEST(StandaloneE2E, CopyThatCannotBeMadeWritesNothing) {
   }
 }
 
+// A regular file read by two passes is read twice; one that changes
+// after the first pass has opened it (here: while the first pass waits for
+// the pipe named after it) is not read again, since its pages would not be
+// the pages counted nor its characters the glyphs defined: the run ends
+// with nothing written. A file renamed onto the name in between changes
+// nothing: the second pass reads the file the first pass opened.
+TEST(StandaloneE2E, TextThatChangesBetweenThePassesWritesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* change;
+    bool refused;
+  };
+  const char* grow = "printf 'more \\xa4\\x41 text\\n\\f\\xa4\\x42\\n' >> a.txt";
+  const char* same_size = "printf 'abd\\n\\f\\xa4\\x40\\n' > b.txt; cat b.txt 1<> a.txt";
+  const char* renamed = "printf 'new \\xa4\\x41\\n' > b.txt; mv b.txt a.txt";
+  const std::vector<Case> cases = {
+      {{"-tp"}, grow, true},
+      {{"-tp", "-o", "doc.ps"}, grow, true},
+      {{"-th", "page %p of %P"}, same_size, true},
+      {{"-th", "page %p of %P", "-o", "doc.pdf"}, grow, true},
+      {{"-tp"}, renamed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.change) + " " + c.args.back());
+    TempDir dir;
+    dir.write({"f.ttf", e2e_font()});
+    dir.write({"a.txt", "abc\n\f\xA4\x40\n"});
+    // The pipe opened for reading and writing, so that its writer never
+    // waits for a reader that is not there.
+    std::string command = "mkfifo fifo || exit 9; { exec 3<>fifo; printf 'x\\n' >&3; sleep 1; ";
+    command += std::string(c.change) + "; printf 'y\\n' >&3; } & exec \"$0\" -fp . -fc3 f";
+    for (const std::string& a : c.args) command += " '" + a + "'";
+    command += " a.txt fifo";
+    const RunResult r = run_program({"sh", "-c", command, KIVO_BINARY}, dir.path);
+    if (!c.refused) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(gs_check(r.out), "");
+      EXPECT_NE(r.out.find("(abc)"), std::string::npos);  // the text as it was
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "[1][2][3]\nText file a.txt changed between its two readings; run again when it no "
+              "longer changes\n");
+    const std::string files = run_program({"ls", "-A"}, dir.path).out;
+    EXPECT_EQ(files.find("doc."), std::string::npos) << files;
+  }
+}
+
 // The glyphs of a document are packed into fonts of 256, the most used
 // first: a page needs a few fonts, not one for every lead byte it has.
 TEST(StandaloneE2E, GlyphsPackedMostUsedFirst) {
