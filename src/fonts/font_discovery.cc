@@ -150,8 +150,51 @@ bool system_chinese_font(SystemFonts& system, SystemFont* out) {
   return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-tw")) == FcLangEqual;
 }
 
-bool system_font_for_char(SystemFonts& system, uint32_t code_point, SystemFont* out) {
-  if (!start(system)) return false;
+namespace {
+
+// The characters of every font the system lists, by page.
+void list_char_pages(SystemFonts& system) {
+  system.chars_listed = true;
+  Pattern any(FcPatternCreate());
+  FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, static_cast<char*>(nullptr));
+  FcFontSet* set = FcFontList(nullptr, any.get(), objects);
+  FcObjectSetDestroy(objects);
+  if (set == nullptr) return;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcCharSet* chars = nullptr;
+    if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
+        chars == nullptr)
+      continue;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    static_assert(FC_CHARSET_MAP_SIZE == 8);
+    for (FcChar32 base = FcCharSetFirstPage(chars, map, &next); base != FC_CHARSET_DONE;
+         base = FcCharSetNextPage(chars, map, &next)) {
+      CharsetPageEntry entry;
+      entry.font = static_cast<uint32_t>(i);
+      for (size_t w = 0; w < entry.bits.size(); ++w) entry.bits[w] = map[w];
+      system.char_pages[base].push_back(entry);
+    }
+  }
+  FcFontSetDestroy(set);
+}
+
+// The places of the fonts that have the character, as bytes: "" for none.
+std::string holders_of(const SystemFonts& system, uint32_t code_point) {
+  std::string key;
+  const auto page = system.char_pages.find(code_point & ~0xFFu);
+  if (page == system.char_pages.end()) return key;
+  const uint32_t bit = code_point & 0xFF;
+  for (const CharsetPageEntry& e : page->second) {
+    if ((e.bits[bit >> 5] >> (bit & 31) & 1) == 0) continue;
+    for (int shift = 0; shift < 32; shift += 8) key += static_cast<char>(e.font >> shift & 0xFF);
+  }
+  return key;
+}
+
+// fontconfig's match for a pattern that asks for the character in an
+// outline font for Traditional Chinese, taken when the font has it.
+std::optional<SystemFont> match_for_char(uint32_t code_point) {
   Pattern wanted(FcPatternCreate());
   FcCharSet* chars = FcCharSetCreate();
   FcCharSetAddChar(chars, code_point);
@@ -159,14 +202,39 @@ bool system_font_for_char(SystemFonts& system, uint32_t code_point, SystemFont* 
   FcCharSetDestroy(chars);
   FcPatternAddBool(wanted.get(), FC_OUTLINE, FcTrue);
   FcPatternAddString(wanted.get(), FC_LANG, reinterpret_cast<const FcChar8*>("zh-tw"));
-  Pattern match = best_match(wanted.get(), out);
-  if (!match) return false;
+  SystemFont font;
+  Pattern match = best_match(wanted.get(), &font);
+  if (!match) return std::nullopt;
   FcCharSet* has = nullptr;
-  return FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &has) == FcResultMatch &&
-         FcCharSetHasChar(has, code_point) == FcTrue;
+  if (FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &has) != FcResultMatch ||
+      FcCharSetHasChar(has, code_point) != FcTrue)
+    return std::nullopt;
+  return font;
+}
+
+}  // namespace
+
+bool system_font_for_char(SystemFonts& system, uint32_t code_point, SystemFont* out) {
+  if (!start(system)) return false;
+  if (!system.chars_listed) list_char_pages(system);
+  // The match scores a font by whether it has the character and by what
+  // the pattern asks besides, which is the same for every character: fonts
+  // that have the same characters' holders give the same match.
+  const std::string holders = holders_of(system, code_point);
+  if (holders.empty()) return false;
+  auto known = system.font_by_holders.find(holders);
+  if (known == system.font_by_holders.end())
+    known = system.font_by_holders.emplace(holders, match_for_char(code_point)).first;
+  if (!known->second) return false;
+  *out = *known->second;
+  return true;
 }
 
 void system_fonts_finish(SystemFonts& system) {
   if (system.started) FcFini();
   system.started = false;
+  // The places in the list are fontconfig's of this start.
+  system.chars_listed = false;
+  system.char_pages.clear();
+  system.font_by_holders.clear();
 }

@@ -2,8 +2,11 @@
 // pattern, the system's Traditional Chinese font.
 #include "fonts/font_discovery.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -73,6 +76,75 @@ TEST(TtfFontDiscovery, TraditionalChineseFontAndCharacters) {
   EXPECT_TRUE(system_chinese_font(system, &found));
   EXPECT_TRUE(system.started);
   system_fonts_finish(system);
+}
+
+// fontconfig's own answer for one character, asked as a program asks it:
+// the match of a pattern for the character in an outline font for
+// Traditional Chinese, when the font matched has it.
+bool fontconfig_font_for_char(uint32_t code_point, std::string* file, int* face) {
+  FcPattern* wanted = FcPatternCreate();
+  FcCharSet* chars = FcCharSetCreate();
+  FcCharSetAddChar(chars, code_point);
+  FcPatternAddCharSet(wanted, FC_CHARSET, chars);
+  FcCharSetDestroy(chars);
+  FcPatternAddBool(wanted, FC_OUTLINE, FcTrue);
+  FcPatternAddString(wanted, FC_LANG, reinterpret_cast<const FcChar8*>("zh-tw"));
+  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, wanted, &result);
+  FcPatternDestroy(wanted);
+  if (match == nullptr) return false;
+  FcChar8* name = nullptr;
+  int index = 0;
+  FcCharSet* has = nullptr;
+  const bool found = FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch &&
+                     FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
+                     FcCharSetHasChar(has, code_point) == FcTrue;
+  if (found) {
+    *file = reinterpret_cast<const char*>(name);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    *face = index & 0xFFFF;
+  }
+  FcPatternDestroy(match);
+  return found;
+}
+
+// The font for a character is answered from the fonts' characters, asking
+// fontconfig once for each set of fonts that have the characters: the
+// answers are fontconfig's own, character for character, across the
+// scripts (Latin, Greek, kana, Hangul, CJK and its extensions, symbols,
+// private use, unassigned), and every character of a page that no font has
+// is answered without a question.
+TEST(TtfFontDiscovery, FontsForCharactersAreFontconfigsAnswers) {
+  if (!exists("/usr/share/fonts/truetype/arphic/ukai.ttc"))
+    GTEST_SKIP() << "Debian's fonts-arphic-ukai not installed";
+  ASSERT_EQ(FcInit(), FcTrue);
+  SystemFonts system;
+  int found = 0, asked = 0;
+  for (uint32_t cp = 0x20; cp < 0x32000; cp += 97) {
+    SCOPED_TRACE(cp);
+    std::string file;
+    int face = 0;
+    const bool want = fontconfig_font_for_char(cp, &file, &face);
+    SystemFont got;
+    ASSERT_EQ(system_font_for_char(system, cp, &got), want);
+    ++asked;
+    if (!want) continue;
+    ++found;
+    EXPECT_EQ(got.file, file);
+    EXPECT_EQ(got.face, face);
+    EXPECT_FALSE(got.family.empty());
+  }
+  EXPECT_GT(found, 100);
+  EXPECT_LT(system.font_by_holders.size(), static_cast<size_t>(asked));
+  // A whole plane of private use: one page list looked at, no question.
+  const size_t questions = system.font_by_holders.size();
+  SystemFont got;
+  for (uint32_t cp = 0xF0000; cp < 0xF1000; ++cp) EXPECT_FALSE(system_font_for_char(system, cp, &got));
+  EXPECT_EQ(system.font_by_holders.size(), questions);
+  system_fonts_finish(system);
+  EXPECT_TRUE(system.font_by_holders.empty());
 }
 
 }  // namespace
