@@ -238,8 +238,10 @@ void PsWriter::eps_begin(const EpsPlacement& place) {
   out_char(sink, ' ');
   out_f2(sink, place.ty);
   out_str(sink, " tr\n");
+  // A DSC line holds at most 255 characters: a long path is cut, as the
+  // title is.
   out_str(sink, "%%BeginDocument: ");
-  out_comment_text(sink, place.name);
+  out_comment_text(sink, place.name, 255 - 17);
   out_char(sink, '\n');
 }
 

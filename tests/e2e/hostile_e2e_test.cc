@@ -302,7 +302,14 @@ TEST(HostileE2E, PicturesAreDocumentsInTheDocument) {
       "0 0 10 10 rectfill\n%%Trailer\n%%EOF";  // no line end at the end
   const struct {
     std::string file, shown;
-  } cases[] = {{"pic.eps", "pic.eps"}, {"a\nb (1).eps", "a\\012b (1).eps"}};
+  } cases[] = {
+      {"pic.eps", "pic.eps"},
+      {"a\nb (1).eps", "a\\012b (1).eps"},
+      // "%%BeginDocument: " and 238 characters at most, as a DSC line holds.
+      // (The name is at most 255 bytes, its escapes make it longer.)
+      {std::string(150, 'd') + "/" + repeated("\xE4\xB8\xAD", 20) + ".eps",
+       std::string(150, 'd') + "/" + repeated("\\344\\270\\255", 7)},
+  };
   for (const auto& c : cases) {
     for (const bool pdf : {false, true}) {
       SCOPED_TRACE(c.shown + (pdf ? " -tp" : ""));
