@@ -2,7 +2,9 @@
 // kivo binary and for the seed corpus.
 //
 //   kivo_fuzz_case text INPUT DIR   writes the text case of INPUT into DIR
-//                                   (the text and the fixed files) and prints
+//                                   (the text and the fixed files; a text
+//                                   from a pipe as stdin.txt, for standard
+//                                   input) and prints
 //                                   kivo's arguments, one a line; exit
 //                                   status 2 when the text may pass
 //                                   PostScript of its own (@ip, @if)
@@ -42,6 +44,11 @@ int write_case(const std::string& kind, const char* input, const std::string& di
       std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), f.name.c_str());
       return 1;
     }
+  // A text from a pipe: standard input is to be given from stdin.txt.
+  if (c.from_pipe && !write_file(dir + "/stdin.txt", c.piped)) {
+    std::fprintf(stderr, "cannot write %s/stdin.txt\n", dir.c_str());
+    return 1;
+  }
   for (size_t i = 1; i < c.args.size(); ++i) std::printf("%s\n", c.args[i].c_str());
   return text && text_case_has_user_postscript(data, bytes.size()) ? 2 : 0;
 }

@@ -1,9 +1,14 @@
 #include "fuzz/fuzz_cases.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 #include <string_view>
 
 #include "codes/codes.h"
@@ -463,17 +468,27 @@ FuzzCase text_case(const uint8_t* data, size_t size) {
   if (const char* e = kEncodings[text_choice & 3]) c.args.push_back(e);
   const size_t at = size < kTextStart ? size : kTextStart;
   const std::string text = bytes_of(data + at, size - at);
+  if ((text_choice & 0x80) != 0) c.args.insert(c.args.end(), {"-ff", "ntu_mm"});
   c.files = fuzz_fixed_files();
+  const bool pipe = (text_choice & 0x40) != 0;
+  const auto first_text = [&](const std::string& bytes) {
+    if (pipe) {
+      c.args.push_back("-");
+      c.from_pipe = true;
+      c.piped = bytes;
+    } else {
+      c.args.push_back("doc.txt");
+      c.files.push_back({"doc.txt", bytes});
+    }
+  };
   if ((text_choice & 4) != 0) {
     // Two texts, each read and detected on its own.
     const size_t half = text.size() / 2;
-    c.args.push_back("doc.txt");
+    first_text(text.substr(0, half));
     c.args.push_back("doc2.txt");
-    c.files.push_back({"doc.txt", text.substr(0, half)});
     c.files.push_back({"doc2.txt", text.substr(half)});
   } else {
-    c.args.push_back("doc.txt");
-    c.files.push_back({"doc.txt", text});
+    first_text(text);
   }
   return c;
 }
@@ -516,8 +531,66 @@ bool text_case_has_user_postscript(const uint8_t* data, size_t size) {
   return false;
 }
 
+namespace {
+
+// Standard input for the run of a case: a pipe, written by a thread of its
+// own, in two parts when the text starts with ASCII and goes on with more:
+// the ASCII first, the rest once the run has read all of it (or the run is
+// over). The pipe's end is standard input until the run is over.
+class PipedInput {
+ public:
+  explicit PipedInput(const std::string& bytes) {
+    int fds[2];
+    saved_ = ::dup(0);
+    if (saved_ < 0 || ::pipe2(fds, O_CLOEXEC) != 0 || ::dup2(fds[0], 0) < 0) std::abort();
+    ::close(fds[0]);
+    writer_ = std::thread([this, bytes, fd = fds[1]] { write_parts(bytes, fd); });
+  }
+  ~PipedInput() {
+    over_ = true;
+    // The read end closed: a write that waits fails, and the thread ends.
+    if (::dup2(saved_, 0) < 0) std::abort();
+    ::close(saved_);
+    writer_.join();
+  }
+  PipedInput(const PipedInput&) = delete;
+  PipedInput& operator=(const PipedInput&) = delete;
+
+ private:
+  static bool write_all(int fd, const char* data, size_t len) {
+    while (len > 0) {
+      const ssize_t n = ::write(fd, data, len);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      len -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  void write_parts(const std::string& bytes, int fd) {
+    size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+    if (ascii == bytes.size()) ascii = 0;
+    bool ok = write_all(fd, bytes.data(), ascii);
+    // Until the reader has taken the first part.
+    int unread = 1;
+    while (ok && ascii > 0 && !over_ && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0)
+      ::usleep(20);
+    if (ok) write_all(fd, bytes.data() + ascii, bytes.size() - ascii);
+    ::close(fd);
+  }
+
+  int saved_ = -1;
+  std::atomic<bool> over_{false};
+  std::thread writer_;
+};
+
+}  // namespace
+
 FuzzResult fuzz_run(const FuzzCase& c) {
   for (const FuzzFile& f : c.files) put_file(f);
+  std::optional<PipedInput> piped;
+  if (c.from_pipe) piped.emplace(c.piped);
   const int back = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (back < 0 || ::chdir(scratch().c_str()) != 0) std::abort();
 
@@ -533,6 +606,7 @@ FuzzResult fuzz_run(const FuzzCase& c) {
   RunCapture capture;
   capture.document = &result.document;
   result.status = run_main(static_cast<int>(args.size()), argv.data(), capture);
+  piped.reset();
 
   if (::fchdir(back) != 0) std::abort();
   ::close(back);
@@ -552,10 +626,16 @@ FuzzCase grammar_case(const uint8_t* data, size_t size) {
   char file_control = control;
   std::string control_file;
   for (const std::string& word : switches_of(in, &file_control)) control_file += word + "\n";
-  c.args.push_back("doc.txt");
   c.files = fuzz_fixed_files();
   c.files.push_back({"ctl.txt", control_file});
-  c.files.push_back({"doc.txt", text_of(in, control)});
+  if (size > 0 && (data[0] & 0x40) != 0) {
+    c.args.push_back("-");
+    c.from_pipe = true;
+    c.piped = text_of(in, control);
+  } else {
+    c.args.push_back("doc.txt");
+    c.files.push_back({"doc.txt", text_of(in, control)});
+  }
   return c;
 }
 

@@ -26,6 +26,12 @@ struct FuzzFile {
 struct FuzzCase {
   std::vector<std::string> args;
   std::vector<FuzzFile> files;
+  // A text read from standard input ("-" among the arguments) comes
+  // through a pipe: its ASCII start first, the rest once that has been
+  // read, as a producer that writes a header and then the text would give
+  // it.
+  bool from_pipe = false;
+  std::string piped;
 };
 
 // The font target's input: byte 0 chooses switches (-tp, a face of a
@@ -38,8 +44,9 @@ FuzzCase font_case(const uint8_t* data, size_t size);
 // The text target's input: bytes 0 and 1 choose switches (see
 // kTextSwitches in fuzz_cases.cc), byte 2 the text's encoding (low 2 bits:
 // detected, -eb, -eu, -eh), whether it is cut in two text files (bit 2),
-// -tw (bit 3), a running header (bit 4) and PDF output (bit 5: -of pdf); the
-// rest, from kTextStart, is the text. The fonts are the fixed ones of
+// -tw (bit 3), a running header (bit 4), PDF output (bit 5: -of pdf), the
+// (first) text from a pipe (bit 6) and the Unicode font as the fallback of
+// the Big5 font (bit 7: -ff ntu_mm); the rest, from kTextStart, is the text. The fonts are the fixed ones of
 // fuzz_fixed_files().
 constexpr size_t kTextStart = 3;
 FuzzCase text_case(const uint8_t* data, size_t size);
@@ -55,7 +62,7 @@ FuzzCase eps_case(const uint8_t* data, size_t size);
 // text of valid control codes from the code table with such numbers,
 // characters, words, line ends and long runs of one piece. The first byte's
 // low 3 bits are the number of switches; its bit 7 chooses PDF output
-// (-of pdf before them). The fonts and picture are those of
+// (-of pdf before them), its bit 6 the text from a pipe. The fonts and picture are those of
 // fuzz_fixed_files(); the only PostScript of its own a text passes (@ip)
 // is a moveto, so every document it makes is KIVO's to answer for.
 FuzzCase grammar_case(const uint8_t* data, size_t size);

@@ -63,7 +63,10 @@ check_one() {
   [ "$rc" -eq 0 ] || [ "$rc" -eq 2 ] || { echo "tool failed on $input" >&2; echo error; return; }
   mapfile -t args < "$dir/args"
   local status=0
-  (cd "$dir" && timeout 20 "$build/kivo" "${args[@]}" > doc.out 2> err.txt) || status=$?
+  local stdin=/dev/null
+  [ -f "$dir/stdin.txt" ] && stdin="$dir/stdin.txt"
+  (cd "$dir" && cat "$stdin" | timeout 20 "$build/kivo" "${args[@]}" > doc.out 2> err.txt) ||
+    status=$?
   local format said=""
   if [ "$(head -c 5 "$dir/doc.out")" = "%PDF-" ] && [ "$status" -le 1 ]; then
     format=pdf

@@ -113,6 +113,45 @@ TEST(FuzzCases, PdfBitAddsOnlyTheFormat) {
   }
 }
 
+// A text case's pipe bit gives its text on standard input ("-"), through
+// a pipe that gives the ASCII start first and the rest once it was read:
+// the run reads the same characters as from the file, in either encoding,
+// in one pass or two, and writes a document that checks.
+TEST(FuzzCases, PipedTextReadsAsTheFileDoes) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"UTF-8 after ASCII", "ab\n\xE4\xB8\x80 cd\n"},
+      {"Big5 after ASCII", "ab\n\xA4\x40 cd\n"},
+      {"ASCII alone", "ab cd\n"},
+      {"no ASCII first", "\xE4\xB8\x80\n"},
+  };
+  for (const Case& c : cases) {
+    for (const uint8_t switches : {uint8_t{0}, uint8_t{2}}) {  // -tp
+      SCOPED_TRACE(std::string(c.name) + (switches != 0 ? " -tp" : ""));
+      std::string file = {static_cast<char>(switches), '\0', '\0'};
+      file += c.text;
+      std::string piped = file;
+      piped[2] = '\x40';
+      const FuzzCase from_pipe = case_of("text", piped);
+      ASSERT_TRUE(from_pipe.from_pipe);
+      EXPECT_EQ(from_pipe.args.back(), "-");
+      EXPECT_EQ(from_pipe.piped, c.text);
+      const FuzzResult a = fuzz_run(case_of("text", file));
+      const FuzzResult b = fuzz_run(from_pipe);
+      EXPECT_EQ(a.status, 0);
+      EXPECT_EQ(b.status, 0);
+      EXPECT_EQ(gs_check(b.document), "");
+      const bool chinese = c.text.find_first_of("\xA4\xE4") != std::string::npos;
+      EXPECT_EQ(a.document.find("d3a440") != std::string::npos, chinese);
+      EXPECT_EQ(b.document.find("d3a440") != std::string::npos, chinese);
+      EXPECT_NE(b.document.find("%%Title: (standard input)"), std::string::npos);
+    }
+  }
+}
+
 // "" when qpdf has nothing to say of the PDF.
 std::string pdf_check(const std::string& document) {
   TempDir dir;

@@ -153,7 +153,8 @@ TEST_P(GoldenFuzz, ByteForByte) {
   ASSERT_EQ(tool.status, 0) << tool.err;
   std::vector<std::string> argv = {KIVO_BINARY};
   for (const std::string& a : split_lines(tool.out)) argv.push_back(a);
-  const RunResult r = run_program(argv, dir.path, "", {kEpoch});
+  // A case's text from a pipe is given on standard input.
+  const RunResult r = run_program(argv, dir.path, read_file(dir.path + "/stdin.txt"), {kEpoch});
   compare_or_remake("fuzz-" + in.kind + "-" + in.name,
                     {r.out, r.err, std::to_string(r.status) + "\n"});
 }
