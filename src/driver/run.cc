@@ -386,7 +386,9 @@ int end_screen(Run& run, int status) {
 
 int run(Run& run, int argc, char** argv) {
   run.args.table.assign(argv, argv + argc);
-  if (run.args.table.size() == 1) {
+  // No arguments: the usage screen at a terminal (or with a device on
+  // standard input); a pipe or a file there is the text, as for "kivo -".
+  if (run.args.table.size() == 1 && !standard_input_has_text()) {
     show_usage(run.sink);
     return end_screen(run, 0);
   }

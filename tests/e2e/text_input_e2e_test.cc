@@ -320,9 +320,44 @@ TEST(TextInputE2E, StandardInput) {
   const RunResult none = run_with_input({}, "");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "Text file not found\n");
-  // No arguments at all: the usage screen, whatever standard input is.
-  const RunResult usage = run_program({KIVO_BINARY}, "", text);
+}
+
+// No arguments at all: a pipe or a file on standard input is the text
+// (as every filter reads it), its switches from the user control file,
+// which is read first as for every run with a text; a device there (a
+// terminal, /dev/null) gets the usage screen. (The usage screen used to
+// come whatever standard input was: written into the file or pipe a user
+// had asked for a document, with status 0.)
+TEST(TextInputE2E, NoArgumentsReadStandardInputUnlessItIsADevice) {
+  TempDir dir;
+  dir.write({"f.ttf", squares(true)});
+  dir.write({"xdg/kivo/kivorc", "-fp " + dir.path + " -fc3 f\n"});
+  dir.write({"doc.txt", "\xE4\xB8\x80 file\n"});
+  const std::vector<std::string> env = {"KIVO_NO_RC=", "KIVORC=",
+                                        "XDG_CONFIG_HOME=" + dir.path + "/xdg", "HOME=" + dir.path};
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+    std::string input;
+    const char* wanted;  // in the document
+  };
+  const std::vector<Case> cases = {
+      {"a pipe", {KIVO_BINARY}, "\xE4\xB8\x80 stdin\n", "b (s) c r"},
+      {"a file", {"sh", "-c", std::string("exec ") + KIVO_BINARY + " < doc.txt"}, "", "b (f) c r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = run_program(c.argv, dir.path, c.input, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "[1]\n");
+    EXPECT_EQ(in_order(r.out, {"%%Title: (standard input)", "/d3a440 {{<", c.wanted}), "");
+    EXPECT_EQ(gs_check(r.out), "");
+  }
+  // /dev/null, as the tests' other runs have it.
+  const RunResult usage = run_program({KIVO_BINARY}, dir.path, "", env);
   EXPECT_EQ(usage.status, 0);
+  EXPECT_EQ(usage.err, "");
+  EXPECT_EQ(usage.out.rfind("\n", 0), std::string::npos);
   EXPECT_NE(usage.out.find("Usage:"), std::string::npos);
 }
 
