@@ -164,3 +164,12 @@ void text_open_string(TextStream& s, const std::string& bytes) {
   s.pushed = kTextEnd;
   s.at_end = false;
 }
+
+std::string text_bytes_just_taken(const TextStream& s, int64_t n) {
+  const size_t end = s.pos - (s.pushed != kTextEnd && s.pos > 0 ? 1 : 0);
+  if (n <= 0 || static_cast<uint64_t>(n) > end) return "";
+  const size_t start = end - static_cast<size_t>(n);
+  if (s.from_string) return s.string.substr(start, static_cast<size_t>(n));
+  return std::string(reinterpret_cast<const char*>(s.buffer.data()) + start,
+                     static_cast<size_t>(n));
+}

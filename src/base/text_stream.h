@@ -86,6 +86,18 @@ inline void text_ungetc(TextStream& s, int c) {
   if (c != kTextEnd) s.pushed = c & 0xFF;
 }
 
+// How many bytes of the text have been taken, counted from some start of
+// the stream's own: the difference of two counts is the bytes taken in
+// between (while the text stays open).
+inline int64_t text_taken(const TextStream& s) {
+  const int64_t base = s.from_string ? 0 : static_cast<int64_t>(s.offset) - static_cast<int64_t>(s.len);
+  return base + static_cast<int64_t>(s.pos) - (s.pushed != kTextEnd ? 1 : 0);
+}
+
+// The last `n` bytes taken, where the buffer still holds them (a few
+// bytes, not across a refill); "" where it does not.
+std::string text_bytes_just_taken(const TextStream& s, int64_t n);
+
 // True once a read of the text has failed; the failure says why.
 inline bool text_failed(const TextStream& s) {
   return !s.failure.empty();

@@ -1,6 +1,7 @@
 #include "codes/codes.h"
 
 #include <string>
+#include <string_view>
 
 #include "base/report.h"
 #include "codes/boxes.h"
@@ -488,6 +489,31 @@ bool illegal_code(int a, int b, int c, std::string* stop) {
   line += '>';
   *stop = line;
   return false;
+}
+
+bool illegal_code_read(const std::string& stop, std::string* shown) {
+  const std::string_view head = "Illegal control code: <";
+  if (stop.size() != head.size() + 4 || stop.compare(0, head.size(), head) != 0 ||
+      stop.back() != '>')
+    return false;
+  std::string read = stop.substr(head.size(), 3);
+  if (read.compare(1, 2, "??") == 0)
+    read.resize(1);
+  else if (read[2] == ' ')
+    read.resize(2);
+  shown->clear();
+  for (const char ch : read) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F) {
+      *shown += ch;
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      *shown += "\\x";
+      *shown += kHex[b >> 4];
+      *shown += kHex[b & 15];
+    }
+  }
+  return true;
 }
 
 bool interpret_codes(Codes& k, std::string* stop) {

@@ -34,6 +34,9 @@ struct Codes {
   CodeReader reader;
   TextEncoding encoding = TextEncoding::big5;
   OpenBoxes boxes;
+  // The bytes of characters of more than one byte that the codes' texts
+  // read past their first: the text's reader counts characters.
+  uint64_t multibyte_tail = 0;
 
   Codes(Typesetter& t, TextStream& in) : t(t), reader{in} {}
 };
@@ -64,12 +67,16 @@ void read_code_text(Codes& k, Put put) {
           k.encoding, static_cast<unsigned>(c),
           [&]() {
             const int b = text_getc(in);
+            if (b >= 0) ++k.multibyte_tail;
             if (b >= 0 && piece.len < piece.bytes.size()) piece.bytes[piece.len++] = static_cast<char>(b);
             return b;
           },
           [&](int b) {
             text_ungetc(in, b);
-            if (b >= 0) --piece.len;
+            if (b >= 0) {
+              --piece.len;
+              --k.multibyte_tail;
+            }
           });
     }
     put(piece);
@@ -85,6 +92,12 @@ bool interpret_codes(Codes& c, std::string* stop);
 // "Illegal control code: <abc>" into *stop; false, for the caller to
 // return.
 bool illegal_code(int a, int b, int c, std::string* stop);
+
+// Whether a stop is an illegal code's; then *shown is the code as it was
+// read after the control character (letters upper-cased, bytes that are
+// not printable ASCII as \xNN), without the "?" and " " that stand for
+// bytes not read.
+bool illegal_code_read(const std::string& stop, std::string* shown);
 
 // @ie: the text up to the control character, centred on a line of its own.
 void write_centred_line(Codes& c);

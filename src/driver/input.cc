@@ -51,6 +51,56 @@ std::string report_of(const TextPlan& plan, const TextCount& count) {
   return line;
 }
 
+// Bytes for a message: printable ASCII as it is, any other byte as \xNN.
+std::string printable(const std::string& bytes) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F) {
+      shown += ch;
+    } else {
+      shown += "\\x";
+      shown += kHex[b >> 4];
+      shown += kHex[b & 15];
+    }
+  }
+  return shown;
+}
+
+// The stop at a code the run cannot go on from. An illegal code says where
+// it is (the text's name, its line and the column of its control
+// character, in characters) and what to do, and the document is finished
+// with what was set before it.
+RunStop stop_at_code(const Run& run, const TextPlan& plan, const std::string& why, uint64_t line,
+                     uint64_t column, const std::string& read) {
+  RunStop stop{why, {}, false};
+  std::string shown;
+  if (!illegal_code_read(why, &shown)) return stop;
+  // The bytes as the text has them, where they are still at hand (the
+  // code's reading upper-cases letters).
+  // A line end or the end of the text (read as 0xFF) is said as such.
+  std::string where_ends = "";
+  std::string bytes = read;
+  if (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) {
+    bytes.pop_back();
+    where_ends = " at the end of a line";
+  }
+  if (!bytes.empty()) shown = printable(bytes);
+  if (bytes.empty() && shown.size() >= 4 && shown.compare(shown.size() - 4, 4, "\\xFF") == 0) {
+    shown.resize(shown.size() - 4);
+    where_ends = " at the end of the text";
+  }
+  if (!where_ends.empty() && read.size() == 1) shown.clear();
+  const std::string control(1, static_cast<char>(run.options.control_char));
+  const std::string what = "\"" + control + shown + "\"" + where_ends + " is no control code";
+  stop.where = text_title(plan.name) + ":" + std::to_string(line) + ":" + std::to_string(column) +
+               ": " + what + "; the rest of the text is not set (-cd reads \"" + control +
+               "\" as text; -cc X makes X the control character)";
+  stop.finish = true;
+  return stop;
+}
+
 // Sets the open text to its end. False when the run must end early.
 bool set_text(Run& run, Pass& pass, TextPlan& plan, TextCount& count, RunStop* stop) {
   TextStream& in = run.texts.stream;
@@ -93,19 +143,27 @@ bool set_text(Run& run, Pass& pass, TextPlan& plan, TextCount& count, RunStop* s
     } else if (o.control_codes_on == 1 && b == o.control_char) {
       const int c = text_getc(in);
       if (c == o.control_char) {
+        ++count.column;
         if (!utf8) count.utf8.feed(static_cast<uint8_t>(c));
         place_english(t, static_cast<unsigned char>(c));
       } else {
         text_ungetc(in, c);
         // A code whose text is not ASCII is read in the text's encoding.
         if (plan.choice.deferred && text_line_ahead_has_high_byte(in)) choose_now();
+        const uint64_t column = count.column;
+        const int64_t before = text_taken(in);
+        pass.codes.multibyte_tail = 0;
         std::string why;
         if (!interpret_codes(pass.codes, &why)) {
           // A read that failed inside the code reads as the end of the
           // text: the failure is the reason, not what the code made of it.
-          if (!stream_failed(run, stop)) *stop = RunStop{why};
+          if (!stream_failed(run, stop))
+            *stop = stop_at_code(run, plan, why, count.line, column,
+                                 text_bytes_just_taken(in, text_taken(in) - before));
           return false;
         }
+        // A code's characters are columns of its line too.
+        count.column += static_cast<uint64_t>(text_taken(in) - before) - pass.codes.multibyte_tail;
       }
     } else if (starts_character(encoding, static_cast<unsigned>(b))) {
       const Decoded d = decode_after(
@@ -139,11 +197,11 @@ bool page_untouched(const Typesetter& t) {
 
 bool stream_failed(const Run& run, RunStop* stop) {
   if (run.sink.failed) {
-    *stop = RunStop{run.sink.failure};
+    *stop = RunStop{run.sink.failure, {}, false};
     return true;
   }
   if (text_failed(run.texts.stream)) {
-    *stop = RunStop{run.texts.stream.failure};
+    *stop = RunStop{run.texts.stream.failure, {}, false};
     return true;
   }
   return false;
@@ -152,6 +210,7 @@ bool stream_failed(const Run& run, RunStop* stop) {
 bool typeset_text(Run& run, Pass& pass, const std::string& title,
                   const std::vector<std::string>& command, RunStop* stop) {
   Typesetter& t = pass.set;
+  bool stopped = false;
   t.page.begin_document(DocumentInfo{run.options, run.facts, title, command});
   pass.style.use_rgb = 1;  // the prologue chose the RGB colour
   if (!run.plans.empty()) t.heads.text_name = text_title(run.plans.front().name);
@@ -160,7 +219,7 @@ bool typeset_text(Run& run, Pass& pass, const std::string& title,
     TextPlan& plan = run.plans[i];
     t.heads.text_name = text_title(plan.name);
     if (text_open(run.texts, plan.name) != TextOpen::ok) {
-      *stop = RunStop{"Text file not found: " + plan.name};
+      *stop = RunStop{"Text file not found: " + plan.name, {}, false};
       return false;
     }
     // Each text from a new page.
@@ -173,7 +232,11 @@ bool typeset_text(Run& run, Pass& pass, const std::string& title,
     const bool went_on = set_text(run, pass, plan, count, stop);
     text_close(run.texts);
     if (count.invalid > 0) pass.text_reports.push_back(report_of(plan, count));
-    if (!went_on) return false;
+    if (!went_on && !stop->finish) return false;
+    if (!went_on) {
+      stopped = true;  // the pages set so far are ended as at the end
+      break;
+    }
   }
   end_text_run(t);
   if (run.options.no_showpage == 0) {
@@ -184,5 +247,5 @@ bool typeset_text(Run& run, Pass& pass, const std::string& title,
     // The last sheet, without its showpage.
     t.page.end_page(false);
   }
-  return true;
+  return !stopped;
 }

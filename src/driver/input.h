@@ -7,9 +7,14 @@
 
 #include "driver/run.h"
 
-// Why a run ended early: the message.
+// Why a run ended early: the message, and a line that says where and
+// what to do, when there is one. A run that stops at an illegal control
+// code finishes its document (`finish`): everything set before the code
+// prints.
 struct RunStop {
   std::string message;
+  std::string where;
+  bool finish = false;
 };
 
 // Writes the prologue (with the title and the generating command), sets

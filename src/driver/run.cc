@@ -86,6 +86,7 @@ DocumentEnd stop_run(Run& run, const RunStop& stop, DocumentWriter& writer, Pass
   out_flush(run.sink);
   for (const std::string& line : lines) report_message(run.report, line);
   report_message(run.report, stop.message);
+  if (!stop.where.empty()) report_message(run.report, stop.where);
   return DocumentEnd{1, begun && !run.sink.failed};
 }
 
@@ -151,6 +152,20 @@ bool finish_document(Run& run, Pass& pass, const DocumentWriter& writer) {
   if (lines.empty() || run.report.line_open) report_raw(run.report, "\n");
   for (const std::string& line : lines) report_message(run.report, line);
   return missing.empty() || !run.options.missing_is_error;
+}
+
+// Ends a run that stopped at a code it cannot go on from, with its pages
+// ended as at the end of the text (the last shown, the trailer written):
+// the reports of the document, then the message and where it was. The
+// status is 1.
+DocumentEnd finish_stopped(Run& run, const RunStop& stop, Pass& pass, DocumentWriter& writer) {
+  finish_document(run, pass, writer);
+  out_flush(run.sink);
+  RunStop failed;
+  if (stream_failed(run, &failed)) return stop_run(run, failed, writer, nullptr);
+  report_message(run.report, stop.message);
+  report_message(run.report, stop.where);
+  return DocumentEnd{1, true};
 }
 
 // The first of the two passes of a document whose pages stand alone
@@ -219,6 +234,7 @@ DocumentEnd write_document(Run& run) {
     const bool went_on = typeset_text(run, *pass, title, command, &stop);
     run.report.quiet = false;
     text_copies_drop(run.texts);
+    if (!went_on && stop.finish) return finish_stopped(run, stop, *pass, writer);
     if (!went_on) return stop_run(run, stop, writer, pass.get());
     // A first pass that ended early (a copy of a text that could not be
     // kept, say) ends the run even where the second went further.
@@ -226,7 +242,8 @@ DocumentEnd write_document(Run& run) {
   } else {
     pass = std::make_unique<Pass>(run, page);
     if (!typeset_text(run, *pass, title, command, &stop))
-      return stop_run(run, stop, writer, pass.get());
+      return stop.finish ? finish_stopped(run, stop, *pass, writer)
+                         : stop_run(run, stop, writer, pass.get());
   }
   const bool complete = finish_document(run, *pass, writer);
   out_flush(run.sink);

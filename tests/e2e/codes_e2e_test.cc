@@ -58,14 +58,24 @@ TEST_P(CodesE2E, Runs) {
     EXPECT_EQ(r.err, *c.err);
   }
   EXPECT_EQ(lines_in_order(r.out, c.out_lines), "") << r.out;
+  // A run that stops at an illegal code finishes its document, with what
+  // was set before the code; one that stops for another reason stays as it
+  // stopped.
+  const bool finished = r.err.find(" is no control code; ") != std::string::npos;
   if (c.status != 0) {
-    EXPECT_EQ(r.out.find("%%Trailer"), std::string::npos);
+    EXPECT_EQ(r.out.find("%%Trailer") != std::string::npos, finished);
+    if (finished) EXPECT_EQ(gs_check(r.out), "");
   }
 }
 
 std::string case_name(const ::testing::TestParamInfo<CodesE2ECase>& info) {
   return info.param.name;
 }
+
+// What an illegal code's line says to do, after where it is.
+const std::string kWhatToDo =
+    "; the rest of the text is not set (-cd reads \"@\" as text; -cc X makes X the control "
+    "character)\n";
 
 const CodesE2ECase kCases[] = {
     {"TopAlignedPictureThenTheNextLine",
@@ -141,17 +151,36 @@ const CodesE2ECase kCases[] = {
     {"IllegalCodeStopsTheRun",
      "Hi@fs 12@",
      1,
-     "[1]\nIllegal control code: <FS >\n",
-     {"s 36.00 744.00 b (H) c r", "s 43.00 744.00 b (i) c r"}},
+     "[1]\nIllegal control code: <FS >\ndoc.txt:1:3: \"@fs \" is no control code" + kWhatToDo,
+     {"s 36.00 744.00 b (H) c r", "s 43.00 744.00 b (i) c r", "%%Trailer"}},
     {"BlankAfterACode",
      "@fs12 @",
      1,
-     "[1]\nIllegal control code: < ?\?>\n",
+     "[1]\nIllegal control code: < ?\?>\ndoc.txt:1:1: \"@fs12 \" is no control code" + kWhatToDo,
      {"/g {translate 0 0 moveto 12 0 rlt 0 12 rlt -12 0 rlt closepath stroke} def"}},
-    {"ControlCharLastByte", "Hi@", 1, "[1]\nIllegal control code: <\\xFF?\?>\n", {}},
-    {"EndInsideACode", "@fs", 1, "[1]\nIllegal control code: <FS\\xFF>\n", {}},
-    {"LineEndInACode", "@c\n@x", 1, "[1]\nIllegal control code: <C\\n >\n", {}},
-    {"LowerCaseControlChar", "xfs12x", 1, "[1]\nIllegal control code: <X?\?>\n", {}, {"-cc", "x"}},
+    {"ControlCharLastByte", "Hi@", 1,
+     "[1]\nIllegal control code: <\\xFF?\?>\ndoc.txt:1:3: \"@\" at the end of the text is no "
+     "control code" + kWhatToDo,
+     {}},
+    // (A read that reaches the end leaves the code's bytes to its letters,
+    // which it reads upper-cased.)
+    {"EndInsideACode", "@fs", 1,
+     "[1]\nIllegal control code: <FS\\xFF>\ndoc.txt:1:1: \"@FS\" at the end of the text is no "
+     "control code" + kWhatToDo,
+     {}},
+    {"LineEndInACode", "@c\n@x", 1,
+     "[1]\nIllegal control code: <C\\n >\ndoc.txt:1:1: \"@c\" at the end of a line is no control "
+     "code" + kWhatToDo,
+     {}},
+    {"LowerCaseControlChar", "xfs12x", 1,
+     "[1]\nIllegal control code: <X?\?>\ndoc.txt:1:1: \"xfs12x\" is no control code; the rest of "
+     "the text is not set (-cd reads \"x\" as text; -cc X makes X the control character)\n",
+     {}, {"-cc", "x"}},
+    // The column counts characters (the Chinese one is one), and the
+    // codes before on the line.
+    {"WhereInALineOfCodesAndChinese", "ab\n\xA4\x40@fs12@c@@d@q@", 1,
+     "[1]\nIllegal control code: <Q?\?>\ndoc.txt:2:12: \"@q\" is no control code" + kWhatToDo,
+     {"%%Trailer"}},
     {"NegativeLineWidth", "@gw2-@", 1, "[1]\nNegative linewidth\n", {}},
     {"FontSizeZeroRefused",
      "@fs0@X",

@@ -296,7 +296,9 @@ struct FontconfigErrorCase {
 const FontconfigErrorCase kFontconfigErrors[] = {
     {"FallbackNameNotFound", {"-ff", "nokivo"}, kThree, "Fallback font nokivo not found\n", ""},
     {"SystemsChoiceThenIllegalCode", {"-ffa"}, "\xA4\x40\xA4\x42@zz@\n",
-     "[1]\nIllegal control code: <Z?\?>\n", procedure("28", 4, "a442")},
+     "[1]\nIllegal control code: <Z?\?>\ndoc.txt:1:3: \"@z\" is no control code; the rest of "
+     "the text is not set (-cd reads \"@\" as text; -cc X makes X the control character)\n",
+     procedure("28", 4, "a442")},
 };
 
 class FontconfigErrorE2E : public ::testing::TestWithParam<FontconfigErrorCase> {};

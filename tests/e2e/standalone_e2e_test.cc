@@ -248,11 +248,14 @@ TEST(StandaloneE2E, TwoPassesLookLikeOne) {
   EXPECT_EQ(stopped.err, one_pass.err);
   EXPECT_EQ(stopped.err,
             "[1][2]\nIllegal control code: <Z?"
-            "?>\n");
+            "?>\ndoc.txt:2:7: \"@z\" is no control code; the rest of the text is not set (-cd "
+            "reads \"@\" as text; -cc X makes X the control character)\n");
   EXPECT_NE(stopped.out.find("%%Page: 2 2\n"), std::string::npos);
   EXPECT_NE(stopped.out.find(" (CD) kE\n"), std::string::npos);
   EXPECT_EQ(stopped.out.find("(E"), std::string::npos);
-  EXPECT_EQ(stopped.out.find("%%Trailer"), std::string::npos);
+  // The document is finished with the pages set before the code.
+  EXPECT_NE(stopped.out.find("%%Trailer\n%%Pages: 2\n"), std::string::npos);
+  EXPECT_EQ(gs_check(stopped.out), "");
 }
 
 // A text from a pipe read by two passes is copied to a temporary file;
