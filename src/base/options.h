@@ -110,6 +110,7 @@ struct Options {
   int16_t control_codes_on = 1;
   int16_t grid = 0;
   int16_t warn_wrap = 0;
+  int16_t quiet = 0;  // -tq: no progress marks, no notices
   int16_t upside_down = 0;
   int16_t no_showpage = 0;
   int16_t type3_fonts = 0;  // -tp: Chinese glyphs drawn through Type 3 fonts

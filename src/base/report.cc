@@ -61,3 +61,7 @@ void report_message(Reporter& r, std::string_view text) {
   line += '\n';
   report_raw(r, line);
 }
+
+void report_notice(Reporter& r, std::string_view text) {
+  if (!r.notices_off) report_message(r, text);
+}

@@ -15,6 +15,9 @@ struct Reporter {
   // While quiet, nothing is written (the second pass of a two-pass
   // document, whose messages the first pass gave).
   bool quiet = false;
+  // -tq: no progress marks and no notices (errors and the reports of lost
+  // or missing text are still written).
+  bool notices_off = false;
   // Where the bytes go instead of standard error, when set (tests).
   std::string* sink = nullptr;
 };
@@ -23,6 +26,10 @@ struct Reporter {
 // holds (message_text), begun with a line end when progress marks left
 // the line open.
 void report_message(Reporter& r, std::string_view text);
+
+// A notice (the font chosen for the user, a font's note): a message, but
+// not under -tq.
+void report_notice(Reporter& r, std::string_view text);
 
 // Writes the text without adding anything (progress marks, fixed-form
 // reports that carry their own line end).

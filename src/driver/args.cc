@@ -263,6 +263,7 @@ const Switch kSwitches[] = {
     {'T', 'H', kAnyThird, true, [](const SwitchCall& c) { c.o().header_template = c.param; return go_on(); }},
     {'T', 'B', kAnyThird, true, [](const SwitchCall& c) { c.o().footer_template = c.param; return go_on(); }},
     {'T', 'N', 'A', false, [](const SwitchCall& c) { c.s().no_align = 1; return go_on(); }},
+    {'T', 'Q', kAnyThird, false, [](const SwitchCall& c) { c.o().quiet = 1; return go_on(); }},
     {'T', 'T', '\0', false, [](const SwitchCall& c) { c.s().two_column = 1; return go_on(); }},
     {'T', 'T', 'S', false, [](const SwitchCall& c) {
        c.s().two_column = 1; c.s().symmetric = 1; return go_on(); }},

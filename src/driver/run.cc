@@ -149,7 +149,8 @@ bool finish_document(Run& run, Pass& pass, const DocumentWriter& writer) {
   const std::string lost = lost_text_report(t.layout);
   if (!lost.empty()) lines.push_back(lost);
   add_writer_lines(writer, lines);
-  if (lines.empty() || run.report.line_open) report_raw(run.report, "\n");
+  if ((lines.empty() && !run.report.notices_off) || run.report.line_open)
+    report_raw(run.report, "\n");
   for (const std::string& line : lines) report_message(run.report, line);
   return missing.empty() || !run.options.missing_is_error;
 }
@@ -326,11 +327,17 @@ bool validate_options(Run& run) {
   const ChineseFontName none;
   const ChineseFontName& entry = in_table ? o.chinese_fonts[static_cast<size_t>(id)] : none;
   const FontOpened opened = font_open(run.fonts, id, entry.name, entry.named);
-  for (const std::string& line : opened.messages) report_message(report, line);
-  if (!opened.open) return false;
+  if (!opened.open) {
+    for (const std::string& line : opened.messages) report_message(report, line);
+    return false;
+  }
+  // What was chosen for the user (the system's font for a default name
+  // not found) is said once the texts are found.
+  std::vector<std::string> notices = opened.messages;
   const FallbacksOpened fallbacks = fonts_open_fallbacks(run.fonts);
-  for (const std::string& line : fallbacks.notes) report_message(report, line);
+  notices.insert(notices.end(), fallbacks.notes.begin(), fallbacks.notes.end());
   if (!fallbacks.all) {
+    for (const std::string& line : notices) report_notice(report, line);
     for (const std::string& line : fallbacks.failures) report_message(report, line);
     return false;
   }
@@ -339,6 +346,7 @@ bool validate_options(Run& run) {
     return false;
   }
   if (!plan_texts(run)) return false;
+  for (const std::string& line : notices) report_notice(report, line);
   // The rotation is kept as the document's "rd" holds it.
   o.style.rotate_deg = static_cast<int16_t>(o.style.rotate_deg % 360);
   return true;
@@ -414,6 +422,7 @@ int run(Run& run, int argc, char** argv) {
   ArgsContext context{run.args, run.options, run.report, run.sink};
   const ArgsEnd args = process_arguments(context);
   if (args.ends) return end_screen(run, args.status);
+  run.report.notices_off = run.options.quiet != 0;
   if (!open_output(run)) return 1;
   const DocumentEnd end = validate_options(run) ? write_document(run) : DocumentEnd{};
   return close_output(run, end);

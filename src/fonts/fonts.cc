@@ -255,6 +255,9 @@ FontOpened open_table_font(Fonts& fonts, int16_t id, const std::string& name, bo
     if (face.empty()) face = system.family;
     opened.messages.push_back(named_label(id, name) + not_found + "; using " + face + " (" +
                               system.file + ")");
+    // The report of characters without glyphs names the font they were
+    // looked for in.
+    slot.asked = face;
     opened.open = true;
     return opened;
   }

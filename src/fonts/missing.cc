@@ -63,6 +63,7 @@ std::vector<std::string> font_missing_report(const Fonts& fonts) {
       line += code_text(m.first[i]);
     }
     if (m.count > m.first.size()) line += ", ...";
+    if (!fonts.search.fallback_auto) line += "; -ffa takes them from other installed fonts";
     lines.push_back(line);
   }
   return lines;

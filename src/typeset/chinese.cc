@@ -201,7 +201,7 @@ void place_glyph_cell(Typesetter& t, const Character& c, bool counted) {
   for (size_t k = 0; !drawn; ++k) {
     std::vector<std::string> notes;
     const int16_t fallback = font_fallback(t.fonts, c, k, &notes);
-    for (const std::string& note : notes) report_message(t.report, note);
+    for (const std::string& note : notes) report_notice(t.report, note);
     if (fallback < 0) break;
     drawn = draw_in(t, fallback, c);
   }

@@ -78,6 +78,7 @@ void set_column_bounds(Typesetter& t) {
 }
 
 void progress_mark(Typesetter& t) {
+  if (t.report.notices_off) return;
   const Layout& layout = t.layout;
   char mark[32];
   int len = t.style.two_column

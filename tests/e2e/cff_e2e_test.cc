@@ -233,7 +233,7 @@ TEST(CffE2E, GlyphTooLargeForOneUserPathIsAnEmptyCell) {
       EXPECT_EQ(r.err,
                 "[1]\nFont no.3 (./f.otf): glyph 2 needs more than one PostScript user path can "
                 "hold; such characters are left as empty cells\n"
-                "Font no.3 (f) has no glyph for 1 character: A441 (U+4E59)\n");
+                "Font no.3 (f) has no glyph for 1 character: A441 (U+4E59); -ffa takes them from other installed fonts\n");
     }
     EXPECT_EQ(gs_check(r.out), "");
   }
@@ -263,7 +263,7 @@ std::string glyph_damaged(int glyph, const std::string& why, const std::string& 
   return "[1]\nFont no.3 (./f.otf): glyph " + std::to_string(glyph) + " is damaged (" + why +
          "); characters with damaged glyphs are left as empty cells\nFont no.3 (f) has no "
          "glyph for " +
-         missing + "\n";
+         missing + "; -ffa takes them from other installed fonts\n";
 }
 
 const char* const kOneMissing = "1 character: A441 (U+4E59)";
@@ -285,7 +285,7 @@ const DamageCase kDamage[] = {
     // bytes after it: FreeType reads it as a glyph without contours.
     {"CffTableCutInTheLastCharstring",
      square_and(R"("damage": [{"truncate": "CFF ", "length": -6}])", kCircle), 0,
-     "[1]\nFont no.3 (f) has no glyph for 1 character: A441 (U+4E59)\n", {"d3a440"}},
+     "[1]\nFont no.3 (f) has no glyph for 1 character: A441 (U+4E59); -ffa takes them from other installed fonts\n", {"d3a440"}},
     {"GarbageCharstring", square_and("", R"({"unicode": 20057, "charstring": "deadbeefcafe"})"),
      0, glyph_damaged(2, kBrokenFile, kOneMissing), {"d3a440"}},
     // return (0b) outside any subroutine.

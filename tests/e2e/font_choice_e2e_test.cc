@@ -142,6 +142,48 @@ TEST(FontDefaultE2E, TheSystemsTraditionalChineseFont) {
   EXPECT_EQ(gs_check(r.out), "");
 }
 
+// The notice of the font chosen for the user comes once the texts are
+// found (a run that finds none says only that); the report of characters
+// without glyphs names the font they were looked for in and what would
+// find them. -tq leaves out the notice and the progress marks, never an
+// error or a report.
+TEST(FontDefaultE2E, MessagesNameTheFontUsedAndWhatToDo) {
+  const std::string ukai = "/usr/share/fonts/truetype/arphic/ukai.ttc";
+  if (::access(ukai.c_str(), R_OK) != 0) GTEST_SKIP() << "Debian's fonts-arphic-ukai not installed";
+  const std::string conf =
+      "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/arphic</dir>"
+      "<cachedir>@DIR@/cache</cachedir></fontconfig>\n";
+  const std::string notice = "Font no.3 (ntu_kai) not found; using AR PL UKai TW (" + ukai + ")\n";
+  const std::string missing =
+      "Font no.3 (AR PL UKai TW) has no glyph for 1 character: U+233AA; -ffa takes them from "
+      "other installed fonts\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"a character the font lacks", {"doc.txt"}, 0, notice + "[1]\n" + missing},
+      {"quiet", {"-tq", "doc.txt"}, 0, missing},
+      {"no text file", {"none.txt"}, 1, "Text file not found: none.txt\n"},
+      {"quiet, and an illegal code", {"-tq", "bad.txt"}, 1,
+       "Illegal control code: <Z?\?>\nbad.txt:1:2: \"@z\" is no control code; the rest of the text "
+       "is not set (-cd reads \"@\" as text; -cc X makes X the control character)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = run_kivo(c.args,
+                           {{"doc.txt", "\xE4\xB8\x80\xF0\xA3\x8E\xAA\n"},
+                            {"bad.txt", "a@zz@\n"},
+                            {"fonts.conf", conf}},
+                           {kConfEnv});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (!r.out.empty()) EXPECT_EQ(gs_check(r.out), "");
+  }
+}
+
 TEST(FontDefaultE2E, NoChineseFontAtAll) {
   RunResult r = run_kivo({"doc.txt"},
                          {{"doc.txt", kThree},
@@ -191,20 +233,20 @@ struct MissingCase {
 
 const MissingCase kMissing[] = {
     {"Reported", {"-fc3", "a"}, 0,
-     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01)\n",
+     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01); -ffa takes them from other installed fonts\n",
      {procedure("3", 1, "a440")}},
     {"AnErrorWhenAskedTo", {"-fc3", "a", "-fm"}, 1,
-     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01)\n",
+     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01); -ffa takes them from other installed fonts\n",
      {procedure("3", 1, "a440")}},
     {"FallbackFontDraws", {"-fc3", "a", "-ff", "b"}, 0,
-     "[1]\nFont no.3 (a) has no glyph for 1 character: A442 (U+4E01)\n",
+     "[1]\nFont no.3 (a) has no glyph for 1 character: A442 (U+4E01); -ffa takes them from other installed fonts\n",
      {procedure("3", 1, "a440"), procedure("28", 2, "a441")}},
     {"FallbacksInOrder", {"-fc3", "a", "-ff", "b,bb,c"}, 0, "[1]\n",
      {procedure("28", 2, "a441"), procedure("2a", 3, "a442")}},
     {"SystemsChoiceLast", {"-fc3", "a", "-ff", "b", "-ffa"}, 0, "[1]\n",
      {procedure("28", 2, "a441"), procedure("29", 4, "a442")}},
     {"FallbackOffAgain", {"-fc3", "a", "-ff", "b", "-ffa", "-ffn"}, 0,
-     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01)\n", {}},
+     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01); -ffa takes them from other installed fonts\n", {}},
     {"FallbackNotFound", {"-fc3", "a", "-ff", "b,nokivo"}, 1, "Fallback font nokivo not found\n",
      {}},
     // The first name not found ends the search: nothing after it is looked for.
@@ -220,7 +262,7 @@ const MissingCase kMissing[] = {
     {"FoundPastTheSlotsNotUsed",
      {"-fc3", "a", "-ff", fallback_list("bb", kFallbackSlots, "b,c")}, 0,
      "2 fallback fonts after the first 88 not used\n[1]\n"
-     "Font no.3 (a) has no glyph for 1 character: A442 (U+4E01)\n",
+     "Font no.3 (a) has no glyph for 1 character: A442 (U+4E01); -ffa takes them from other installed fonts\n",
      {procedure("3", 1, "a440"), procedure("28", 9, "a441")}},
     {"NothingMissing", {"-fc3", "abc"}, 0, "[1]\n", {}},
 };
