@@ -237,12 +237,12 @@ TEST_P(PdfTextSample, GivesBackEveryCharacterItSets) {
               content.in_order, content.source_chars, reading.in_order);
 }
 
-// The UTF-8 sample is the Big5 one without its last part (-tw).
+// The UTF-8 sample is the Big5 one's text: the same pages.
 const SampleCase kSamples[] = {
     {"Big5", "sample.txt", false, "[1][2][2.1][2.2][3.1][3][3][4][4]\n"},
-    {"Utf8", "sample.utf8.txt", false, "[1][2][2.1][2.2][3.1][3][3]\n"},
+    {"Utf8", "sample.utf8.txt", false, "[1][2][2.1][2.2][3.1][3][3][4][4]\n"},
     {"Big5OwnFont", "sample.txt", true, "[1][2][2.1][2.2][3.1][3][3][4][4]\n"},
-    {"Utf8OwnFont", "sample.utf8.txt", true, "[1][2][2.1][2.2][3.1][3][3]\n"},
+    {"Utf8OwnFont", "sample.utf8.txt", true, "[1][2][2.1][2.2][3.1][3][3][4][4]\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Samples, PdfTextSample, testing::ValuesIn(kSamples),
                          [](const testing::TestParamInfo<SampleCase>& info) {

@@ -2,8 +2,12 @@
 // a document that the interpreter reads to its end.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
+#include "fonts/debian_fonts.h"
 
 namespace {
 
@@ -32,6 +36,36 @@ TEST(SampleE2E, SampleConvertsWithEveryCode) {
                                    "%%Page: 3 3", "hdl", "%%Page: 4 4", "hdp"}),
             "");
   EXPECT_EQ(gs_check(r.out), "");
+}
+
+// The UTF-8 sample is the Big5 sample's text: the same four pages, drawn
+// alike, with and without -tp.
+TEST(SampleE2E, Utf8SampleGivesTheBig5SamplesPages) {
+  const DebianFont& font = kBkai00mp;
+  if (!font_installed(font)) GTEST_SKIP() << font_absent(font);
+  const std::vector<FileEntry> files = {{"sample.txt", read_source("samples/sample.txt")},
+                                        {"sample.utf8.txt", read_source("samples/sample.utf8.txt")},
+                                        {"picture.eps", read_source("samples/picture.eps")}};
+  for (const bool tp : {false, true}) {
+    SCOPED_TRACE(tp ? "-tp" : "");
+    std::vector<std::string> args = {"-fc3", "bkai00mp", "-fc4", "bkai00mp"};
+    if (tp) args.insert(args.begin(), "-tp");
+    std::vector<std::string> big5_args = args, utf8_args = args;
+    big5_args.push_back("sample.txt");
+    utf8_args.push_back("sample.utf8.txt");
+    const RunResult big5 = run_kivo(big5_args, files);
+    const RunResult utf8 = run_kivo(utf8_args, files);
+    ASSERT_EQ(big5.status, 0) << big5.err;
+    ASSERT_EQ(utf8.status, 0) << utf8.err;
+    EXPECT_EQ(utf8.err, big5.err);
+    EXPECT_EQ(gs_check(utf8.out), "");
+    const std::vector<std::string> big5_pages = pages_of("sample.ps", big5.out);
+    const std::vector<std::string> utf8_pages = pages_of("sample.ps", utf8.out);
+    EXPECT_EQ(big5_pages.size(), 4u);
+    ASSERT_EQ(utf8_pages.size(), big5_pages.size());
+    for (size_t i = 0; i < big5_pages.size(); ++i)
+      EXPECT_TRUE(utf8_pages[i] == big5_pages[i]) << "page " << i + 1;
+  }
 }
 
 TEST(SampleE2E, EnglishSample) {
