@@ -176,9 +176,17 @@ bool set_text(Run& run, Pass& pass, TextPlan& plan, TextCount& count, RunStop* s
       place_english(t, static_cast<unsigned char>(b));
     }
     // A read that fails ends the text, and the loop with it; a write that
-    // fails is seen here.
+    // fails is seen here, and a character that cannot be drawn at all.
     if (run.sink.failed) {
       stream_failed(run, stop);
+      return false;
+    }
+    if (!t.stop.empty()) {
+      *stop = RunStop{t.stop,
+                      text_title(plan.name) + ":" + std::to_string(count.line) + ":" +
+                          std::to_string(count.column) +
+                          ": the first Chinese character; the rest of the text is not set",
+                      true};
       return false;
     }
   }

@@ -327,13 +327,19 @@ bool validate_options(Run& run) {
   const ChineseFontName none;
   const ChineseFontName& entry = in_table ? o.chinese_fonts[static_cast<size_t>(id)] : none;
   const FontOpened opened = font_open(run.fonts, id, entry.name, entry.named);
-  if (!opened.open) {
+  // A machine without any Chinese font sets a text without Chinese: the
+  // font the user did not name is needed only when a Chinese character is
+  // drawn, and the run ends then.
+  const bool font_later = !opened.open && opened.none_installed && !entry.named &&
+                          !o.font_path_given && opened.messages.size() == 1;
+  if (!opened.open && !font_later) {
     for (const std::string& line : opened.messages) report_message(report, line);
     return false;
   }
+  if (font_later) run.fonts.chinese_absent = opened.messages.front();
   // What was chosen for the user (the system's font for a default name
   // not found) is said once the texts are found.
-  std::vector<std::string> notices = opened.messages;
+  std::vector<std::string> notices = font_later ? std::vector<std::string>{} : opened.messages;
   const FallbacksOpened fallbacks = fonts_open_fallbacks(run.fonts);
   notices.insert(notices.end(), fallbacks.notes.begin(), fallbacks.notes.end());
   if (!fallbacks.all) {

@@ -240,6 +240,7 @@ FontOpened open_table_font(Fonts& fonts, int16_t id, const std::string& name, bo
       opened.messages.push_back(named_label(id, name) + not_found +
                                 ", and the system has no Chinese font; Debian's fonts-noto-cjk, "
                                 "fonts-arphic-ukai and fonts-arphic-uming have some");
+      opened.none_installed = slot.unreadable.empty();
       slot.state = -1;
       return opened;
     }

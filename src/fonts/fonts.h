@@ -105,6 +105,10 @@ struct Fonts {
   std::vector<MissingTally> missing;
   GlyfScratch glyf;  // kept between glyphs to save allocations
   GlyphOutline contours;
+  // The text's font was no name of the user's, on no path of the user's,
+  // and the system has no Chinese font: why, for the run to end with when
+  // a Chinese character is to be drawn (a text without one needs none).
+  std::string chinese_absent;
 
   Fonts();
   // Releases what fonts_close would, and closes any file still open.
@@ -119,6 +123,9 @@ struct Fonts {
 struct FontOpened {
   bool open = false;
   std::vector<std::string> messages;
+  // Not open because the system has no Chinese font at all (a default
+  // name, no path given).
+  bool none_installed = false;
 };
 
 // Makes font table id usable, looking for the file `name` gives (`named`:

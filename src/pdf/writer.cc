@@ -232,6 +232,8 @@ Affine glyph_matrix(const PdfWriter& w, int16_t font, float x, float y, const Gl
 // PostScript pages have it, a scale that would be written as zero is not
 // (the characters are left to the fallback fonts, or counted missing).
 bool scale_drawable(PdfWriter& w, int16_t font, const GlyphStyle& s) {
+  // A font that is not open draws nothing, and has no cell to speak of.
+  if (!font_is_open(w.fonts, font)) return false;
   PdfWriter::FontSaid& said = w.said[static_cast<size_t>(font)];
   if (said.checked && said.fx == s.cell_x && said.fy == s.cell_y) return said.writable;
   const FontMetrics m = font_metrics(w.fonts, font);

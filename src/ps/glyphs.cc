@@ -85,6 +85,8 @@ bool scale_reads_zero(double v, bool em) {
 }  // namespace
 
 bool glyph_scale_writable_for(PsWriter& w, int16_t font) {
+  // A font that is not open draws nothing, and has no cell to speak of.
+  if (!font_is_open(w.fonts, font)) return false;
   const GlyphStyle& s = w.glyph;
   ScaleCheck& last = w.scale_check;
   const FontMetrics m = font_metrics(w.fonts, font);

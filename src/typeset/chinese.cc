@@ -207,6 +207,11 @@ void place_glyph_cell(Typesetter& t, const Character& c, bool counted) {
   }
   if (drawn) {
     layout.line_fresh = 0;
+  } else if (!t.fonts.chinese_absent.empty() && !font_is_open(t.fonts, font)) {
+    // No Chinese font on the machine: the text ends at its first Chinese
+    // character that no fallback draws.
+    t.stop = t.fonts.chinese_absent;
+    end_text_run(t);
   } else {
     if (counted) font_count_missing(t.fonts, font, c);
     end_text_run(t);

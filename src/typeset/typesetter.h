@@ -118,6 +118,9 @@ struct Typesetter {
   Reporter& report;
 
   OpenRun open_run = OpenRun::none;
+  // Why the text cannot go on, once placing a character has found it (no
+  // Chinese font to draw with): the input loop ends the text there.
+  std::string stop;
   Layout layout;
   Breaks breaks;
   Heads heads;

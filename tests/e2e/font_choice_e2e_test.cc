@@ -184,17 +184,50 @@ TEST(FontDefaultE2E, MessagesNameTheFontUsedAndWhatToDo) {
   }
 }
 
+// A machine without any Chinese font: a text without Chinese needs none
+// (the font was not named and no path was given) and is set; a Chinese
+// character ends the text where it stands, with the message, and the
+// document is finished with what was set before it. A font the user named
+// is looked for before anything is written, as ever. (Such a machine used
+// to refuse every text.)
 TEST(FontDefaultE2E, NoChineseFontAtAll) {
-  RunResult r = run_kivo({"doc.txt"},
-                         {{"doc.txt", kThree},
-                          {"fonts.conf", kFontsConf},
-                          {"sys/latin.ttf", mark_font(1, 0x41, "KIVO Latin")}},
-                         {kConfEnv});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "Font no.3 (ntu_kai) not found, and the system has no Chinese font; Debian's "
-            "fonts-noto-cjk, fonts-arphic-ukai and fonts-arphic-uming have some\n");
+  const std::string none =
+      "Font no.3 (ntu_kai) not found, and the system has no Chinese font; Debian's "
+      "fonts-noto-cjk, fonts-arphic-ukai and fonts-arphic-uming have some\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string text;
+    int status;
+    std::string err;
+    bool document;
+  };
+  const std::vector<Case> cases = {
+      {"English alone", {"doc.txt"}, "Hello, world\n\fpage two\n", 0, "[1][2]\n", true},
+      // (The form feed is the line's first character.)
+      {"Chinese on page two", {"doc.txt"}, "Hello\n\fab \xA4\x40\n", 1,
+       "[1][2]\n" + none + "doc.txt:2:5: the first Chinese character; the rest of the text is not set\n",
+       true},
+      {"the font named", {"-fc3", "ntu_kai", "doc.txt"}, "Hello\n", 1,
+       "Font no.3 (ntu_kai) not found\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = run_kivo(c.args,
+                           {{"doc.txt", c.text},
+                            {"fonts.conf", kFontsConf},
+                            {"sys/latin.ttf", mark_font(1, 0x41, "KIVO Latin")}},
+                           {kConfEnv});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (!c.document) {
+      EXPECT_EQ(r.out, "");
+    } else if (c.args.front() != "-o") {
+      EXPECT_EQ(gs_check(r.out), "");
+      EXPECT_NE(r.out.find("%%Trailer"), std::string::npos);
+      EXPECT_NE(r.out.find("b (H) c r"), std::string::npos);
+    }
+  }
 }
 
 // A font the user named, or a path the user gave, is looked for there and
