@@ -149,7 +149,7 @@ bool set_text(Run& run, Pass& pass, TextPlan& plan, TextCount& count, RunStop* s
       } else {
         text_ungetc(in, c);
         // A code whose text is not ASCII is read in the text's encoding.
-        if (plan.choice.deferred && text_line_ahead_has_high_byte(in)) choose_now();
+        if (plan.choice.deferred && text_code_ahead_has_high_byte(in, o.control_char)) choose_now();
         const uint64_t column = count.column;
         const int64_t before = text_taken(in);
         pass.codes.multibyte_tail = 0;

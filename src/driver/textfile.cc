@@ -280,12 +280,12 @@ std::string_view text_look_ahead(Texts& texts, bool* whole) {
   return std::string_view(reinterpret_cast<const char*>(stream.buffer.data()), stream.len);
 }
 
-bool text_line_ahead_has_high_byte(const TextStream& stream) {
+bool text_code_ahead_has_high_byte(const TextStream& stream, unsigned char stop) {
   if (stream.pushed >= 0x80) return true;
   for (size_t i = stream.pos; i < stream.len; ++i) {
     const unsigned char c = stream.from_string ? static_cast<unsigned char>(stream.string[i])
                                                : stream.buffer[i];
-    if (c == '\n') return false;
+    if (c == '\n' || c == stop) return false;
     if (c >= 0x80) return true;
   }
   return false;

@@ -98,8 +98,9 @@ std::string text_window_after_ascii(Texts& texts, bool* whole);
 std::string_view text_look_ahead(Texts& texts, bool* whole);
 
 // Whether the bytes of the open text read ahead and not yet taken hold
-// one above 0x7F before their first line end.
-bool text_line_ahead_has_high_byte(const TextStream& stream);
+// one above 0x7F before their first line end or `stop` (the control
+// character that ends a code): what a code about to be read holds.
+bool text_code_ahead_has_high_byte(const TextStream& stream, unsigned char stop);
 
 void text_close(Texts& texts);
 

@@ -103,7 +103,9 @@ TEST(TextFileSecondPass, ReadsWhatTheFirstRead) {
     EXPECT_EQ(texts.stream.failure, c.fails ? changed_failure : "");
     // Not a byte set that the first pass did not read.
     EXPECT_EQ(text.compare(0, again.size(), again), 0);
-    if (!c.fails) EXPECT_EQ(again, text);
+    if (!c.fails) {
+      EXPECT_EQ(again, text);
+    }
     text_copies_drop(texts);
     ASSERT_EQ(::chdir("/"), 0);
   }
@@ -126,6 +128,31 @@ TEST(TextFileSecondPass, BytesPastWhatTheFirstReadAreTaken) {
   ASSERT_EQ(text_open(texts, name), TextOpen::ok);
   EXPECT_EQ(read_all(texts), text);
   EXPECT_EQ(texts.stream.failure, "");
+}
+
+// Before a code of a text whose encoding is not chosen yet, only the code
+// itself is looked at for a byte above 0x7F: up to the control character
+// that ends it or the line end, never the rest of a long line (looked at
+// again for every code, a line of codes would cost its length squared).
+TEST(TextFileCodeAhead, LooksAtTheCodeAlone) {
+  struct Case {
+    const char* name;
+    std::string ahead;
+    bool high;
+  };
+  const Case cases[] = {
+      {"ASCII code", "fs12@ and more", false},
+      {"Chinese in the code", "ie\xE4\xB8\x80@", true},
+      {"Chinese after the code", "fs12@ \xE4\xB8\x80", false},
+      {"Chinese after the line end", "fs12\n\xE4\xB8\x80", false},
+      {"code to the end of what was read", "ie title \xE4", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextStream stream;
+    text_open_string(stream, c.ahead);
+    EXPECT_EQ(text_code_ahead_has_high_byte(stream, '@'), c.high);
+  }
 }
 
 }  // namespace
