@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -166,6 +167,39 @@ Next output_format(const SwitchCall& c) {
   return Next::go_on;
 }
 
+// -pn: the paper by name, in points (rounded as printers' PPDs give them);
+// the JIS B sizes are b4 and b5, the ISO ones isob4 and isob5.
+struct PaperName {
+  const char* name;
+  float width, length;
+};
+constexpr std::array<PaperName, 9> kPaperNames = {{
+    {"a3", 842, 1191},
+    {"a4", 595, 842},
+    {"a5", 420, 595},
+    {"b4", 729, 1032},
+    {"b5", 516, 729},
+    {"isob4", 709, 1001},
+    {"isob5", 499, 709},
+    {"letter", 612, 792},
+    {"legal", 612, 1008},
+}};
+
+Next paper_name(const SwitchCall& c) {
+  std::string value;
+  for (char ch : c.param) value += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+  std::string known;
+  for (const PaperName& p : kPaperNames) {
+    if (value == p.name) {
+      c.o().paper_width = p.width;
+      c.o().paper_length = p.length;
+      return Next::go_on;
+    }
+    known += known.empty() ? p.name : std::string(", ") + p.name;
+  }
+  return fail(c, "Unknown paper name for option -pn: " + c.param + " (the names are " + known + ")");
+}
+
 Next control_file(const SwitchCall& c) {
   if (c.param_index >= c.ctx.args.table.size()) return Next::go_on;
   return expand_control_file(c.ctx.args, c.ctx.report, c.param_index) ? Next::go_on
@@ -244,6 +278,7 @@ const Switch kSwitches[] = {
     {'P', 'L', kAnyThird, true, [](const SwitchCall& c) {
        c.o().paper_length = c.decimal(); return go_on(); }},
     {'P', 'B', kAnyThird, true, [](const SwitchCall& c) { c.o().paper_frame = c.decimal(); return go_on(); }},
+    {'P', 'N', kAnyThird, true, paper_name},
     {'P', 'G', kAnyThird, true, [](const SwitchCall& c) {
        c.o().paper_gray = c.percent(); c.o().paper_rgb = 0; return go_on(); }},
     {'P', 'K', 'R', true, [](const SwitchCall& c) {

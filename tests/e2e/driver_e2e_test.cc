@@ -230,6 +230,44 @@ TEST(DriverDocument, DefaultPrologueLineByLine) {
   EXPECT_EQ(gs_check(r.out), "");
 }
 
+// -pn names the paper, in either case, on the command line and in a
+// control file, as -pw and -pl would give it; a later -pw changes the
+// width alone; a name it does not know ends the run with the names it
+// knows. Landscape turns the paper named.
+TEST(DriverDocument, PaperByName) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* box;  // the %%BoundingBox line, or the message
+  };
+  const std::vector<Case> cases = {
+      {"a4", {"-pn", "a4"}, 0, "%%BoundingBox: 0 0 595.00 842.00"},
+      {"either case", {"-pn", "LeGaL"}, 0, "%%BoundingBox: 0 0 612.00 1008.00"},
+      {"JIS B5", {"-pn", "b5"}, 0, "%%BoundingBox: 0 0 516.00 729.00"},
+      {"ISO B5", {"-pn", "isob5"}, 0, "%%BoundingBox: 0 0 499.00 709.00"},
+      {"in a control file", {"-cf", "paper.ctl"}, 0, "%%BoundingBox: 0 0 842.00 1191.00"},
+      {"then -pw", {"-pn", "a5", "-pw", "500"}, 0, "%%BoundingBox: 0 0 500.00 595.00"},
+      {"unknown", {"-pn", "a6"}, 1,
+       "Unknown paper name for option -pn: a6 (the names are a3, a4, a5, b4, b5, isob4, isob5, "
+       "letter, legal)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.push_back("doc.txt");
+    RunResult r = run_kivo(args, with_font({{"doc.txt", "abc\n"}, {"paper.ctl", "-pn A3\n"}}));
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.err, c.box);
+      EXPECT_EQ(r.out, "");
+      continue;
+    }
+    EXPECT_NE(r.out.find(std::string("\n") + c.box + "\n"), std::string::npos) << c.box;
+    EXPECT_EQ(gs_check(r.out), "");
+  }
+}
+
 TEST(DriverDocument, TrailerCountsPagesAndShowpageSwitch) {
   RunResult r = run_kivo({"doc.txt"}, with_font({kDoc}));
   ASSERT_EQ(r.status, 0);
