@@ -49,16 +49,24 @@ void place_item(Typesetter& t, const Item& item) {
   bool& after_wrap = t.breaks.after_wrap;
   if (item.blank && after_wrap) return;
   after_wrap = item.blank && after_wrap;
+  if (!item.blank && t.breaks.indent < 0)
+    t.breaks.indent = std::max(0.0f, english_pen_x(t) - t.layout.line_left);
   if (item.english)
     place_english(t, item.byte);
   else
     place_character(t, item.character, item.counted);
 }
 
+// A wrapped line goes on at the indent of the line it continues, at most
+// half the line's width.
 void wrap_line(Typesetter& t) {
   if (t.options.warn_wrap == 1) report_message(t.report, "Text exceeds the right margin");
+  const float indent = t.breaks.indent;
   line_feed(t);
   t.breaks.after_wrap = true;
+  t.breaks.indent = indent;
+  Layout& layout = t.layout;
+  if (indent > 0) layout.cur_x = layout.line_left + std::min(indent, (layout.line_right - layout.line_left) / 2);
 }
 
 bool line_has_text(const Typesetter& t) {
@@ -141,18 +149,25 @@ void place_unit(Typesetter& t) {
   b.placing = false;
 }
 
-// Between two characters: never before a closing mark, even after
-// blanks; else after blanks; never after an opening mark or inside a word.
-bool break_allowed(const Item& before, const Item& next) {
+// Between the held characters and the next: never before a closing mark,
+// even after blanks; else after blanks, but not after an opening mark and
+// the blanks after it (UAX #14, LB14: "( and" stays together); never
+// after an opening mark or inside a word.
+bool break_allowed(const std::vector<Item>& unit, const Item& next) {
   if (next.cls == BreakClass::closing || next.blank) return false;
-  if (before.blank) return true;
+  const Item& before = unit.back();
+  if (before.blank) {
+    for (auto it = unit.rbegin(); it != unit.rend(); ++it)
+      if (!it->blank) return it->cls != BreakClass::opening;
+    return true;
+  }
   if (before.cls == BreakClass::opening) return false;
   return !(before.word && next.word);
 }
 
 void take(Typesetter& t, const Item& item) {
   Breaks& b = t.breaks;
-  if (!b.unit.empty() && break_allowed(b.unit.back(), item)) place_unit(t);
+  if (!b.unit.empty() && break_allowed(b.unit, item)) place_unit(t);
   b.unit.push_back(item);
   b.unit_advance += advance_of(t, item);
   // Nothing held is longer than a line: what cannot fit is placed now.
@@ -194,4 +209,5 @@ void breaks_flush(Typesetter& t) {
 void breaks_new_line(Typesetter& t) {
   t.breaks.after_wrap = false;
   t.breaks.continues = false;
+  t.breaks.indent = -1;
 }

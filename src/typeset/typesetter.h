@@ -78,6 +78,10 @@ struct Breaks {
   // The unit held goes on with a word whose start is already placed (a word
   // longer than a line): it continues where that ended.
   bool continues = false;
+  // Where the text's line set its first character that is not a blank,
+  // from the line's left limit (negative before it): a wrapped line goes on
+  // there.
+  float indent = -1;
 };
 
 // The running heads (heads.h): the name %f stands for and the number of

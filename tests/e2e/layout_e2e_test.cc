@@ -3,7 +3,10 @@
 // the report of lines that run off the paper.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,8 @@ TEST(LayoutE2E, PunctuationRulesInChineseAndEnglish) {
       if ((k + i) % 3 == 0) para += marks[static_cast<size_t>(k + i) % marks.size()];
       if (k % 11 == 5) para += " Linux, (word) ";
       if (k % 17 == 3) para += "（括號";
+      // An opening mark and blanks after it stay with what follows.
+      if (k % 13 == 7) para += " [ -q ] 元字元 ( 和 「 引";
     }
     text += para + "\n";
   }
@@ -224,6 +229,43 @@ TEST(LayoutE2E, PunctuationRulesInChineseAndEnglish) {
     ASSERT_GT(lines.size(), 60u);
     EXPECT_EQ(breaks_follow_the_rules(lines, paragraphs_of(text)), "");
   }
+}
+
+// The pen's x of the first character set on each line of a PostScript
+// document of fixed cells ("s X Y b (c) c r"), top line first.
+std::vector<std::pair<double, double>> line_starts(const std::string& doc) {
+  std::map<double, double, std::greater<double>> first;  // y -> least x
+  std::istringstream in(doc);
+  std::string line;
+  while (std::getline(in, line)) {
+    double x = 0, y = 0;
+    char c = 0;
+    if (std::sscanf(line.c_str(), "s %lf %lf b (%c) c r", &x, &y, &c) != 3) continue;
+    auto [it, fresh] = first.emplace(y, x);
+    if (!fresh) it->second = std::min(it->second, x);
+  }
+  return {first.begin(), first.end()};
+}
+
+// Under -tw a wrapped line goes on at the indent of the line it continues
+// (its first character that is not a blank, a tab's blanks counted), at
+// most half the line's width; a line of its own starts where it starts.
+TEST(LayoutE2E, WrappedLinesKeepTheirIndent) {
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "word" + std::to_string(i) + " ";
+  const std::string text = "    " + words + "\n" + "\t" + words + "\n" +
+                           std::string(60, ' ') + words + "\n" + words + "\n";
+  const RunResult r = run_with_font({"-tw", "doc.txt"}, {{"doc.txt", text}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(gs_check(r.out), "");
+  // 7-point English cells from 36 points: four blanks 64, a tab (eight) 92,
+  // sixty blanks past the half of 540 points: 306; none 36.
+  const std::vector<std::pair<double, double>> starts = line_starts(r.out);
+  std::vector<double> xs;
+  for (const auto& [y, x] : starts) xs.push_back(x);
+  const std::vector<double> wanted = {64, 64, 64, 92, 92, 92, 456, 306, 306, 306, 306, 306, 306,
+                                      36, 36, 36};
+  EXPECT_EQ(xs, wanted);
 }
 
 TEST(LayoutE2E, RealTextFollowsTheRules) {
