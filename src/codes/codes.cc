@@ -1,15 +1,20 @@
 #include "codes/codes.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/report.h"
 #include "codes/boxes.h"
 #include "codes/insert.h"
 #include "codes/numbers.h"
 #include "fonts/fonts.h"
+#include "typeset/chinese.h"
+#include "typeset/english.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
+#include "typeset/unicode.h"
 
 namespace {
 
@@ -526,25 +531,125 @@ bool interpret_codes(Codes& k, std::string* stop) {
   }
 }
 
+namespace {
+
+// Whether a piece of a centred line is a character of a Chinese cell: not
+// ASCII, not a letter or sign of Latin-1 (an English cell), not a byte the
+// decoder made nothing of.
+bool chinese_piece(const CodeTextPiece& piece) {
+  const Decoded& d = piece.decoded;
+  if (d.count == 0) return false;
+  const Character& c = d.chars[0];
+  return d.count > 1 || c.big5 != 0 || c.code_point > 0xFF || d.replacement;
+}
+
+// The Latin-1 letters and signs a piece stands for as body text sets them
+// (one English byte), or 0.
+unsigned char latin1_of(const CodeTextPiece& piece) {
+  const Decoded& d = piece.decoded;
+  if (d.count == 1 && !d.replacement && d.chars[0].big5 == 0 && d.chars[0].code_point >= 0xA0 &&
+      d.chars[0].code_point <= 0xFF)
+    return static_cast<unsigned char>(d.chars[0].code_point);
+  return 0;
+}
+
+// The English bytes of a piece that is not Chinese: its Latin-1 letter, or
+// its bytes as they were read.
+template <typename Put>
+void english_bytes(const CodeTextPiece& piece, Put put) {
+  if (const unsigned char b = latin1_of(piece)) {
+    put(b);
+    return;
+  }
+  for (uint8_t i = 0; i < piece.len; ++i) put(static_cast<unsigned char>(piece.bytes[i]));
+}
+
+// A centred line that holds Chinese: its characters set as body text sets
+// them (Chinese cells from the Chinese font, English in the English
+// font), from where the whole is centred between the line's limits, on
+// one line whatever its width.
+void set_centred_chinese(Codes& k, const std::vector<CodeTextPiece>& pieces) {
+  Typesetter& t = k.t;
+  Layout& layout = t.layout;
+  const float cell = static_cast<float>(t.style.font_size_x) + t.style.dist_x;
+  float width = 0;
+  bool any_cell = false;
+  for (const CodeTextPiece& piece : pieces) {
+    if (chinese_piece(piece)) {
+      for (uint8_t i = 0; i < piece.decoded.count; ++i) {
+        const Character& c = piece.decoded.chars[i];
+        if (c.big5 == 0 && is_zero_width(c.code_point)) continue;
+        width += cell;
+        any_cell = true;
+      }
+    } else {
+      english_bytes(piece, [&](unsigned char b) {
+        width += english_advance_of(t, b < 0x20 ? ' ' : b);
+      });
+    }
+  }
+  if (any_cell) width -= t.style.dist_x;
+  const float room = layout.line_right - layout.line_left;
+  layout.cur_x = layout.line_left + std::max(0.0f, (room - width) / 2);
+  // Straight to the pen: the line breaking does not wrap a centred line.
+  const bool placing = t.breaks.placing;
+  t.breaks.placing = true;
+  for (const CodeTextPiece& piece : pieces) {
+    if (chinese_piece(piece)) {
+      for (uint8_t i = 0; i < piece.decoded.count; ++i)
+        place_character(t, piece.decoded.chars[i], !piece.decoded.replacement);
+    } else {
+      english_bytes(piece, [&](unsigned char b) { place_english(t, b < 0x20 ? ' ' : b); });
+    }
+  }
+  end_text_run(t);
+  t.breaks.placing = placing;
+}
+
+// How many bytes of a centred line are held to see whether it holds
+// Chinese: more than a printer's string takes, which is wider than any
+// paper.
+constexpr size_t kCentredHeld = 65536 + 4;
+
+}  // namespace
+
 void write_centred_line(Codes& k) {
   Layout& layout = k.t.layout;
   if (layout.line_fresh == 0) line_feed(k.t);
+  // The line is held (up to a bound) to see whether it holds Chinese; a line
+  // of ASCII and Latin-1 alone is one string the interpreter centres.
+  std::vector<CodeTextPiece> held;
+  size_t held_bytes = 0;
+  bool chinese = false;
+  bool over = false;
   PageWriter& page = k.t.page;
-  page.centred_begin(layout.line_left, layout.line_right,
-                     layout.cur_y + k.t.style.font_size_y / 12.0);
-  read_code_text(k, [&page](const CodeTextPiece& piece) {
-    // The letters and signs of Latin-1 as body text sets them, in the
-    // English font's Latin-1 encoding; anything else as it was read.
-    const Decoded& d = piece.decoded;
-    if (d.count == 1 && !d.replacement && d.chars[0].big5 == 0 && d.chars[0].code_point >= 0xA0 &&
-        d.chars[0].code_point <= 0xFF) {
-      page.centred_byte(static_cast<unsigned char>(d.chars[0].code_point));
+  const auto begin_string = [&] {
+    page.centred_begin(layout.line_left, layout.line_right,
+                       layout.cur_y + k.t.style.font_size_y / 12.0);
+    for (const CodeTextPiece& p : held)
+      english_bytes(p, [&page](unsigned char b) { page.centred_byte(b); });
+  };
+  read_code_text(k, [&](const CodeTextPiece& piece) {
+    if (over) {
+      // Past the bound: a string goes on (and is cut where the writer
+      // cuts it); Chinese cells that far are past any paper, left out.
+      if (!chinese) english_bytes(piece, [&page](unsigned char b) { page.centred_byte(b); });
       return;
     }
-    for (uint8_t i = 0; i < piece.len; ++i)
-      page.centred_byte(static_cast<unsigned char>(piece.bytes[i]));
+    held.push_back(piece);
+    held_bytes += piece.len;
+    chinese = chinese || chinese_piece(piece);
+    if (held_bytes >= kCentredHeld) {
+      over = true;
+      if (!chinese) begin_string();
+    }
   });
-  page.centred_end();
+  if (chinese) {
+    set_centred_chinese(k, held);
+  } else {
+    if (!over) begin_string();
+    page.centred_end();
+  }
   layout.line_fresh = 0;
   line_feed(k.t);
 }

@@ -24,14 +24,15 @@ struct TextCase {
 TEST(CodeTexts, ReadACharacterAtATime) {
   const TextCase cases[] = {
       // 一 is A4 40: its second byte is the control character.
-      {"CentredBig5WithAnAtInside", TextEncoding::big5, "ie\xA4\x40\xA4\x41@x",
-       "36.00 576.00 745.00 (\xA4@\xA4\x41) cshow\n", "x"},
+      // (A centred line that holds Chinese is set in cells, not as one
+      // string: "" here.)
+      {"CentredBig5WithAnAtInside", TextEncoding::big5, "ie\xA4\x40\xA4\x41@x", "", "x"},
       {"CentredUtf8Latin1", TextEncoding::utf8, "ieCaf\xC3\xA9@",
        "36.00 576.00 745.00 (Caf\xE9) cshow\n", ""},
-      // Characters that are no Latin-1 letters, and a broken sequence, keep
-      // their bytes.
-      {"CentredUtf8Chinese", TextEncoding::utf8, "ie\xE4\xB8\xAD\xC3@",
-       "36.00 576.00 745.00 (\xE4\xB8\xAD\xC3) cshow\n", ""},
+      {"CentredUtf8Chinese", TextEncoding::utf8, "ie\xE4\xB8\xAD\xC3@", "", ""},
+      // A byte that is no character of Big5 keeps its byte in the string.
+      {"CentredBig5Byte80", TextEncoding::big5, "ieA\x80@", "36.00 576.00 745.00 (A\x80) cshow\n",
+       ""},
       {"PassThroughKeepsBytes", TextEncoding::utf8, "ip (\xC3\xA9) show@",
        "36.00 744.00 moveto\n (\xC3\xA9) show\n", ""},
       {"PassThroughBig5WithAnAtInside", TextEncoding::big5, "ip%\xA4\x40@y",
@@ -48,7 +49,11 @@ TEST(CodeTexts, ReadACharacterAtATime) {
     const std::string written = run_codes(*run, c.text);
     // The centred line is set on a line of its own: what follows it is
     // the next line's.
-    EXPECT_EQ(written.substr(0, c.written.size()), c.written);
+    if (c.written.empty()) {
+      EXPECT_EQ(written.find("cshow"), std::string::npos) << written;
+    } else {
+      EXPECT_EQ(written.substr(0, c.written.size()), c.written);
+    }
     EXPECT_EQ(rest_of_text(*run), c.rest);
   }
 }

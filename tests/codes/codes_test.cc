@@ -280,8 +280,8 @@ const CodeCase kCodeCases[] = {
        EXPECT_EQ(r.layout().cur_y, 704.0f);
        EXPECT_EQ(r.layout().cur_x, 36.0f);
      }},
-    {"CentredEscapes", [](TestRun& r) { r.style.font_size_y = 13; }, "IEa(b)\\c\n\xA4\x41@",
-     "36.00 576.00 745.08 (a\\(b\\)\\\\c\n\xA4\x41) cshow\n", "", "", nullptr},
+    {"CentredEscapes", [](TestRun& r) { r.style.font_size_y = 13; }, "IEa(b)\\c\n\x80@",
+     "36.00 576.00 745.08 (a\\(b\\)\\\\c\n\x80) cshow\n", "", "", nullptr},
     {"CentredTextToTheEnd", nullptr, "ie open", "36.00 576.00 745.00 ( open) cshow\n", "", "",
      nullptr},
     {"PassThrough", nullptr, "ip 0 0 moveto@", "36.00 744.00 moveto\n 0 0 moveto\n", "", "",
