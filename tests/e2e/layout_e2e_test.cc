@@ -268,6 +268,31 @@ TEST(LayoutE2E, WrappedLinesKeepTheirIndent) {
   EXPECT_EQ(xs, wanted);
 }
 
+// A centred line that holds Chinese is set in Chinese cells and English
+// cells, the whole centred between the margins, in Big5 and UTF-8 alike;
+// a line of ASCII alone is the one string the interpreter centres.
+TEST(LayoutE2E, CentredLinesTakeChinese) {
+  // 一乙: in Big5 A440 A441, the first's second byte the control character.
+  const std::string utf8 = "@ieCaf\xC3\xA9 \xE4\xB8\x80\xE4\xB9\x99@\n@ieTitle@\nbody\n";
+  const std::string big5 = "@ieCafe \xA4\x40\xA4\x41@\n@ieTitle@\nbody\n";
+  for (const std::string* text : {&utf8, &big5}) {
+    SCOPED_TRACE(text == &utf8 ? "UTF-8" : "Big5");
+    const RunResult r = run_with_font({"doc.txt"}, {{"doc.txt", *text}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(gs_check(r.out), "");
+    // Five English cells of 7 points and two Chinese ones of 12 with 2
+    // between: 61 points, from 36 + (540 - 61) / 2.
+    EXPECT_EQ(lines_in_order(r.out, {"s 275.50 744.00 b (C) c r", "s 282.50 744.00 b (a) c r",
+                                     "s 310.50 744.00 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr",
+                                     "r s 324.50 744.00 tr 6.00 6.00 tr rd rt -6.00 -6.00 tr",
+                                     "r 36.00 576.00 705.00 (Title) cshow"}),
+              "")
+        << r.out;
+    EXPECT_EQ(r.out.find("\xE4\xB8\x80"), std::string::npos);  // no bytes of it in a string
+    EXPECT_EQ(r.out.find("\xA4@"), std::string::npos);
+  }
+}
+
 TEST(LayoutE2E, RealTextFollowsTheRules) {
   if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
   const std::string all = real_text_utf8();
