@@ -351,13 +351,13 @@ std::string switch_param(Choices& in, const SwitchSpelling& sw) {
 
 // The switches a grammar input chooses from: the table but -o and -of,
 // which say where the document goes and in which format (a case's
-// document is captured), and switches added since (-tq, -pn), so that
+// document is captured), and switches added since (-tq, -pn, -ln), so that
 // the inputs kept choose the switches they always chose.
 std::vector<SwitchSpelling> grammar_switches() {
   std::vector<SwitchSpelling> table;
   for (const SwitchSpelling& sw : switch_spellings())
     if (sw.first != 'O' && !(sw.first == 'T' && sw.second == 'Q') &&
-        !(sw.first == 'P' && sw.second == 'N'))
+        !(sw.first == 'P' && sw.second == 'N') && !(sw.first == 'L' && sw.second == 'N'))
       table.push_back(sw);
   return table;
 }

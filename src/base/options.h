@@ -111,6 +111,7 @@ struct Options {
   int16_t grid = 0;
   int16_t warn_wrap = 0;
   int16_t quiet = 0;  // -tq: no progress marks, no notices
+  int32_t line_numbers = 0;  // -ln[N]: every Nth line of a text numbered (0: none)
   int16_t upside_down = 0;
   int16_t no_showpage = 0;
   int16_t type3_fonts = 0;  // -tp: Chinese glyphs drawn through Type 3 fonts
@@ -142,6 +143,9 @@ struct RunFacts {
   // The document holds text read as Unicode: its English fonts are set in
   // a Latin-1 encoding (decided before the prologue).
   bool unicode_text = false;
+  // -ln: the digits of the largest line number of the texts, the width of
+  // the numbers' gutter (decided before the first page).
+  int16_t line_number_digits = 0;
 };
 
 // 0 regular, 1 bold, 2 italic, 3 bold italic, from the style's flags.

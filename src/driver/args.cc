@@ -200,6 +200,23 @@ Next paper_name(const SwitchCall& c) {
   return fail(c, "Unknown paper name for option -pn: " + c.param + " (the names are " + known + ")");
 }
 
+// -ln, -lnN: every line of the text numbered, or every Nth (1 to 9999).
+Next line_numbers(const SwitchCall& c) {
+  const std::string step = c.arg.size() > 3 ? c.arg.substr(3) : "";
+  long n = step.empty() ? 1 : 0;
+  for (const char ch : step) {
+    if (ch < '0' || ch > '9' || n > 9999) {
+      n = -1;
+      break;
+    }
+    n = n * 10 + (ch - '0');
+  }
+  if (n < 1 || n > 9999)
+    return fail(c, "Illegal step for option -ln (every line, or -ln2 to -ln9999): " + c.arg);
+  c.o().line_numbers = static_cast<int32_t>(n);
+  return Next::go_on;
+}
+
 Next control_file(const SwitchCall& c) {
   if (c.param_index >= c.ctx.args.table.size()) return Next::go_on;
   return expand_control_file(c.ctx.args, c.ctx.report, c.param_index) ? Next::go_on
@@ -263,6 +280,7 @@ const Switch kSwitches[] = {
     {'K', 'R', kAnyThird, true, [](const SwitchCall& c) { c.s().red = c.percent(); return go_on(); }},
     {'K', 'G', kAnyThird, true, [](const SwitchCall& c) { c.s().green = c.percent(); return go_on(); }},
     {'K', 'B', kAnyThird, true, [](const SwitchCall& c) { c.s().blue = c.percent(); return go_on(); }},
+    {'L', 'N', kAnyThird, false, line_numbers},
     {'M', '\0', kAnyThird, true, [](const SwitchCall& c) {
        const float v = c.decimal();
        c.o().margin_left = c.o().margin_right = c.o().margin_top = c.o().margin_bottom = v;

@@ -120,6 +120,10 @@ bool set_text(Run& run, Pass& pass, TextPlan& plan, TextCount& count, RunStop* s
     pass.codes.encoding = encoding;
   };
   for (size_t i = 0; i < plan.choice.bom; ++i) text_getc(in);
+  // -ln: a line's number is drawn before its first byte (a form feed
+  // first takes the line to its page).
+  const int32_t numbers = o.line_numbers;
+  bool line_start = true;
   for (;;) {
     const int b = text_getc(in);
     if (b == kTextEnd) break;
@@ -128,6 +132,11 @@ bool set_text(Run& run, Pass& pass, TextPlan& plan, TextCount& count, RunStop* s
       choose_now();
       continue;
     }
+    if (numbers > 0 && line_start && b != '\f') {
+      line_start = false;
+      if (count.line % static_cast<uint64_t>(numbers) == 0) number_line(t, count.line);
+    }
+    if (b == '\n') line_start = true;
     ++count.column;
     if (!utf8) count.utf8.feed(static_cast<uint8_t>(b));
     if (b == '\t') {

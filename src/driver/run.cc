@@ -291,6 +291,14 @@ bool plan_texts(Run& run) {
       text_close(run.texts);
       return false;
     }
+    // -ln: the gutter holds the largest number of the texts; a stream's
+    // lines are not known before it is read: five digits.
+    if (run.options.line_numbers > 0) {
+      const uint64_t lines = text_line_count(run.texts);
+      const int16_t digits =
+          lines == 0 ? 5 : static_cast<int16_t>(std::to_string(lines).size());
+      run.facts.line_number_digits = std::max(run.facts.line_number_digits, digits);
+    }
     text_close(run.texts);
     // A stream whose choice waits may yet be UTF-8: its English is set as
     // Unicode text's is (ASCII looks the same in either).

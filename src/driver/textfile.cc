@@ -280,6 +280,28 @@ std::string_view text_look_ahead(Texts& texts, bool* whole) {
   return std::string_view(reinterpret_cast<const char*>(stream.buffer.data()), stream.len);
 }
 
+uint64_t text_line_count(const Texts& texts) {
+  const TextStream& stream = texts.stream;
+  if (stream.from_string) {
+    const std::string& t = stream.string;
+    const uint64_t ends = static_cast<uint64_t>(std::count(t.begin(), t.end(), '\n'));
+    return ends + (!t.empty() && t.back() != '\n' ? 1 : 0);
+  }
+  if (stream.kept || stream.fd < 0) return 0;
+  std::string chunk(kTextHeadBytes, '\0');
+  uint64_t ends = 0;
+  char last = '\n';
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(stream.fd, chunk.data(), chunk.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    ends += static_cast<uint64_t>(std::count(chunk.data(), chunk.data() + n, '\n'));
+    last = chunk[static_cast<size_t>(n) - 1];
+    at += n;
+  }
+  return ends + (last != '\n' ? 1 : 0);
+}
+
 bool text_code_ahead_has_high_byte(const TextStream& stream, unsigned char stop) {
   if (stream.pushed >= 0x80) return true;
   for (size_t i = stream.pos; i < stream.len; ++i) {

@@ -102,6 +102,11 @@ std::string_view text_look_ahead(Texts& texts, bool* whole);
 // character that ends a code): what a code about to be read holds.
 bool text_code_ahead_has_high_byte(const TextStream& stream, unsigned char stop);
 
+// The number of lines of the open text, when it is a regular file (a last
+// line without a line end counted); 0 when it cannot be known before it is
+// read (a stream).
+uint64_t text_line_count(const Texts& texts);
+
 void text_close(Texts& texts);
 
 // Two passes over the same texts (documents whose pages stand alone):

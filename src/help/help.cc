@@ -184,6 +184,7 @@ const char* const help_tail_lines[] = {
     "  -h or -?            the summary above alone",
     "  -d <pts>            both -dx and -dy",
     "  -m <pts>            all four margins",
+    "  -ln / -ln<n>        number every line / every nth line of the text",
     "  -pn <name>          the paper by name: a3 a4 a5 b4 b5 (JIS B) isob4",
     "                      isob5 letter legal (sets -pw and -pl)",
     "  -fs <pts>           both -fsx and -fsy",

@@ -36,12 +36,6 @@ const char* straight_quote(const Typesetter& t, unsigned char ch) {
   return nullptr;
 }
 
-// A fixed English cell's advance.
-float english_cell(const Typesetter& t) {
-  const Style& s = t.style;
-  return s.dist_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
-}
-
 // A character of a run; a kerned run's text end moves on by its width.
 void put_char(Typesetter& t, unsigned char ch) {
   if (const char* name = straight_quote(t, ch))
@@ -56,6 +50,11 @@ void put_char(Typesetter& t, unsigned char ch) {
 }
 
 }  // namespace
+
+float english_cell(const Typesetter& t) {
+  const Style& s = t.style;
+  return s.dist_x + (static_cast<float>(s.font_size_x) - s.dist_x) / 2;
+}
 
 float english_advance_of(Typesetter& t, unsigned char ch) {
   return t.style.kern == 1 ? width_of(t, ch) : english_cell(t);
@@ -154,4 +153,18 @@ void place_tab(Typesetter& t) {
   const long written = spaces < 2 ? spaces : 2;
   for (long i = 0; i < written; ++i) place_english(t, ' ');
   if (spaces > written) advance_pen_cells(t, spaces - written);
+}
+
+void number_line(Typesetter& t, uint64_t number) {
+  Layout& layout = t.layout;
+  const std::string digits = std::to_string(number);
+  const float cell = english_cell(t);
+  float x = layout.line_left - static_cast<float>(digits.size() + 1) * cell;
+  if (t.open_run != OpenRun::none && t.open_run != OpenRun::grid) end_text_run(t);
+  for (const char d : digits) {
+    t.page.grid_char(x, layout.cur_y, static_cast<unsigned char>(d), false);
+    x += cell;
+  }
+  t.open_run = OpenRun::grid;
+  end_text_run(t);
 }

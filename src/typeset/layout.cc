@@ -6,6 +6,7 @@
 
 #include "base/report.h"
 #include "typeset/breaks.h"
+#include "typeset/english.h"
 #include "typeset/heads.h"
 
 void layout_start(Typesetter& t) {
@@ -75,6 +76,9 @@ void set_column_bounds(Typesetter& t) {
     layout.line_left = w / 2 + o.margin_right;
     layout.line_right = w - o.margin_left;
   }
+  // -ln: the text starts after the gutter of line numbers and a blank.
+  if (o.line_numbers > 0)
+    layout.line_left += static_cast<float>(t.facts.line_number_digits + 1) * english_cell(t);
 }
 
 void progress_mark(Typesetter& t) {

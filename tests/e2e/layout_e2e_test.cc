@@ -293,6 +293,57 @@ TEST(LayoutE2E, CentredLinesTakeChinese) {
   }
 }
 
+// -ln numbers each line of the text (-lnN every Nth) right-aligned in a
+// gutter as wide as the largest number, a blank, then the text; lines a
+// wrap continues are not numbered; the numbering starts again with each
+// text. The switch takes nothing but a step of 1 to 9999.
+TEST(LayoutE2E, LineNumbers) {
+  std::string twelve;
+  for (int i = 1; i <= 12; ++i) twelve += "line " + std::to_string(i) + "\n";
+  std::string words = "    ";
+  for (int i = 0; i < 30; ++i) words += "word ";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string text;
+    std::vector<std::string> lines;  // in order in the document
+  };
+  const std::vector<Case> cases = {
+      // Two digits: the text from 36 + 3 cells of 7 points.
+      {"every line", {"-ln"}, twelve,
+       {"s 43.00 744.00 b (1) c r", "s 57.00 744.00 b (l) c r", "s 36.00 564.00 b (1) c r",
+        "s 43.00 564.00 b (0) c r", "s 57.00 564.00 b (l) c r"}},
+      {"every third", {"-ln3"}, twelve,
+       {"s 57.00 744.00 b (l) c r", "s 57.00 724.00 b (l) c r", "s 43.00 704.00 b (3) c r",
+        "s 57.00 704.00 b (l) c r"}},
+      {"a wrapped line", {"-ln", "-tw"}, words + "\nend\n",
+       {"s 36.00 744.00 b (1) c r", "s 78.00 744.00 b (w) c r", "s 78.00 724.00 b (w) c r",
+        "s 78.00 704.00 b (w) c r", "s 36.00 684.00 b (2) c r", "s 50.00 684.00 b (e) c r"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.push_back("doc.txt");
+    const RunResult r = run_with_font(args, {{"doc.txt", c.text}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(gs_check(r.out), "");
+    EXPECT_EQ(lines_in_order(r.out, c.lines), "");
+  }
+  // A line a wrap continues has no number.
+  const RunResult wrapped = run_with_font({"-ln", "-tw", "doc.txt"}, {{"doc.txt", words + "\n"}});
+  EXPECT_EQ(wrapped.out.find("s 36.00 724.00"), std::string::npos);
+  // Only the lines numbered have a number: lines 3, 6, 9 and 12 of -ln3.
+  const RunResult third = run_with_font({"-ln3", "doc.txt"}, {{"doc.txt", twelve}});
+  EXPECT_EQ(third.out.find("s 43.00 744.00"), std::string::npos);
+  EXPECT_EQ(third.out.find("s 43.00 724.00"), std::string::npos);
+  EXPECT_EQ(lines_in_order(third.out, {"s 43.00 644.00 b (6) c r", "s 43.00 584.00 b (9) c r",
+                                       "s 36.00 524.00 b (1) c r", "s 43.00 524.00 b (2) c r"}),
+            "");
+  const RunResult bad = run_with_font({"-lnx", "doc.txt"}, {{"doc.txt", twelve}});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "Illegal step for option -ln (every line, or -ln2 to -ln9999): -lnx\n");
+}
+
 TEST(LayoutE2E, RealTextFollowsTheRules) {
   if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
   const std::string all = real_text_utf8();
