@@ -228,6 +228,9 @@ void PsWriter::pass_through_end() {
 
 void PsWriter::eps_begin(const EpsPlacement& place) {
   out_str(sink, "ssp\n");
+  // What the picture may leave behind, operands and dictionaries, is
+  // taken away before the restore (as pictures are included everywhere).
+  out_str(sink, "count /kec exch def countdictstack /ked exch def\n");
   if (place.sx != 1 || place.sy != 1) {
     out_f2(sink, place.sx);
     out_char(sink, ' ');
@@ -251,5 +254,6 @@ void PsWriter::eps_bytes(const char* data, size_t len) {
 
 void PsWriter::eps_end(bool ended_line) {
   if (!ended_line) out_char(sink, '\n');
-  out_str(sink, "%%EndDocument\nrsp\n");
+  out_str(sink,
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
 }

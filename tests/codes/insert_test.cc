@@ -167,8 +167,11 @@ TEST(CodesBoxSearchFiles, OnlyRegularFilesAreRead) {
 // ---- placement ----
 
 TEST_F(CodesInsert, TopAlignedAtNaturalSize) {
-  EXPECT_EQ(insert("pic.eps"), "ssp\n36.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
-                                   kPicture + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("pic.eps"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n36.00 706.00 tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
   EXPECT_EQ(err_, "");
   EXPECT_EQ(layout().insert_drop, 38.0f);
   EXPECT_EQ(layout().cur_x, 138.0f);
@@ -180,8 +183,11 @@ TEST_F(CodesInsert, TopAlignedAtNaturalSize) {
 }
 
 TEST_F(CodesInsert, BottomAligned) {
-  EXPECT_EQ(insert("pic.eps", "imb"), "ssp\n36.00 744.00 tr\n%%BeginDocument: " + path("pic.eps") +
-                                          "\n" + kPicture + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("pic.eps", "imb"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n36.00 744.00 tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
   EXPECT_EQ(layout().insert_drop, 0.0f);
   EXPECT_EQ(layout().cur_x, 138.0f);
   line_feed(run_->set);
@@ -189,8 +195,11 @@ TEST_F(CodesInsert, BottomAligned) {
 }
 
 TEST_F(CodesInsert, CentredOnALineOfItsOwn) {
-  EXPECT_EQ(insert("pic.eps", "imc"), "ssp\n256.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") +
-                                          "\n" + kPicture + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("pic.eps", "imc"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n256.00 706.00 tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
   EXPECT_EQ(layout().cur_y, 686.0f);
   EXPECT_EQ(layout().cur_x, 36.0f);
   EXPECT_EQ(layout().line_fresh, 1);
@@ -200,35 +209,52 @@ TEST_F(CodesInsert, CentredOnALineOfItsOwn) {
 TEST_F(CodesInsert, CentredAfterTextEndsTheLineFirst) {
   layout().line_fresh = 0;
   layout().cur_x = 200;
-  EXPECT_EQ(insert("pic.eps", "imc"), "ssp\n256.00 686.00 tr\n%%BeginDocument: " + path("pic.eps") +
-                                          "\n" + kPicture + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("pic.eps", "imc"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n256.00 686.00 tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
   EXPECT_EQ(layout().cur_y, 666.0f);
 }
 
 TEST_F(CodesInsert, LeftAndRight) {
-  EXPECT_EQ(insert("pic.eps", "iml"), "ssp\n36.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") +
-                                          "\n" + kPicture + "%%EndDocument\nrsp\n");
-  EXPECT_EQ(insert("pic.eps", "imr"), "ssp\n476.00 648.00 tr\n%%BeginDocument: " + path("pic.eps") +
-                                          "\n" + kPicture + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("pic.eps", "iml"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n36.00 706.00 tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
+  EXPECT_EQ(
+      insert("pic.eps", "imr"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n476.00 648.00 tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
 }
 
 TEST_F(CodesInsert, WidthAskedForScalesBothWays) {
-  EXPECT_EQ(insert("pic.eps", "iw200"),
-            "ssp\n2.00 2.00 scale\n18.00 328.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
-                kPicture + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("pic.eps", "iw200"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n2.00 2.00 scale\n18.00 328.00 "
+      "tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
   EXPECT_EQ(layout().insert_drop, 88.0f);
   EXPECT_EQ(layout().cur_x, 238.0f);
 }
 
 TEST_F(CodesInsert, LengthAskedForScalesBothWays) {
-  EXPECT_EQ(insert("pic.eps", "il100"),
-            "ssp\n2.00 2.00 scale\n18.00 328.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
-                kPicture + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("pic.eps", "il100"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n2.00 2.00 scale\n18.00 328.00 "
+      "tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
 }
 
 TEST_F(CodesInsert, WidthAndLengthStretch) {
   // 36 / 2 - 0 and (744 + 12) / 0.5 - 50.
-  EXPECT_EQ(transform(insert("pic.eps", "iw200il25")), "ssp\n2.00 0.50 scale\n18.00 1462.00 tr\n");
+  EXPECT_EQ(
+      transform(insert("pic.eps", "iw200il25")),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n2.00 0.50 scale\n18.00 1462.00 tr\n");
   EXPECT_EQ(layout().insert_drop, 13.0f);
 }
 
@@ -247,16 +273,22 @@ TEST_F(CodesInsert, ShallowerPictureKeepsTheDrop) {
 TEST_F(CodesInsert, WrapsToTheNextLine) {
   layout().cur_x = 500;
   layout().line_fresh = 0;
-  EXPECT_EQ(insert("pic.eps"), "ssp\n36.00 686.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
-                                   kPicture + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("pic.eps"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n36.00 686.00 tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
   EXPECT_EQ(layout().cur_y, 724.0f);
 }
 
 TEST_F(CodesInsert, RelaxedDoesNotWrap) {
   style().relaxed = 1;
   layout().cur_x = 500;
-  EXPECT_EQ(insert("pic.eps"), "ssp\n500.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" +
-                                   kPicture + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("pic.eps"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n500.00 706.00 tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
 }
 
 TEST_F(CodesInsert, TooWideEndsTheRun) {
@@ -266,7 +298,9 @@ TEST_F(CodesInsert, TooWideEndsTheRun) {
 
 TEST_F(CodesInsert, TooWideButRelaxedIsPlaced) {
   style().relaxed = 1;
-  EXPECT_EQ(transform(insert("pic.eps", "iw600")), "ssp\n6.00 6.00 scale\n6.00 76.00 tr\n");
+  EXPECT_EQ(
+      transform(insert("pic.eps", "iw600")),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n6.00 6.00 scale\n6.00 76.00 tr\n");
 }
 
 TEST_F(CodesInsert, TooDeepForThisPageGoesToTheNext) {
@@ -276,7 +310,8 @@ TEST_F(CodesInsert, TooDeepForThisPageGoesToTheNext) {
   EXPECT_EQ(run_->take_messages(), "[2]");
   EXPECT_EQ(out.substr(0, out.find("%%BeginDocument")),
             "ft\n%%Page: 2 2\npb\nhdp\n\n0.00 0.00 0.00 setrgbcolor\n"
-            "/Courier findfont 12 scalefont setfont\nssp\n36.00 556.00 tr\n");
+            "/Courier findfont 12 scalefont setfont\nssp\ncount /kec exch def countdictstack /ked "
+            "exch def\n36.00 556.00 tr\n");
   EXPECT_EQ(layout().insert_drop, 188.0f);
   EXPECT_EQ(layout().cur_y, 744.0f);
 }
@@ -293,13 +328,18 @@ TEST_F(CodesInsert, CentredMovedToTheNextColumnSitsInIt) {
   const std::string out = run_codes(*run_, "imcif" + path("pic.eps") + "@");
   EXPECT_EQ(layout().column, 2);
   // Column 2 runs from 342 to 576: (342 + 576 - 100) / 2.
-  EXPECT_EQ(out.substr(0, out.find("%%BeginDocument")), "ssp\n409.00 706.00 tr\n");
+  EXPECT_EQ(out.substr(0, out.find("%%BeginDocument")),
+            "ssp\ncount /kec exch def countdictstack /ked exch def\n409.00 706.00 tr\n");
 }
 
 TEST_F(CodesInsert, LastLineWithoutLineEndGetsOne) {
   dir_.write({"open.eps", "%%BoundingBox: 0 0 10 10\nshowpage"});
-  EXPECT_EQ(insert("open.eps"), "ssp\n36.00 746.00 tr\n%%BeginDocument: " + path("open.eps") +
-                                    "\n%%BoundingBox: 0 0 10 10\nshowpage\n%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("open.eps"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n36.00 746.00 tr\n%%BeginDocument: " +
+          path("open.eps") +
+          "\n%%BoundingBox: 0 0 10 10\nshowpage\n%%EndDocument\ncount kec sub {pop} repeat "
+          "countdictstack ked sub {end} repeat\nrsp\n");
 }
 
 TEST_F(CodesInsert, BinaryBytesCopiedAsTheyAre) {
@@ -308,13 +348,17 @@ TEST_F(CodesInsert, BinaryBytesCopiedAsTheyAre) {
   for (int i = 0; i < 300000; ++i) junk += static_cast<char>(i * 7 % 256);
   junk += '\n';
   dir_.write({"junk.eps", junk});
-  EXPECT_EQ(insert("junk.eps"), "ssp\n36.00 746.00 tr\n%%BeginDocument: " + path("junk.eps") +
-                                    "\n" + junk + "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      insert("junk.eps"),
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n36.00 746.00 tr\n%%BeginDocument: " +
+          path("junk.eps") + "\n" + junk +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
 }
 
 TEST_F(CodesInsert, ZeroWidthBoxAtNaturalSizeIsPlaced) {
   dir_.write({"line.eps", picture("%%BoundingBox: 5 0 5 50")});
-  EXPECT_EQ(transform(insert("line.eps")), "ssp\n31.00 706.00 tr\n");
+  EXPECT_EQ(transform(insert("line.eps")),
+            "ssp\ncount /kec exch def countdictstack /ked exch def\n31.00 706.00 tr\n");
   EXPECT_EQ(layout().cur_x, 38.0f);
 }
 
@@ -379,7 +423,8 @@ TEST_F(CodesInsert, ScalesThatCannotBeWrittenAreRefused) {
   }
   restart();
   EXPECT_EQ(transform(insert("dot.eps", "iw0.006")),
-            "ssp\n0.01 0.01 scale\n6000.00 125999.00 tr\n");
+            "ssp\ncount /kec exch def countdictstack /ked exch def\n0.01 0.01 scale\n6000.00 "
+            "125999.00 tr\n");
   EXPECT_EQ(err_, "");
 }
 
@@ -403,13 +448,17 @@ TEST_F(CodesInsert, NameLongerThan255BytesIsRefused) {
 TEST_F(CodesInsert, NameOf255BytesIsLookedFor) {
   const std::string name(255 - dir_.path.size() - 1, 'n');
   dir_.write({name, kPicture});
-  EXPECT_EQ(transform(insert(name)), "ssp\n36.00 706.00 tr\n");
+  EXPECT_EQ(transform(insert(name)),
+            "ssp\ncount /kec exch def countdictstack /ked exch def\n36.00 706.00 tr\n");
 }
 
 TEST_F(CodesInsert, NameEndsAtTheEndOfTheText) {
   const std::string out = run_codes(*run_, "if" + path("pic.eps"));
-  EXPECT_EQ(out, "ssp\n36.00 706.00 tr\n%%BeginDocument: " + path("pic.eps") + "\n" + kPicture +
-                     "%%EndDocument\nrsp\n");
+  EXPECT_EQ(
+      out,
+      "ssp\ncount /kec exch def countdictstack /ked exch def\n36.00 706.00 tr\n%%BeginDocument: " +
+          path("pic.eps") + "\n" + kPicture +
+          "%%EndDocument\ncount kec sub {pop} repeat countdictstack ked sub {end} repeat\nrsp\n");
   EXPECT_EQ(rest_of_text(*run_), "");
 }
 

@@ -322,7 +322,40 @@ TEST(HostileE2E, PicturesAreDocumentsInTheDocument) {
       EXPECT_EQ(gs_check(r.out), "");
       const size_t begin = r.out.find("\n%%BeginDocument: " + c.shown + "\n%!PS-Adobe-3.0");
       ASSERT_NE(begin, std::string::npos);
-      EXPECT_NE(r.out.find("%%EOF\n%%EndDocument\nrsp\n", begin), std::string::npos);
+      EXPECT_NE(r.out.find("%%EOF\n%%EndDocument\ncount kec sub {pop} repeat countdictstack ked "
+                           "sub {end} repeat\nrsp\n",
+                           begin),
+                std::string::npos);
+    }
+  }
+}
+
+// A picture that leaves operands on the stack or dictionaries on the
+// dictionary stack (Ghostscript reads it alone without a word) is cleaned
+// up after: the page's restore finds its save, and the document reads to
+// its end.
+TEST(HostileE2E, PicturesThatLeaveThingsBehind) {
+  const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n";
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"operands", "1 2 3 0 0 10 10 rectfill\n"},
+      {"dictionaries", "5 dict begin 5 dict begin /x 1 def 0 0 10 10 rectfill\n"},
+      {"both", "(a) 7 dict begin 0 0 10 10 rectfill 8\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string picture = head + c.body + "%%EOF\n";
+    ASSERT_EQ(gs_check(picture), "");  // a picture Ghostscript takes alone
+    for (const bool tp : {false, true}) {
+      std::vector<std::string> args = {"-fp", ".", "-fc3", "f", "doc.txt"};
+      if (tp) args.insert(args.begin(), "-tp");
+      RunResult r = run_kivo(args, {{"f.ttf", squares_font(1)},
+                                    {"pic.eps", picture},
+                                    {"doc.txt", "A@ifpic.eps@B\n\fnext page\n"}});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(gs_check(r.out), "");
     }
   }
 }

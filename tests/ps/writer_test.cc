@@ -139,14 +139,17 @@ TEST(PsWriterForeign, PassThroughAndPictures) {
                              w.eps_bytes("%!PS", 4);
                              w.eps_end(false);
                            }),
-            "ssp\n3.50 -2.00 tr\n%%BeginDocument: p.eps\n%!PS\n%%EndDocument\nrsp\n");
-  EXPECT_EQ(
-      capture_output(*run,
-                     [&] {
-                       w.eps_begin(EpsPlacement{1, 0.25f, 0, 0, "a\nb.eps"});
-                       w.eps_end(true);
-                     }),
-      "ssp\n1.00 0.25 scale\n0.00 0.00 tr\n%%BeginDocument: a\\012b.eps\n%%EndDocument\nrsp\n");
+            "ssp\ncount /kec exch def countdictstack /ked exch def\n3.50 -2.00 "
+            "tr\n%%BeginDocument: p.eps\n%!PS\n%%EndDocument\ncount kec sub {pop} repeat "
+            "countdictstack ked sub {end} repeat\nrsp\n");
+  EXPECT_EQ(capture_output(*run,
+                           [&] {
+                             w.eps_begin(EpsPlacement{1, 0.25f, 0, 0, "a\nb.eps"});
+                             w.eps_end(true);
+                           }),
+            "ssp\ncount /kec exch def countdictstack /ked exch def\n1.00 0.25 scale\n0.00 0.00 "
+            "tr\n%%BeginDocument: a\\012b.eps\n%%EndDocument\ncount kec sub {pop} repeat "
+            "countdictstack ked sub {end} repeat\nrsp\n");
 }
 
 }  // namespace
