@@ -501,23 +501,11 @@ bool illegal_code_read(const std::string& stop, std::string* shown) {
   if (stop.size() != head.size() + 4 || stop.compare(0, head.size(), head) != 0 ||
       stop.back() != '>')
     return false;
-  std::string read = stop.substr(head.size(), 3);
-  if (read.compare(1, 2, "??") == 0)
-    read.resize(1);
-  else if (read[2] == ' ')
-    read.resize(2);
-  shown->clear();
-  for (const char ch : read) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x20 && b < 0x7F) {
-      *shown += ch;
-    } else {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      *shown += "\\x";
-      *shown += kHex[b >> 4];
-      *shown += kHex[b & 15];
-    }
-  }
+  *shown = stop.substr(head.size(), 3);
+  if (shown->compare(1, 2, "??") == 0)
+    shown->resize(1);
+  else if ((*shown)[2] == ' ')
+    shown->resize(2);
   return true;
 }
 

@@ -94,9 +94,8 @@ bool interpret_codes(Codes& c, std::string* stop);
 bool illegal_code(int a, int b, int c, std::string* stop);
 
 // Whether a stop is an illegal code's; then *shown is the code as it was
-// read after the control character (letters upper-cased, bytes that are
-// not printable ASCII as \xNN), without the "?" and " " that stand for
-// bytes not read.
+// read after the control character (letters upper-cased; 0xFF for the end
+// of the text), without the "?" and " " that stand for bytes not read.
 bool illegal_code_read(const std::string& stop, std::string* shown);
 
 // @ie: the text up to the control character, centred on a line of its own.

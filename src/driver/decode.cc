@@ -16,6 +16,14 @@ bool valid_utf8_head(std::string_view head, bool whole, bool* multibyte) {
   return !whole || scan.need == 0;
 }
 
+// UTF-8 when the bytes are valid UTF-8 with at least one sequence of more
+// than one byte, else Big5.
+TextEncoding guess(std::string_view bytes, bool whole) {
+  bool multibyte = false;
+  return valid_utf8_head(bytes, whole, &multibyte) && multibyte ? TextEncoding::utf8
+                                                                : TextEncoding::big5;
+}
+
 }  // namespace
 
 EncodingChoice choose_encoding(std::string_view head, bool whole, TextEncoding asked) {
@@ -38,24 +46,20 @@ EncodingChoice choose_encoding(std::string_view head, bool whole, TextEncoding a
     choice.bom = 3;
     return choice;
   }
-  bool multibyte = false;
   choice.guessed = true;
   if (!whole && std::all_of(head.begin(), head.end(),
                             [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     choice.deferred = true;
     return choice;
   }
-  choice.encoding = valid_utf8_head(head, whole, &multibyte) && multibyte ? TextEncoding::utf8
-                                                                          : TextEncoding::big5;
+  choice.encoding = guess(head, whole);
   return choice;
 }
 
 EncodingChoice choose_deferred_encoding(std::string_view window, bool whole) {
   EncodingChoice choice;
-  bool multibyte = false;
   choice.guessed = true;
   choice.after_ascii = !window.empty();
-  choice.encoding = valid_utf8_head(window, whole, &multibyte) && multibyte ? TextEncoding::utf8
-                                                                            : TextEncoding::big5;
+  choice.encoding = guess(window, whole);
   return choice;
 }

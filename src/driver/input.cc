@@ -51,23 +51,6 @@ std::string report_of(const TextPlan& plan, const TextCount& count) {
   return line;
 }
 
-// Bytes for a message: printable ASCII as it is, any other byte as \xNN.
-std::string printable(const std::string& bytes) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x20 && b < 0x7F) {
-      shown += ch;
-    } else {
-      shown += "\\x";
-      shown += kHex[b >> 4];
-      shown += kHex[b & 15];
-    }
-  }
-  return shown;
-}
-
 // The stop at a code the run cannot go on from. An illegal code says where
 // it is (the text's name, its line and the column of its control
 // character, in characters) and what to do, and the document is finished
@@ -78,17 +61,18 @@ RunStop stop_at_code(const Run& run, const TextPlan& plan, const std::string& wh
   std::string shown;
   if (!illegal_code_read(why, &shown)) return stop;
   // The bytes as the text has them, where they are still at hand (the
-  // code's reading upper-cases letters).
-  // A line end or the end of the text (read as 0xFF) is said as such.
-  std::string where_ends = "";
+  // code's reading upper-cases letters); a line end or the end of the text
+  // (read as 0xFF) is said as such. The reporter shows any byte that is
+  // not printable as an escape.
+  std::string where_ends;
   std::string bytes = read;
   if (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) {
     bytes.pop_back();
     where_ends = " at the end of a line";
   }
-  if (!bytes.empty()) shown = printable(bytes);
-  if (bytes.empty() && shown.size() >= 4 && shown.compare(shown.size() - 4, 4, "\\xFF") == 0) {
-    shown.resize(shown.size() - 4);
+  if (!bytes.empty()) shown = bytes;
+  if (bytes.empty() && !shown.empty() && static_cast<unsigned char>(shown.back()) == 0xFF) {
+    shown.pop_back();
     where_ends = " at the end of the text";
   }
   if (!where_ends.empty() && read.size() == 1) shown.clear();
@@ -136,7 +120,6 @@ bool set_text(Run& run, Pass& pass, TextPlan& plan, TextCount& count, RunStop* s
       line_start = false;
       if (count.line % static_cast<uint64_t>(numbers) == 0) number_line(t, count.line);
     }
-    if (b == '\n') line_start = true;
     ++count.column;
     if (!utf8) count.utf8.feed(static_cast<uint8_t>(b));
     if (b == '\t') {
@@ -145,6 +128,7 @@ bool set_text(Run& run, Pass& pass, TextPlan& plan, TextCount& count, RunStop* s
       line_feed(t);
       ++count.line;
       count.column = 0;
+      line_start = true;
     } else if (b == '\f') {
       new_page(t);
     } else if (b == '\r') {

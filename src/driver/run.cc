@@ -169,6 +169,13 @@ DocumentEnd finish_stopped(Run& run, const RunStop& stop, Pass& pass, DocumentWr
   return DocumentEnd{1, true};
 }
 
+// The end of a pass that stopped: its document finished where the stop
+// asks for it (an illegal code), else as it stopped.
+DocumentEnd end_stopped(Run& run, const RunStop& stop, Pass& pass, DocumentWriter& writer) {
+  return stop.finish ? finish_stopped(run, stop, pass, writer)
+                     : stop_run(run, stop, writer, &pass);
+}
+
 // The first of the two passes of a document whose pages stand alone
 // (-tp), or whose heads give the number of pages: the whole layout against
 // the counting writer, which writes nothing and records every glyph, font
@@ -235,16 +242,14 @@ DocumentEnd write_document(Run& run) {
     const bool went_on = typeset_text(run, *pass, title, command, &stop);
     run.report.quiet = false;
     text_copies_drop(run.texts);
-    if (!went_on && stop.finish) return finish_stopped(run, stop, *pass, writer);
-    if (!went_on) return stop_run(run, stop, writer, pass.get());
+    if (!went_on) return end_stopped(run, stop, *pass, writer);
     // A first pass that ended early (a copy of a text that could not be
     // kept, say) ends the run even where the second went further.
     if (!first_stop.message.empty()) return stop_run(run, first_stop, writer, pass.get());
   } else {
     pass = std::make_unique<Pass>(run, page);
     if (!typeset_text(run, *pass, title, command, &stop))
-      return stop.finish ? finish_stopped(run, stop, *pass, writer)
-                         : stop_run(run, stop, writer, pass.get());
+      return end_stopped(run, stop, *pass, writer);
   }
   const bool complete = finish_document(run, *pass, writer);
   out_flush(run.sink);

@@ -28,6 +28,15 @@ KeptStream* kept_stream(Texts& texts, const std::string& name) {
   return nullptr;
 }
 
+// The bytes not yet taken moved to the buffer's start, for more to be read
+// after them.
+void move_to_start(TextStream& stream) {
+  if (stream.pos == 0) return;
+  std::memmove(stream.buffer.data(), stream.buffer.data() + stream.pos, stream.len - stream.pos);
+  stream.len -= stream.pos;
+  stream.pos = 0;
+}
+
 }  // namespace
 
 namespace {
@@ -199,11 +208,7 @@ std::string_view text_head(Texts& texts, bool* whole) {
     *whole = true;
     return stream.string;
   }
-  if (stream.pos > 0) {
-    std::memmove(stream.buffer.data(), stream.buffer.data() + stream.pos, stream.len - stream.pos);
-    stream.len -= stream.pos;
-    stream.pos = 0;
-  }
+  move_to_start(stream);
   // A file is read ahead as far as the head goes; a pipe (or any other
   // stream that may be slow) only as far as it has bytes now, once it has
   // given some, so that a document made as the text arrives still begins
@@ -269,11 +274,7 @@ std::string_view text_look_ahead(Texts& texts, bool* whole) {
     stream.buffer[--stream.pos] = static_cast<unsigned char>(stream.pushed);
     stream.pushed = kTextEnd;
   }
-  if (stream.pos > 0) {
-    std::memmove(stream.buffer.data(), stream.buffer.data() + stream.pos, stream.len - stream.pos);
-    stream.len -= stream.pos;
-    stream.pos = 0;
-  }
+  move_to_start(stream);
   while (stream.fd >= 0 && stream.len < stream.buffer.size() && !stream.at_end)
     if (!text_read_more(stream)) break;
   *whole = stream.at_end;

@@ -13,17 +13,9 @@
 #include "codes/codes.h"
 #include "driver/args.h"
 #include "help/help.h"
+#include "support/test_run.h"
 
 namespace {
-
-std::string capture(void (*screen)(Sink&)) {
-  std::string written;
-  auto sink = std::make_unique<Sink>();
-  sink->capture = &written;
-  screen(*sink);
-  out_flush(*sink);
-  return written;
-}
 
 bool is_letter(char c) {
   return std::islower(static_cast<unsigned char>(c)) != 0;
@@ -116,7 +108,7 @@ std::set<std::string> named(const std::string& screen, char lead) {
 }
 
 std::string screens() {
-  return capture(show_option_summary) + capture(show_control_codes) + capture(show_help);
+  return screen_text(show_option_summary) + screen_text(show_control_codes) + screen_text(show_help);
 }
 
 std::string lower(int c) {

@@ -10,18 +10,9 @@
 #include <vector>
 
 #include "base/sink.h"
+#include "support/test_run.h"
 
 namespace {
-
-// What a screen writes to a sink of its own.
-std::string capture(void (*screen)(Sink&)) {
-  std::string written;
-  auto sink = std::make_unique<Sink>();
-  sink->capture = &written;
-  screen(*sink);
-  out_flush(*sink);
-  return written;
-}
 
 // Splits at newlines; every line, the last included, must end with one.
 std::vector<std::string> split_lines(const std::string& text) {
@@ -49,7 +40,7 @@ std::string strip(const std::string& line) {
 // Captures a screen, checks the banner in front of it and returns the
 // lines after the banner.
 std::vector<std::string> screen_body(void (*screen)(Sink&)) {
-  std::vector<std::string> lines = split_lines(capture(screen));
+  std::vector<std::string> lines = split_lines(screen_text(screen));
   const std::string rule(57, '=');
   EXPECT_GE(lines.size(), 3u);
   if (lines.size() < 3) return {};
@@ -84,7 +75,7 @@ void expect_lines(const std::vector<std::string>& lines, const std::vector<std::
 }
 
 TEST(HelpBanner, ThreeLinesNamingVersionAndDate) {
-  std::vector<std::string> lines = split_lines(capture(show_banner));
+  std::vector<std::string> lines = split_lines(screen_text(show_banner));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], std::string(57, '='));
   EXPECT_EQ(lines[2], std::string(57, '='));

@@ -52,3 +52,12 @@ void open_english_run(TestRun& run) {
     run.set.open_run = OpenRun::english;
   });
 }
+
+std::string screen_text(void (*screen)(Sink&)) {
+  std::string written;
+  auto sink = std::make_unique<Sink>();
+  sink->capture = &written;
+  screen(*sink);
+  out_flush(*sink);
+  return written;
+}

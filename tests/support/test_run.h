@@ -65,3 +65,7 @@ std::string capture_output(TestRun& run, F&& write) {
   write();
   return run.take_document();
 }
+
+// What a screen (the usage, help and font screens of help/help.h) writes
+// to a sink of its own.
+std::string screen_text(void (*screen)(Sink&));
