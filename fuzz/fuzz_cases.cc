@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
-#include <thread>
 #include <string_view>
+#include <thread>
 
 #include "codes/codes.h"
 #include "driver/args.h"

@@ -46,8 +46,8 @@ FuzzCase font_case(const uint8_t* data, size_t size);
 // detected, -eb, -eu, -eh), whether it is cut in two text files (bit 2),
 // -tw (bit 3), a running header (bit 4), PDF output (bit 5: -of pdf), the
 // (first) text from a pipe (bit 6) and the Unicode font as the fallback of
-// the Big5 font (bit 7: -ff ntu_mm); the rest, from kTextStart, is the text. The fonts are the fixed ones of
-// fuzz_fixed_files().
+// the Big5 font (bit 7: -ff ntu_mm); the rest, from kTextStart, is the text. The fonts are the
+// fixed ones of fuzz_fixed_files().
 constexpr size_t kTextStart = 3;
 FuzzCase text_case(const uint8_t* data, size_t size);
 

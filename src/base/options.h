@@ -110,7 +110,7 @@ struct Options {
   int16_t control_codes_on = 1;
   int16_t grid = 0;
   int16_t warn_wrap = 0;
-  int16_t quiet = 0;  // -tq: no progress marks, no notices
+  int16_t quiet = 0;         // -tq: no progress marks, no notices
   int32_t line_numbers = 0;  // -ln[N]: every Nth line of a text numbered (0: none)
   int16_t upside_down = 0;
   int16_t no_showpage = 0;

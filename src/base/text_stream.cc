@@ -83,8 +83,8 @@ bool bytes_as_recorded(const TextStream& s, const unsigned char* data, size_t le
     } else {
       size_t got = 0;
       while (got < chunk_len) {
-        const ssize_t n = ::pread(s.fd, whole.data() + got, chunk_len - got,
-                                  static_cast<off_t>(at + got));
+        const ssize_t n =
+            ::pread(s.fd, whole.data() + got, chunk_len - got, static_cast<off_t>(at + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         got += static_cast<size_t>(n);

@@ -90,7 +90,8 @@ inline void text_ungetc(TextStream& s, int c) {
 // the stream's own: the difference of two counts is the bytes taken in
 // between (while the text stays open).
 inline int64_t text_taken(const TextStream& s) {
-  const int64_t base = s.from_string ? 0 : static_cast<int64_t>(s.offset) - static_cast<int64_t>(s.len);
+  const int64_t base =
+      s.from_string ? 0 : static_cast<int64_t>(s.offset) - static_cast<int64_t>(s.len);
   return base + static_cast<int64_t>(s.pos) - (s.pushed != kTextEnd ? 1 : 0);
 }
 

@@ -571,9 +571,8 @@ void set_centred_chinese(Codes& k, const std::vector<CodeTextPiece>& pieces) {
         any_cell = true;
       }
     } else {
-      english_bytes(piece, [&](unsigned char b) {
-        width += english_advance_of(t, b < 0x20 ? ' ' : b);
-      });
+      english_bytes(piece,
+                    [&](unsigned char b) { width += english_advance_of(t, b < 0x20 ? ' ' : b); });
     }
   }
   if (any_cell) width -= t.style.dist_x;

@@ -187,7 +187,8 @@ constexpr std::array<PaperName, 9> kPaperNames = {{
 
 Next paper_name(const SwitchCall& c) {
   std::string value;
-  for (char ch : c.param) value += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+  for (char ch : c.param)
+    value += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
   std::string known;
   for (const PaperName& p : kPaperNames) {
     if (value == p.name) {
@@ -197,7 +198,8 @@ Next paper_name(const SwitchCall& c) {
     }
     known += known.empty() ? p.name : std::string(", ") + p.name;
   }
-  return fail(c, "Unknown paper name for option -pn: " + c.param + " (the names are " + known + ")");
+  return fail(c,
+              "Unknown paper name for option -pn: " + c.param + " (the names are " + known + ")");
 }
 
 // -ln, -lnN: every line of the text numbered, or every Nth (1 to 9999).

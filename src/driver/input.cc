@@ -40,8 +40,8 @@ std::string report_of(const TextPlan& plan, const TextCount& count) {
     const char* why = plan.choice.after_ascii
                           ? ": read as UTF-8, as its 64 KB from the first byte above 0x7F are, but "
                           : ": read as UTF-8, as its first 64 KB are, but ";
-    return name + why + what +
-           (count.invalid == 1 ? " follows" : " follow") + where + "; give -eb if it is Big5";
+    return name + why + what + (count.invalid == 1 ? " follows" : " follow") + where +
+           "; give -eb if it is Big5";
   }
   std::string line =
       name + ": " + n +

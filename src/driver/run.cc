@@ -172,8 +172,7 @@ DocumentEnd finish_stopped(Run& run, const RunStop& stop, Pass& pass, DocumentWr
 // The end of a pass that stopped: its document finished where the stop
 // asks for it (an illegal code), else as it stopped.
 DocumentEnd end_stopped(Run& run, const RunStop& stop, Pass& pass, DocumentWriter& writer) {
-  return stop.finish ? finish_stopped(run, stop, pass, writer)
-                     : stop_run(run, stop, writer, &pass);
+  return stop.finish ? finish_stopped(run, stop, pass, writer) : stop_run(run, stop, writer, &pass);
 }
 
 // The first of the two passes of a document whose pages stand alone
@@ -300,8 +299,7 @@ bool plan_texts(Run& run) {
     // lines are not known before it is read: five digits.
     if (run.options.line_numbers > 0) {
       const uint64_t lines = text_line_count(run.texts);
-      const int16_t digits =
-          lines == 0 ? 5 : static_cast<int16_t>(std::to_string(lines).size());
+      const int16_t digits = lines == 0 ? 5 : static_cast<int16_t>(std::to_string(lines).size());
       run.facts.line_number_digits = std::max(run.facts.line_number_digits, digits);
     }
     text_close(run.texts);

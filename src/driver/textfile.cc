@@ -251,8 +251,8 @@ std::string text_window_after_ascii(Texts& texts, bool* whole) {
   std::string window(kTextHeadBytes, '\0');
   size_t got = 0;
   while (got < window.size()) {
-    const ssize_t n = ::pread(stream.fd, window.data() + got, window.size() - got,
-                              at + static_cast<off_t>(got));
+    const ssize_t n =
+        ::pread(stream.fd, window.data() + got, window.size() - got, at + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
@@ -306,8 +306,8 @@ uint64_t text_line_count(const Texts& texts) {
 bool text_code_ahead_has_high_byte(const TextStream& stream, unsigned char stop) {
   if (stream.pushed >= 0x80) return true;
   for (size_t i = stream.pos; i < stream.len; ++i) {
-    const unsigned char c = stream.from_string ? static_cast<unsigned char>(stream.string[i])
-                                               : stream.buffer[i];
+    const unsigned char c =
+        stream.from_string ? static_cast<unsigned char>(stream.string[i]) : stream.buffer[i];
     if (c == '\n' || c == stop) return false;
     if (c >= 0x80) return true;
   }

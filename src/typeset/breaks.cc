@@ -66,7 +66,8 @@ void wrap_line(Typesetter& t) {
   t.breaks.after_wrap = true;
   t.breaks.indent = indent;
   Layout& layout = t.layout;
-  if (indent > 0) layout.cur_x = layout.line_left + std::min(indent, (layout.line_right - layout.line_left) / 2);
+  if (indent > 0)
+    layout.cur_x = layout.line_left + std::min(indent, (layout.line_right - layout.line_left) / 2);
 }
 
 bool line_has_text(const Typesetter& t) {

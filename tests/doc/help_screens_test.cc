@@ -108,7 +108,8 @@ std::set<std::string> named(const std::string& screen, char lead) {
 }
 
 std::string screens() {
-  return screen_text(show_option_summary) + screen_text(show_control_codes) + screen_text(show_help);
+  return screen_text(show_option_summary) + screen_text(show_control_codes) +
+         screen_text(show_help);
 }
 
 std::string lower(int c) {

@@ -64,7 +64,9 @@ TEST_P(CodesE2E, Runs) {
   const bool finished = r.err.find(" is no control code; ") != std::string::npos;
   if (c.status != 0) {
     EXPECT_EQ(r.out.find("%%Trailer") != std::string::npos, finished);
-    if (finished) EXPECT_EQ(gs_check(r.out), "");
+    if (finished) {
+      EXPECT_EQ(gs_check(r.out), "");
+    }
   }
 }
 
@@ -158,27 +160,41 @@ const CodesE2ECase kCases[] = {
      1,
      "[1]\nIllegal control code: < ?\?>\ndoc.txt:1:1: \"@fs12 \" is no control code" + kWhatToDo,
      {"/g {translate 0 0 moveto 12 0 rlt 0 12 rlt -12 0 rlt closepath stroke} def"}},
-    {"ControlCharLastByte", "Hi@", 1,
+    {"ControlCharLastByte",
+     "Hi@",
+     1,
      "[1]\nIllegal control code: <\\xFF?\?>\ndoc.txt:1:3: \"@\" at the end of the text is no "
-     "control code" + kWhatToDo,
+     "control code" +
+         kWhatToDo,
      {}},
     // (A read that reaches the end leaves the code's bytes to its letters,
     // which it reads upper-cased.)
-    {"EndInsideACode", "@fs", 1,
+    {"EndInsideACode",
+     "@fs",
+     1,
      "[1]\nIllegal control code: <FS\\xFF>\ndoc.txt:1:1: \"@FS\" at the end of the text is no "
-     "control code" + kWhatToDo,
+     "control code" +
+         kWhatToDo,
      {}},
-    {"LineEndInACode", "@c\n@x", 1,
+    {"LineEndInACode",
+     "@c\n@x",
+     1,
      "[1]\nIllegal control code: <C\\n >\ndoc.txt:1:1: \"@c\" at the end of a line is no control "
-     "code" + kWhatToDo,
+     "code" +
+         kWhatToDo,
      {}},
-    {"LowerCaseControlChar", "xfs12x", 1,
+    {"LowerCaseControlChar",
+     "xfs12x",
+     1,
      "[1]\nIllegal control code: <X?\?>\ndoc.txt:1:1: \"xfs12x\" is no control code; the rest of "
      "the text is not set (-cd reads \"x\" as text; -cc X makes X the control character)\n",
-     {}, {"-cc", "x"}},
+     {},
+     {"-cc", "x"}},
     // The column counts characters (the Chinese one is one), and the
     // codes before on the line.
-    {"WhereInALineOfCodesAndChinese", "ab\n\xA4\x40@fs12@c@@d@q@", 1,
+    {"WhereInALineOfCodesAndChinese",
+     "ab\n\xA4\x40@fs12@c@@d@q@",
+     1,
      "[1]\nIllegal control code: <Q?\?>\ndoc.txt:2:12: \"@q\" is no control code" + kWhatToDo,
      {"%%Trailer"}},
     {"NegativeLineWidth", "@gw2-@", 1, "[1]\nNegative linewidth\n", {}},

@@ -248,7 +248,9 @@ TEST(DriverDocument, PaperByName) {
       {"ISO B5", {"-pn", "isob5"}, 0, "%%BoundingBox: 0 0 499.00 709.00"},
       {"in a control file", {"-cf", "paper.ctl"}, 0, "%%BoundingBox: 0 0 842.00 1191.00"},
       {"then -pw", {"-pn", "a5", "-pw", "500"}, 0, "%%BoundingBox: 0 0 500.00 595.00"},
-      {"unknown", {"-pn", "a6"}, 1,
+      {"unknown",
+       {"-pn", "a6"},
+       1,
        "Unknown paper name for option -pn: a6 (the names are a3, a4, a5, b4, b5, isob4, isob5, "
        "letter, legal)\n"},
   };

@@ -167,7 +167,9 @@ TEST(FontDefaultE2E, MessagesNameTheFontUsedAndWhatToDo) {
       {"a character the font lacks", {"doc.txt"}, 0, notice + "[1]\n" + missing},
       {"quiet", {"-tq", "doc.txt"}, 0, missing},
       {"no text file", {"none.txt"}, 1, "Text file not found: none.txt\n"},
-      {"quiet, and an illegal code", {"-tq", "bad.txt"}, 1,
+      {"quiet, and an illegal code",
+       {"-tq", "bad.txt"},
+       1,
        "Illegal control code: <Z?\?>\nbad.txt:1:2: \"@z\" is no control code; the rest of the text "
        "is not set (-cd reads \"@\" as text; -cc X makes X the control character)\n"},
   };
@@ -180,7 +182,9 @@ TEST(FontDefaultE2E, MessagesNameTheFontUsedAndWhatToDo) {
                            {kConfEnv});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
-    if (!r.out.empty()) EXPECT_EQ(gs_check(r.out), "");
+    if (!r.out.empty()) {
+      EXPECT_EQ(gs_check(r.out), "");
+    }
   }
 }
 
@@ -205,11 +209,19 @@ TEST(FontDefaultE2E, NoChineseFontAtAll) {
   const std::vector<Case> cases = {
       {"English alone", {"doc.txt"}, "Hello, world\n\fpage two\n", 0, "[1][2]\n", true},
       // (The form feed is the line's first character.)
-      {"Chinese on page two", {"doc.txt"}, "Hello\n\fab \xA4\x40\n", 1,
-       "[1][2]\n" + none + "doc.txt:2:5: the first Chinese character; the rest of the text is not set\n",
+      {"Chinese on page two",
+       {"doc.txt"},
+       "Hello\n\fab \xA4\x40\n",
+       1,
+       "[1][2]\n" + none +
+           "doc.txt:2:5: the first Chinese character; the rest of the text is not set\n",
        true},
-      {"the font named", {"-fc3", "ntu_kai", "doc.txt"}, "Hello\n", 1,
-       "Font no.3 (ntu_kai) not found\n", false},
+      {"the font named",
+       {"-fc3", "ntu_kai", "doc.txt"},
+       "Hello\n",
+       1,
+       "Font no.3 (ntu_kai) not found\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,37 +277,72 @@ struct MissingCase {
 };
 
 const MissingCase kMissing[] = {
-    {"Reported", {"-fc3", "a"}, 0,
-     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01); -ffa takes them from other installed fonts\n",
+    {"Reported",
+     {"-fc3", "a"},
+     0,
+     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01); -ffa takes "
+     "them from other installed fonts\n",
      {procedure("3", 1, "a440")}},
-    {"AnErrorWhenAskedTo", {"-fc3", "a", "-fm"}, 1,
-     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01); -ffa takes them from other installed fonts\n",
+    {"AnErrorWhenAskedTo",
+     {"-fc3", "a", "-fm"},
+     1,
+     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01); -ffa takes "
+     "them from other installed fonts\n",
      {procedure("3", 1, "a440")}},
-    {"FallbackFontDraws", {"-fc3", "a", "-ff", "b"}, 0,
-     "[1]\nFont no.3 (a) has no glyph for 1 character: A442 (U+4E01); -ffa takes them from other installed fonts\n",
+    {"FallbackFontDraws",
+     {"-fc3", "a", "-ff", "b"},
+     0,
+     "[1]\nFont no.3 (a) has no glyph for 1 character: A442 (U+4E01); -ffa takes them from other "
+     "installed fonts\n",
      {procedure("3", 1, "a440"), procedure("28", 2, "a441")}},
-    {"FallbacksInOrder", {"-fc3", "a", "-ff", "b,bb,c"}, 0, "[1]\n",
+    {"FallbacksInOrder",
+     {"-fc3", "a", "-ff", "b,bb,c"},
+     0,
+     "[1]\n",
      {procedure("28", 2, "a441"), procedure("2a", 3, "a442")}},
-    {"SystemsChoiceLast", {"-fc3", "a", "-ff", "b", "-ffa"}, 0, "[1]\n",
+    {"SystemsChoiceLast",
+     {"-fc3", "a", "-ff", "b", "-ffa"},
+     0,
+     "[1]\n",
      {procedure("28", 2, "a441"), procedure("29", 4, "a442")}},
-    {"FallbackOffAgain", {"-fc3", "a", "-ff", "b", "-ffa", "-ffn"}, 0,
-     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01); -ffa takes them from other installed fonts\n", {}},
-    {"FallbackNotFound", {"-fc3", "a", "-ff", "b,nokivo"}, 1, "Fallback font nokivo not found\n",
+    {"FallbackOffAgain",
+     {"-fc3", "a", "-ff", "b", "-ffa", "-ffn"},
+     0,
+     "[1]\nFont no.3 (a) has no glyph for 2 characters: A441 (U+4E59), A442 (U+4E01); -ffa takes "
+     "them from other installed fonts\n",
+     {}},
+    {"FallbackNotFound",
+     {"-fc3", "a", "-ff", "b,nokivo"},
+     1,
+     "Fallback font nokivo not found\n",
      {}},
     // The first name not found ends the search: nothing after it is looked for.
-    {"FirstNotFoundEnds", {"-fc3", "a", "-ff", "b,nokivo,nokivo2,dir"}, 1,
-     "Fallback font nokivo not found\n", {}},
-    {"FirstUnreadableEnds", {"-fc3", "a", "-ff", "dir,nokivo"}, 1,
-     "Fallback font dir cannot be read: ./dir.ttf is a directory\n", {}},
+    {"FirstNotFoundEnds",
+     {"-fc3", "a", "-ff", "b,nokivo,nokivo2,dir"},
+     1,
+     "Fallback font nokivo not found\n",
+     {}},
+    {"FirstUnreadableEnds",
+     {"-fc3", "a", "-ff", "dir,nokivo"},
+     1,
+     "Fallback font dir cannot be read: ./dir.ttf is a directory\n",
+     {}},
     {"NotFoundPastTheSlots",
-     {"-fc3", "a", "-ff", fallback_list("b", kFallbackSlots, "c,nokivo,nokivo2")}, 1,
-     "Fallback font nokivo not found\n", {}},
-    {"UnreadablePastTheSlots", {"-fc3", "a", "-ff", fallback_list("b", kFallbackSlots, "dir")}, 1,
-     "Fallback font dir cannot be read: ./dir.ttf is a directory\n", {}},
+     {"-fc3", "a", "-ff", fallback_list("b", kFallbackSlots, "c,nokivo,nokivo2")},
+     1,
+     "Fallback font nokivo not found\n",
+     {}},
+    {"UnreadablePastTheSlots",
+     {"-fc3", "a", "-ff", fallback_list("b", kFallbackSlots, "dir")},
+     1,
+     "Fallback font dir cannot be read: ./dir.ttf is a directory\n",
+     {}},
     {"FoundPastTheSlotsNotUsed",
-     {"-fc3", "a", "-ff", fallback_list("bb", kFallbackSlots, "b,c")}, 0,
+     {"-fc3", "a", "-ff", fallback_list("bb", kFallbackSlots, "b,c")},
+     0,
      "2 fallback fonts after the first 88 not used\n[1]\n"
-     "Font no.3 (a) has no glyph for 1 character: A442 (U+4E01); -ffa takes them from other installed fonts\n",
+     "Font no.3 (a) has no glyph for 1 character: A442 (U+4E01); -ffa takes them from other "
+     "installed fonts\n",
      {procedure("3", 1, "a440"), procedure("28", 9, "a441")}},
     {"NothingMissing", {"-fc3", "abc"}, 0, "[1]\n", {}},
 };
@@ -370,7 +417,9 @@ struct FontconfigErrorCase {
 
 const FontconfigErrorCase kFontconfigErrors[] = {
     {"FallbackNameNotFound", {"-ff", "nokivo"}, kThree, "Fallback font nokivo not found\n", ""},
-    {"SystemsChoiceThenIllegalCode", {"-ffa"}, "\xA4\x40\xA4\x42@zz@\n",
+    {"SystemsChoiceThenIllegalCode",
+     {"-ffa"},
+     "\xA4\x40\xA4\x42@zz@\n",
      "[1]\nIllegal control code: <Z?\?>\ndoc.txt:1:3: \"@z\" is no control code; the rest of "
      "the text is not set (-cd reads \"@\" as text; -cc X makes X the control character)\n",
      procedure("28", 4, "a442")},

@@ -221,7 +221,8 @@ TEST(HostileE2E, CellScaleThatWouldBeWrittenAsZero) {
         r.err,
         "[1]\nFont no.3 (./f.ttf): its cell of 3537 by 3537 units cannot be drawn at 1 by 1 points"
         " (its scale would be written as 0); such characters are left as empty cells\n"
-        "Font no.3 (f) has no glyph for 2 characters: A440 (U+4E00), A441 (U+4E59); -ffa takes them from other installed fonts\n");
+        "Font no.3 (f) has no glyph for 2 characters: A440 (U+4E00), A441 (U+4E59); -ffa takes "
+        "them from other installed fonts\n");
     EXPECT_EQ(gs_check(r.out), "");
     EXPECT_EQ(r.out.find("0.000"), std::string::npos);
     // At 2 points the scale is 0.001: drawn.

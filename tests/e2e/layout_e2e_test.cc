@@ -253,8 +253,8 @@ std::vector<std::pair<double, double>> line_starts(const std::string& doc) {
 TEST(LayoutE2E, WrappedLinesKeepTheirIndent) {
   std::string words;
   for (int i = 0; i < 30; ++i) words += "word" + std::to_string(i) + " ";
-  const std::string text = "    " + words + "\n" + "\t" + words + "\n" +
-                           std::string(60, ' ') + words + "\n" + words + "\n";
+  const std::string text = "    " + words + "\n" + "\t" + words + "\n" + std::string(60, ' ') +
+                           words + "\n" + words + "\n";
   const RunResult r = run_with_font({"-tw", "doc.txt"}, {{"doc.txt", text}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(gs_check(r.out), "");
@@ -263,8 +263,8 @@ TEST(LayoutE2E, WrappedLinesKeepTheirIndent) {
   const std::vector<std::pair<double, double>> starts = line_starts(r.out);
   std::vector<double> xs;
   for (const auto& [y, x] : starts) xs.push_back(x);
-  const std::vector<double> wanted = {64, 64, 64, 92, 92, 92, 456, 306, 306, 306, 306, 306, 306,
-                                      36, 36, 36};
+  const std::vector<double> wanted = {64,  64,  64,  92,  92,  92, 456, 306,
+                                      306, 306, 306, 306, 306, 36, 36,  36};
   EXPECT_EQ(xs, wanted);
 }
 
@@ -310,13 +310,19 @@ TEST(LayoutE2E, LineNumbers) {
   };
   const std::vector<Case> cases = {
       // Two digits: the text from 36 + 3 cells of 7 points.
-      {"every line", {"-ln"}, twelve,
+      {"every line",
+       {"-ln"},
+       twelve,
        {"s 43.00 744.00 b (1) c r", "s 57.00 744.00 b (l) c r", "s 36.00 564.00 b (1) c r",
         "s 43.00 564.00 b (0) c r", "s 57.00 564.00 b (l) c r"}},
-      {"every third", {"-ln3"}, twelve,
+      {"every third",
+       {"-ln3"},
+       twelve,
        {"s 57.00 744.00 b (l) c r", "s 57.00 724.00 b (l) c r", "s 43.00 704.00 b (3) c r",
         "s 57.00 704.00 b (l) c r"}},
-      {"a wrapped line", {"-ln", "-tw"}, words + "\nend\n",
+      {"a wrapped line",
+       {"-ln", "-tw"},
+       words + "\nend\n",
        {"s 36.00 744.00 b (1) c r", "s 78.00 744.00 b (w) c r", "s 78.00 724.00 b (w) c r",
         "s 78.00 704.00 b (w) c r", "s 36.00 684.00 b (2) c r", "s 50.00 684.00 b (e) c r"}},
   };

@@ -179,7 +179,8 @@ TEST_F(PdfOutput, LanguageWhereChineseIsDrawn) {
       {"NoGlyph",
        "A\xA4\x42\n",
        {"doc.txt"},
-       "[1]\nFont no.3 (ntu_kai) has no glyph for 1 character: A442 (U+4E01); -ffa takes them from other installed fonts\n",
+       "[1]\nFont no.3 (ntu_kai) has no glyph for 1 character: A442 (U+4E01); -ffa takes them from "
+       "other installed fonts\n",
        false},
       {"IdeographicSpace", "A\xA1\x40\n", {"doc.txt"}, "[1]\n", false},
       {"InTheHeader", "", {"-th", "%f||", "一乙.txt"}, "[1]\n", true},
@@ -477,7 +478,9 @@ TEST_F(PdfOutput, MissingGlyphsUnderFm) {
   const RunResult r = kivo({"-fm", "-o", "doc.pdf", "doc.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "[1][2]\nFont no.3 (ntu_kai) has no glyph for 1 character: A442 (U+4E01); -ffa takes them from other installed fonts\n");
+  EXPECT_EQ(r.err,
+            "[1][2]\nFont no.3 (ntu_kai) has no glyph for 1 character: A442 (U+4E01); -ffa takes "
+            "them from other installed fonts\n");
   EXPECT_EQ(qpdf_check(path("doc.pdf")), "");
   const PdfFonts fonts = pdf_fonts(path("doc.pdf"));
   ASSERT_EQ(fonts.error, "");

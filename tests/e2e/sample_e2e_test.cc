@@ -23,9 +23,11 @@ TEST(SampleE2E, SampleConvertsWithEveryCode) {
   EXPECT_EQ(r.err,
             "[1][2][2.1][2.2][3.1][3][3][4][4]\n"
             "Font no.3 (ntu_kai) has no glyph for 229 characters: B36F (U+9019), AC4F (U+662F), "
-            "A5F7 (U+4EFD), A5CE (U+7528), B1C6 (U+6392), ...; -ffa takes them from other installed fonts\n"
+            "A5F7 (U+4EFD), A5CE (U+7528), B1C6 (U+6392), ...; -ffa takes them from other "
+            "installed fonts\n"
             "Font no.4 (ntu_kai) has no glyph for 13 characters: B36F (U+9019), A6E6 (U+884C), "
-            "B4AB (U+63DB), A6A8 (U+6210), A574 (U+53E6), ...; -ffa takes them from other installed fonts\n");
+            "B4AB (U+63DB), A6A8 (U+6210), A574 (U+53E6), ...; -ffa takes them from other "
+            "installed fonts\n");
   // The picture went in twice, each inside its own save and restore.
   size_t pictures = 0;
   for (size_t at = r.out.find("%%Title: A house under the sun"); at != std::string::npos;

@@ -229,7 +229,9 @@ TEST(StandaloneE2E, TwoPassesLookLikeOne) {
   const RunResult pipe = run_program(from_pipe, dir.path, text, {"SOURCE_DATE_EPOCH=0"});
   ASSERT_EQ(file.status, 0) << file.err;
   ASSERT_EQ(pipe.status, 0) << pipe.err;
-  EXPECT_EQ(file.err, "[1][2]\nFont no.3 (f) has no glyph for 1 character: C87A (U+200CC); -ffa takes them from other installed fonts\n");
+  EXPECT_EQ(file.err,
+            "[1][2]\nFont no.3 (f) has no glyph for 1 character: C87A (U+200CC); -ffa takes them "
+            "from other installed fonts\n");
   EXPECT_EQ(pipe.err, file.err);
   std::string expected = file.out;
   const std::string title = "%%Title: doc.txt";

@@ -175,7 +175,9 @@ TEST(TextInputE2E, Utf8CharactersTakeTheirCells) {
 TEST(TextInputE2E, Big5FontDrawsUtf8Text) {
   const RunResult r = set("\xE4\xB8\x80\xE4\xB8\xAD\xE4\xBB\xAC\n", {}, false);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "[1]\nFont no.3 (f) has no glyph for 1 character: U+4EEC; -ffa takes them from other installed fonts\n");
+  EXPECT_EQ(r.err,
+            "[1]\nFont no.3 (f) has no glyph for 1 character: U+4EEC; -ffa takes them from other "
+            "installed fonts\n");
   EXPECT_EQ(in_order(r.out, {"/d3a440 {{<", "/d3a4a4 {{<"}), "");
 }
 
@@ -275,7 +277,9 @@ TEST(TextInputE2E, HkscsText) {
   // macron: an English cell).
   const RunResult r = set("\x87\x40\xA4\x40\x88\x62\n", {"-eh"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "[1]\nFont no.3 (f) has no glyph for 1 character: U+43F0; -ffa takes them from other installed fonts\n");
+  EXPECT_EQ(r.err,
+            "[1]\nFont no.3 (f) has no glyph for 1 character: U+43F0; -ffa takes them from other "
+            "installed fonts\n");
   EXPECT_EQ(in_order(r.out, {"/d3a440 {{<", "b (\xCA) c r"}), "");
   EXPECT_EQ(gs_check(r.out), "");
 }
@@ -333,8 +337,8 @@ TEST(TextInputE2E, NoArgumentsReadStandardInputUnlessItIsADevice) {
   dir.write({"f.ttf", squares(true)});
   dir.write({"xdg/kivo/kivorc", "-fp " + dir.path + " -fc3 f\n"});
   dir.write({"doc.txt", "\xE4\xB8\x80 file\n"});
-  const std::vector<std::string> env = {"KIVO_NO_RC=", "KIVORC=",
-                                        "XDG_CONFIG_HOME=" + dir.path + "/xdg", "HOME=" + dir.path};
+  const std::vector<std::string> env = {
+      "KIVO_NO_RC=", "KIVORC=", "XDG_CONFIG_HOME=" + dir.path + "/xdg", "HOME=" + dir.path};
   struct Case {
     const char* name;
     std::vector<std::string> argv;
@@ -400,8 +404,7 @@ TEST(TextInputE2E, EncodingChosenAtTheFirstByteAboveAscii) {
   }
   // PDF, copied back as the text it was.
   {
-    const RunResult r =
-        run_program({"bash", "-c", slow_utf8 + kivo + "-o out.pdf"}, dir.path);
+    const RunResult r = run_program({"bash", "-c", slow_utf8 + kivo + "-o out.pdf"}, dir.path);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(qpdf_check(dir.path + "/out.pdf"), "");
     const PdfText text = pdf_text(dir.path + "/out.pdf");
@@ -436,7 +439,8 @@ TEST(TextInputE2E, SeveralTextsInOrder) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "[1][2][3][4]\nc.txt: 1 byte pair that is not Big5, the first at line 1, column 2\n"
-            "Font no.3 (f) has no glyph for 1 character: A420; -ffa takes them from other installed fonts\n");
+            "Font no.3 (f) has no glyph for 1 character: A420; -ffa takes them from other "
+            "installed fonts\n");
   EXPECT_EQ(
       in_order(r.out, {"%%Title: a.txt", "%%Page: 1 1", "b (A) c r", "/d3a440 {{<", "%%Page: 2 2",
                        "/Courier kl 20 scalefont setfont", "b (B) c r", "/d3a4a4 {{<",

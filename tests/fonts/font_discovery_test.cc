@@ -141,7 +141,8 @@ TEST(TtfFontDiscovery, FontsForCharactersAreFontconfigsAnswers) {
   // A whole plane of private use: one page list looked at, no question.
   const size_t questions = system.font_by_holders.size();
   SystemFont got;
-  for (uint32_t cp = 0xF0000; cp < 0xF1000; ++cp) EXPECT_FALSE(system_font_for_char(system, cp, &got));
+  for (uint32_t cp = 0xF0000; cp < 0xF1000; ++cp)
+    EXPECT_FALSE(system_font_for_char(system, cp, &got));
   EXPECT_EQ(system.font_by_holders.size(), questions);
   system_fonts_finish(system);
   EXPECT_TRUE(system.font_by_holders.empty());
