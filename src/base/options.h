@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,8 +55,10 @@ using ChineseFontTable = std::array<ChineseFontName, kChineseFontCount>;
 // of glyphs, the page's orientation and columns, the English layout.
 // Control codes change it; a switch sets the value a pass starts from.
 struct Style {
-  int16_t font_size_x = 12;
-  int16_t font_size_y = 12;
+  // The Chinese cell in points: whole from the switches and codes, to a
+  // hundredth where -tc scales it.
+  float font_size_x = 12;
+  float font_size_y = 12;
   int16_t outlined = 0;
   int16_t italic = 0;
   int16_t italic_x = 20;
@@ -147,6 +150,13 @@ struct RunFacts {
   // the numbers' gutter (decided before the first page).
   int16_t line_number_digits = 0;
 };
+
+// Half a cell's size: a whole size halves as an integer does (13 gives
+// 6), a size -tc made exactly.
+inline float half_size(float v) {
+  const float half = v / 2;
+  return v == std::trunc(v) ? std::trunc(half) : half;
+}
 
 // 0 regular, 1 bold, 2 italic, 3 bold italic, from the style's flags.
 int english_style_index(const Style& style);

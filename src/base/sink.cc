@@ -164,6 +164,28 @@ void out_int(Sink& s, long v) {
   out_bytes(s, buf, static_cast<size_t>(res.ptr - buf));
 }
 
+namespace {
+
+bool size_is_whole(double v) {
+  return v == std::trunc(v) && std::fabs(v) < 1e9;
+}
+
+}  // namespace
+
+void out_size(Sink& s, double v) {
+  if (size_is_whole(v)) {
+    out_int(s, static_cast<long>(v));
+  } else {
+    out_f2(s, v);
+  }
+}
+
+std::string size_text(double v) {
+  if (size_is_whole(v)) return std::to_string(static_cast<long>(v));
+  char buf[kFixedBufferSize];
+  return std::string(buf, format_fixed(buf, v, 2));
+}
+
 void out_hex2(Sink& s, unsigned v) {
   static constexpr char digits[] = "0123456789ABCDEF";
   if (v > 0xFF) {

@@ -54,6 +54,10 @@ void out_f2(Sink& s, double v);      // "%.2f"
 void out_f3(Sink& s, double v);      // "%.3f"
 void out_g6(Sink& s, double v);      // "%.6g"
 void out_int(Sink& s, long v);       // "%d"
+// A size in points: "%d" where it is whole (every size but those -tc
+// scales), else "%.2f".
+void out_size(Sink& s, double v);
+std::string size_text(double v);
 void out_hex2(Sink& s, unsigned v);  // "%02X"
 void out_hex4(Sink& s, uint16_t v);  // "%04hX"
 

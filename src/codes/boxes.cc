@@ -28,11 +28,12 @@ void draw_box(Codes& c, int16_t id) {
   const size_t i = slot(id);
   const Style& s = c.t.style;
   const Layout& layout = c.t.layout;
-  // Half the cell, in whole points, with the sizes current now.
-  const int hx = s.font_size_x / 2;
-  const int hy = s.font_size_y / 2;
-  const float x1 = c.boxes.x[i] + static_cast<float>(hx);
-  const float y1 = c.boxes.y[i] + static_cast<float>(hy);
+  // Half the cell (in whole points for a whole size), with the sizes
+  // current now.
+  const float hx = half_size(s.font_size_x);
+  const float hy = half_size(s.font_size_y);
+  const float x1 = c.boxes.x[i] + hx;
+  const float y1 = c.boxes.y[i] + hy;
   const float x2 = layout.cur_x + static_cast<float>(hx);
   const float y2 = layout.cur_y + static_cast<float>(hy);
   c.t.page.stroke_rect(x1, y1, x2, y2);

@@ -1,5 +1,6 @@
 #include "codes/codes.h"
 
+#include <cmath>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -204,20 +205,26 @@ void code_rotation(Codes& k, const CodeArg& a) {
 // code is refused and changes nothing.
 bool code_font_size(Codes& k, const CodeArg&, std::string* stop) {
   Style& s = k.t.style;
-  int16_t x = s.font_size_x;
-  int16_t y = s.font_size_y;
+  float x = s.font_size_x;
+  float y = s.font_size_y;
+  // A whole size changes in 16 bits, as the codes always have; a size -tc
+  // made is moved from where it is.
+  auto change = [&k](float current, int16_t n) -> float {
+    if (current == std::trunc(current)) return relative(k, static_cast<int16_t>(current), n);
+    return relative(k, current, static_cast<float>(n));
+  };
   const int c = read_letter(k.reader);
   if (is_digit(c)) {
     text_ungetc(k.reader.in, c);
     const int16_t n = read_integer(k.reader);
-    x = relative(k, x, n);
-    y = relative(k, y, n);
+    x = change(x, n);
+    y = change(y, n);
   } else if (c == 'X') {
     const int16_t n = read_integer(k.reader);
-    x = relative(k, x, n);
+    x = change(x, n);
   } else if (c == 'Y') {
     const int16_t n = read_integer(k.reader);
-    y = relative(k, y, n);
+    y = change(y, n);
   } else {
     return illegal_code('F', 'S', c, stop);
   }

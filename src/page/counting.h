@@ -22,7 +22,7 @@ class CountingWriter final : public PageWriter {
   void set_colour(const Colour&) override {}
   void set_line_width(float) override {}
   void set_glyph_rotation(int16_t) override {}
-  void set_cell_size(int16_t, int16_t) override {}
+  void set_cell_size(float, float) override {}
   void english_begin(float, float, bool) override {}
   void english_byte(unsigned char) override {}
   void english_glyph(const char*) override {}
@@ -54,5 +54,5 @@ class CountingWriter final : public PageWriter {
   // A glyph counted before is drawable again while its font's cells keep
   // the size the final writer last said it could draw that font at.
   int16_t known_font_ = -1;
-  int16_t known_x_ = 0, known_y_ = 0;
+  float known_x_ = 0, known_y_ = 0;
 };

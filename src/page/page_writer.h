@@ -37,7 +37,7 @@ struct DocumentInfo {
 // An English font at a size (the size in points).
 struct EnglishFont {
   std::string name;
-  int16_t size = 12;
+  float size = 12;
 };
 
 // The colour, RGB or gray, in percent.
@@ -55,14 +55,14 @@ struct PageStart {
   bool upside_down = false;
   Colour colour;
   EnglishFont font;
-  int16_t cell_x = 12, cell_y = 12;  // the size of the Chinese cells
-  int16_t rotation = 0;              // the turn of the Chinese glyphs
+  float cell_x = 12, cell_y = 12;  // the size of the Chinese cells
+  int16_t rotation = 0;            // the turn of the Chinese glyphs
 };
 
 // How a Chinese glyph is drawn: its cell's size, outlined or filled, the
 // slant (in hundredths) and the turn in degrees.
 struct GlyphStyle {
-  int16_t cell_x = 12, cell_y = 12;
+  float cell_x = 12, cell_y = 12;
   bool outlined = false;
   bool italic = false;
   int16_t italic_x = 20, italic_y = 0;
@@ -104,7 +104,7 @@ class PageWriter {
   virtual void set_colour(const Colour& colour) = 0;
   virtual void set_line_width(float width) = 0;
   virtual void set_glyph_rotation(int16_t degrees) = 0;
-  virtual void set_cell_size(int16_t cell_x, int16_t cell_y) = 0;
+  virtual void set_cell_size(float cell_x, float cell_y) = 0;
 
   // ---- English text: a run of the current font from a point, its bytes,
   // glyphs by name where the font's encoding has no code, and spaces; a

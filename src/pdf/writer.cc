@@ -255,8 +255,8 @@ bool scale_drawable(PdfWriter& w, int16_t font, const GlyphStyle& s) {
     said.scale = true;
     w.messages.push_back(font_label(w.fonts, font) + ": its cell of " +
                          std::to_string(m.cell_width) + " by " + std::to_string(m.cell_height) +
-                         " units cannot be drawn at " + std::to_string(s.cell_x) + " by " +
-                         std::to_string(s.cell_y) +
+                         " units cannot be drawn at " + size_text(s.cell_x) + " by " +
+                         size_text(s.cell_y) +
                          " points (its scale would be written as 0); such characters are"
                          " left as empty cells");
   }
@@ -560,7 +560,7 @@ void PdfWriter::set_line_width(float width) {
 
 void PdfWriter::set_glyph_rotation(int16_t) {}
 
-void PdfWriter::set_cell_size(int16_t x, int16_t y) {
+void PdfWriter::set_cell_size(float x, float y) {
   cell_x = x;
   cell_y = y;
 }
@@ -650,7 +650,7 @@ void PdfWriter::grid_char(float x, float y, unsigned char byte, bool outlined) {
   // nothing, and is shown only inside a line's string.
   const Style& s = options.style;
   const double cell = s.dist_x + (static_cast<double>(s.font_size_x) - s.dist_x) / 2;
-  const int16_t size = english.font.size;
+  const float size = english.font.size;
   const int32_t grid = size > 0 ? embed_grid_font(embedded, *c.font, file, 1000 * cell / size) : 0;
   if (outlined) use_width(*this, page.line_width);
   // A blank is shown only where it goes on the open string, but for a

@@ -91,7 +91,7 @@ class PdfWriter final : public PageWriter {
   TextState text;
   PdfEnglish english;
   GlyphStyle glyph;
-  int16_t cell_x = 12, cell_y = 12;
+  float cell_x = 12, cell_y = 12;
   EmbeddedFonts embedded;
   Outline loaded;  // the outline of the glyph being looked at
   // What was found for each character asked of each Chinese font: its
@@ -126,7 +126,7 @@ class PdfWriter final : public PageWriter {
   // the sizes its cell was last found drawable at.
   struct FontSaid {
     bool damage = false, scale = false;
-    int16_t fx = 0, fy = 0;
+    float fx = 0, fy = 0;
     bool writable = false, checked = false;
   };
   std::array<FontSaid, kFontSlotCount> said{};
@@ -144,7 +144,7 @@ class PdfWriter final : public PageWriter {
   void set_colour(const Colour& colour) override;
   void set_line_width(float width) override;
   void set_glyph_rotation(int16_t degrees) override;
-  void set_cell_size(int16_t cell_x, int16_t cell_y) override;
+  void set_cell_size(float cell_x, float cell_y) override;
   void english_begin(float x, float y, bool outlined) override;
   void english_byte(unsigned char byte) override;
   void english_glyph(const char* name) override;

@@ -101,7 +101,7 @@ bool glyph_scale_writable_for(PsWriter& w, int16_t font) {
       report_message(w.report,
                      font_label(w.fonts, font) + ": its cell of " + std::to_string(m.cell_width) +
                          " by " + std::to_string(m.cell_height) + " units cannot be drawn at " +
-                         std::to_string(s.cell_x) + " by " + std::to_string(s.cell_y) +
+                         size_text(s.cell_x) + " by " + size_text(s.cell_y) +
                          " points (its scale would be written as 0); such characters are left as"
                          " empty cells");
     }

@@ -38,23 +38,22 @@ void write_rotation(PsWriter& w, int16_t deg) {
   out_str(w.sink, "} def\n");
 }
 
-void define_grid_macro(PsWriter& w, int16_t cell_x, int16_t cell_y) {
+void define_grid_macro(PsWriter& w, float cell_x, float cell_y) {
   Sink& o = w.sink;
   out_str(o, "/g {translate 0 0 moveto ");
-  out_int(o, cell_x);
+  out_size(o, cell_x);
   out_str(o, " 0 rlt 0 ");
-  out_int(o, cell_y);
+  out_size(o, cell_y);
   out_str(o, " rlt ");
-  out_int(o, -cell_x);
+  out_size(o, -cell_x);
   out_str(o, " 0 rlt closepath stroke} def\n");
 }
 
-void note_prologue_state(PsWriter& w, int16_t cell_x, int16_t cell_y, int16_t rotation) {
+void note_prologue_state(PsWriter& w, float cell_x, float cell_y, int16_t rotation) {
   w.prologue_state = PrologueState{cell_x, cell_y, rotation};
 }
 
-void write_definitions_since_prologue(PsWriter& w, int16_t cell_x, int16_t cell_y,
-                                      int16_t rotation) {
+void write_definitions_since_prologue(PsWriter& w, float cell_x, float cell_y, int16_t rotation) {
   const PrologueState& p = w.prologue_state;
   if (cell_x != p.fx || cell_y != p.fy) define_grid_macro(w, cell_x, cell_y);
   if (rotation != p.rotate) write_rotation(w, rotation);

@@ -17,11 +17,10 @@ void write_line_width(PsWriter& w, float width);
 // "/rd {deg} def".
 void write_rotation(PsWriter& w, int16_t deg);
 // The grid cell of the size.
-void define_grid_macro(PsWriter& w, int16_t cell_x, int16_t cell_y);
+void define_grid_macro(PsWriter& w, float cell_x, float cell_y);
 
 // Pages that stand alone (-tp): the prologue notes the sizes and rotation
 // its /g and /rd were made for; a page's set-up writes them again where
 // the codes have changed them since, as its own save will undo them.
-void note_prologue_state(PsWriter& w, int16_t cell_x, int16_t cell_y, int16_t rotation);
-void write_definitions_since_prologue(PsWriter& w, int16_t cell_x, int16_t cell_y,
-                                      int16_t rotation);
+void note_prologue_state(PsWriter& w, float cell_x, float cell_y, int16_t rotation);
+void write_definitions_since_prologue(PsWriter& w, float cell_x, float cell_y, int16_t rotation);

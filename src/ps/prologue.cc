@@ -92,11 +92,11 @@ void write_macros(PsWriter& w) {
   out_str(w.sink, " setlinewidth} def\n");
 
   out_str(w.sink, "/g {tr 0 0 moveto ");
-  out_int(w.sink, style.font_size_x);
+  out_size(w.sink, style.font_size_x);
   out_str(w.sink, " 0 rlt 0 ");
-  out_int(w.sink, style.font_size_y);
+  out_size(w.sink, style.font_size_y);
   out_str(w.sink, " rlt ");
-  out_int(w.sink, -style.font_size_x);
+  out_size(w.sink, -style.font_size_x);
   out_str(w.sink, " 0 rlt closepath stroke} def\n");
 
   out_str(w.sink, "/b {tr 0 ");

@@ -216,6 +216,6 @@ void select_english_font(PsWriter& w, const EnglishFont& font) {
   out_char(w.sink, '/');
   out_str(w.sink, name);
   out_str(w.sink, w.facts.unicode_text ? " kl " : " findfont ");
-  out_int(w.sink, font.size);
+  out_size(w.sink, font.size);
   out_str(w.sink, " scalefont setfont\n");
 }

@@ -83,7 +83,7 @@ void PsWriter::set_glyph_rotation(int16_t degrees) {
   write_rotation(*this, degrees);
 }
 
-void PsWriter::set_cell_size(int16_t cell_x, int16_t cell_y) {
+void PsWriter::set_cell_size(float cell_x, float cell_y) {
   define_grid_macro(*this, cell_x, cell_y);
 }
 

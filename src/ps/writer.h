@@ -45,14 +45,16 @@ struct FontReports {
 
 // Whether the cell of a font can be drawn at the sizes asked about last.
 struct ScaleCheck {
-  int16_t font = -1, fx = 0, fy = 0;
+  int16_t font = -1;
+  float fx = 0, fy = 0;
   bool writable = false;
 };
 
 // What a glyph's cell transform writes after the pen: the same for every
 // glyph of the sizes, cell and slant met last.
 struct BeginTail {
-  int16_t fx = 0, fy = 0, italic = 0, italic_x = 0, italic_y = 0;
+  float fx = 0, fy = 0;
+  int16_t italic = 0, italic_x = 0, italic_y = 0;
   double width = -1, height = -1;
   bool em = false;
   std::string text;
@@ -72,7 +74,8 @@ struct GridRun {
 
 // The sizes and rotation the prologue's /g and /rd were made for.
 struct PrologueState {
-  int16_t fx = 12, fy = 12, rotate = 0;
+  float fx = 12, fy = 12;
+  int16_t rotate = 0;
 };
 
 // ---- The Type 3 fonts of -tp -------------------------------------------------------
@@ -103,7 +106,8 @@ struct ChineseRun {
 
 // The cell matrix last defined as kM, by what it was made of.
 struct MatrixKey {
-  int16_t fx = 0, fy = 0, rotate = 0, italic = 0, italic_x = 0, italic_y = 0;
+  float fx = 0, fy = 0;
+  int16_t rotate = 0, italic = 0, italic_x = 0, italic_y = 0;
   uint16_t width = 0, height = 0;
   bool em = false;
   bool operator==(const MatrixKey&) const = default;
@@ -112,7 +116,8 @@ struct MatrixKey {
 // Whether runs of a font, size and pitch are shown at their glyphs'
 // advance, for those asked about last.
 struct AdvanceCheck {
-  int16_t font = -1, size_x = 0;
+  int16_t font = -1;
+  float size_x = 0;
   float pitch = 0;
   bool answer = false;
 };
@@ -133,7 +138,7 @@ struct Type3State {
   std::optional<MatrixKey> matrix_written;
   // The size and pitch of the cells the prologue was written for, which
   // make the glyphs' advance.
-  int16_t prologue_size_x = 12;
+  float prologue_size_x = 12;
   double prologue_pitch = 14;
   AdvanceCheck advance_check;
   // The names of each Big5 lead byte's codes, made when first needed.
@@ -188,7 +193,7 @@ class PsWriter final : public PageWriter {
   void set_colour(const Colour& colour) override;
   void set_line_width(float width) override;
   void set_glyph_rotation(int16_t degrees) override;
-  void set_cell_size(int16_t cell_x, int16_t cell_y) override;
+  void set_cell_size(float cell_x, float cell_y) override;
   void english_begin(float x, float y, bool outlined) override;
   void english_byte(unsigned char byte) override;
   void english_glyph(const char* name) override;

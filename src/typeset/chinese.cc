@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/report.h"
+#include "base/sink.h"
 #include "fonts/fonts.h"
 #include "typeset/breaks.h"
 #include "typeset/english.h"
@@ -26,8 +27,8 @@ CellPoints cell_points(const Typesetter& t) {
   const float x = t.layout.cur_x;
   const float y = t.layout.cur_y;
   CellPoints p;
-  p.cx = x + static_cast<float>(s.font_size_x / 2);
-  p.cy = y + static_cast<float>(s.font_size_y / 2);
+  p.cx = x + half_size(s.font_size_x);
+  p.cy = y + half_size(s.font_size_y);
   p.lx = x - s.dist_x / 2;
   p.rx = x + static_cast<float>(s.font_size_x) + s.dist_x / 2;
   p.by = y - s.dist_y / 2;
@@ -110,8 +111,8 @@ constexpr double kGlyphReachMax = 100000;
   if (reach <= kGlyphReachMax || layout.glyphs_too_large++ != 0) return;
   const Style& s = t.style;
   report_message(t.report,
-                 "Chinese characters of " + std::to_string(s.font_size_x) + " by " +
-                     std::to_string(s.font_size_y) + " points slanted " +
+                 "Chinese characters of " + size_text(s.font_size_x) + " by " +
+                     size_text(s.font_size_y) + " points slanted " +
                      std::to_string(s.italic_x) + " by " + std::to_string(s.italic_y) +
                      " reach farther than a printer can fill; such characters are left out");
 }

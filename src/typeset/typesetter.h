@@ -105,7 +105,8 @@ struct WidthsCache {
 // How far a glyph at the sizes and slant met last can reach from its
 // cell's centre.
 struct GlyphReach {
-  int16_t fx = 0, fy = 0, italic = 0, italic_x = 0, italic_y = 0;
+  float fx = 0, fy = 0;
+  int16_t italic = 0, italic_x = 0, italic_y = 0;
   double reach = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/sink.h"
+
 namespace {
 
 std::string num(double v) {
@@ -30,13 +32,13 @@ void RecordingWriter::end_document(int32_t pages) {
 void RecordingWriter::begin_page(const PageStart& p) {
   calls.push_back("begin_page " + std::to_string(p.number) + (p.restart ? " restart" : "") +
                   (p.landscape ? " landscape" : "") + (p.upside_down ? " upside_down" : "") + " " +
-                  p.font.name + " " + std::to_string(p.font.size));
+                  p.font.name + " " + size_text(p.font.size));
 }
 void RecordingWriter::end_page(bool showpage) {
   calls.push_back(showpage ? "end_page" : "end_page without showpage");
 }
 void RecordingWriter::set_english_font(const EnglishFont& font) {
-  calls.push_back("set_english_font " + font.name + " " + std::to_string(font.size));
+  calls.push_back("set_english_font " + font.name + " " + size_text(font.size));
 }
 void RecordingWriter::set_colour(const Colour& c) {
   calls.push_back(c.rgb ? "set_colour rgb " + std::to_string(c.red) + " " +
@@ -49,8 +51,8 @@ void RecordingWriter::set_line_width(float width) {
 void RecordingWriter::set_glyph_rotation(int16_t degrees) {
   calls.push_back("set_glyph_rotation " + std::to_string(degrees));
 }
-void RecordingWriter::set_cell_size(int16_t cell_x, int16_t cell_y) {
-  calls.push_back("set_cell_size " + std::to_string(cell_x) + " " + std::to_string(cell_y));
+void RecordingWriter::set_cell_size(float cell_x, float cell_y) {
+  calls.push_back("set_cell_size " + size_text(cell_x) + " " + size_text(cell_y));
 }
 void RecordingWriter::english_begin(float x, float y, bool outlined) {
   calls.push_back("english_begin " + num(x) + " " + num(y) + (outlined ? " outlined" : ""));
@@ -88,7 +90,7 @@ bool RecordingWriter::chinese_glyph(int16_t font, const Character& c, float x, f
   const bool drawn = drawable.empty() || drawable.count(char_key(c)) != 0;
   calls.push_back("chinese_glyph " + std::to_string(font) + " " + hex(c.big5) + " U+" +
                   hex(c.code_point) + " " + num(x) + " " + num(y) + " " + num(pitch) + " " +
-                  std::to_string(style.cell_x) + (drawn ? "" : " missing"));
+                  size_text(style.cell_x) + (drawn ? "" : " missing"));
   return drawn;
 }
 void RecordingWriter::chinese_end() {

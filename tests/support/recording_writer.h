@@ -26,7 +26,7 @@ class RecordingWriter final : public PageWriter {
   void set_colour(const Colour& colour) override;
   void set_line_width(float width) override;
   void set_glyph_rotation(int16_t degrees) override;
-  void set_cell_size(int16_t cell_x, int16_t cell_y) override;
+  void set_cell_size(float cell_x, float cell_y) override;
   void english_begin(float x, float y, bool outlined) override;
   void english_byte(unsigned char byte) override;
   void english_glyph(const char* name) override;
