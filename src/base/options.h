@@ -19,6 +19,10 @@ constexpr std::string_view kDefaultFontPath = "/usr/local/share/fonts;/usr/share
 // The largest side of a paper: 200 inches, the largest page PDF allows.
 constexpr float kPaperSideMax = 14400;
 
+// -tc: the English columns a line may be asked to hold.
+constexpr int16_t kTextColumnsMin = 20;
+constexpr int16_t kTextColumnsMax = 400;
+
 // How text files are read: as each file's first bytes suggest, or as the
 // switch says for every file.
 enum class TextEncoding : uint8_t { detect, big5, utf8, hkscs };
@@ -115,6 +119,9 @@ struct Options {
   int16_t warn_wrap = 0;
   int16_t quiet = 0;         // -tq: no progress marks, no notices
   int32_t line_numbers = 0;  // -ln[N]: every Nth line of a text numbered (0: none)
+  // -tc N: N English columns fill the line; the sizes scale to it (0: the
+  // sizes as given).
+  int16_t text_columns = 0;
   int16_t upside_down = 0;
   int16_t no_showpage = 0;
   int16_t type3_fonts = 0;  // -tp: Chinese glyphs drawn through Type 3 fonts

@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -219,6 +220,27 @@ Next line_numbers(const SwitchCall& c) {
   return Next::go_on;
 }
 
+// A size to a hundredth of a point, the nearest.
+float hundredths(double v) {
+  return static_cast<float>(std::round(v * 100) / 100);
+}
+
+// -tc N: the number of English columns a line holds, 20 to 400.
+Next text_columns(const SwitchCall& c) {
+  long n = c.param.empty() ? -1 : 0;
+  for (const char ch : c.param) {
+    if (!is_digit(ch) || n > 400) {
+      n = -1;
+      break;
+    }
+    n = n * 10 + (ch - '0');
+  }
+  if (n < kTextColumnsMin || n > kTextColumnsMax)
+    return fail(c, "Illegal number of columns for option -tc (20 to 400): " + c.param);
+  c.o().text_columns = static_cast<int16_t>(n);
+  return Next::go_on;
+}
+
 Next control_file(const SwitchCall& c) {
   if (c.param_index >= c.ctx.args.table.size()) return Next::go_on;
   return expand_control_file(c.ctx.args, c.ctx.report, c.param_index) ? Next::go_on
@@ -317,6 +339,7 @@ const Switch kSwitches[] = {
     {'T', 'W', kAnyThird, false, [](const SwitchCall& c) { c.s().wrap_layout = 1; return go_on(); }},
     {'T', 'H', kAnyThird, true, [](const SwitchCall& c) { c.o().header_template = c.param; return go_on(); }},
     {'T', 'B', kAnyThird, true, [](const SwitchCall& c) { c.o().footer_template = c.param; return go_on(); }},
+    {'T', 'C', kAnyThird, true, text_columns},
     {'T', 'N', 'A', false, [](const SwitchCall& c) { c.s().no_align = 1; return go_on(); }},
     {'T', 'Q', kAnyThird, false, [](const SwitchCall& c) { c.o().quiet = 1; return go_on(); }},
     {'T', 'T', '\0', false, [](const SwitchCall& c) { c.s().two_column = 1; return go_on(); }},
@@ -374,6 +397,26 @@ Next process_switch(ArgsContext& ctx, size_t* index) {
 }
 
 }  // namespace
+
+bool fit_text_columns(Options& o, int gutter_cells) {
+  Style& s = o.style;
+  const double page_w = s.landscape ? o.paper_length : o.paper_width;
+  const double column_w = s.two_column ? page_w / 2 : page_w;
+  const double width = column_w - o.margin_left - o.margin_right;
+  const double pitch0 = static_cast<double>(s.font_size_x) + s.dist_x;
+  const double advance0 = static_cast<double>(s.font_size_y) + s.dist_y;
+  const int cells = o.text_columns + gutter_cells;
+  if (width <= 0 || pitch0 <= 0 || cells <= 0) return false;
+  // Below, so that the last column stays inside the line.
+  const double pitch = std::floor(2 * width / cells * 100 + 1e-6) / 100;
+  if (pitch <= 0) return false;
+  const double scale = pitch / pitch0;
+  s.font_size_x = hundredths(s.font_size_x * scale);
+  s.dist_x = hundredths(pitch - s.font_size_x);
+  s.font_size_y = hundredths(s.font_size_y * scale);
+  s.dist_y = hundredths(hundredths(advance0 * scale) - s.font_size_y);
+  return s.font_size_x > 0 && s.font_size_y > 0;
+}
 
 int32_t parse_number(std::string_view text) {
   size_t i = 0;

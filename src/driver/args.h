@@ -106,6 +106,14 @@ void set_english_row(EnglishFontTable& table, int id, std::string_view text);
 // "Illegal option -" and the three characters.
 std::string illegal_option_message(char c1, char c2, char c3);
 
+// -tc: the sizes scaled so that the line (after a gutter of so many
+// English cells for line numbers) holds the English columns asked for.
+// The Chinese pitch becomes 2 x width / columns, to a hundredth of a point
+// below; the cell's size, -dx and the line advance scale with it. False,
+// with the options unchanged, where the line has no width or the sizes
+// make no pitch to scale from.
+bool fit_text_columns(Options& o, int gutter_cells);
+
 // The C library's atol on a 32-bit value: blanks, a sign, then digits.
 int32_t parse_number(std::string_view text);
 

@@ -363,6 +363,14 @@ bool validate_options(Run& run) {
     return false;
   }
   if (!plan_texts(run)) return false;
+  // -tc: the sizes for the line's columns, the gutter of line numbers
+  // (its digits and a blank) left of them.
+  const int gutter = o.line_numbers > 0 ? run.facts.line_number_digits + 1 : 0;
+  if (o.text_columns > 0 && !fit_text_columns(o, gutter)) {
+    report_message(report, "The line has no room for the columns of option -tc " +
+                               std::to_string(o.text_columns));
+    return false;
+  }
   for (const std::string& line : notices) report_notice(report, line);
   // The rotation is kept as the document's "rd" holds it.
   o.style.rotate_deg = static_cast<int16_t>(o.style.rotate_deg % 360);

@@ -306,3 +306,66 @@ TEST(ArgsControlFile, LongLinesAreReadWhole) {
 }
 
 }  // namespace
+
+// -tc: the pitch from the line's width and the columns, the sizes scaled
+// from the defaults or from those given, in hundredths.
+TEST(ArgsTextColumns, SizesScaleToTheColumns) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int gutter;
+    float size_x, dist_x, size_y, dist_y;
+  };
+  const Case cases[] = {
+      // 540 points for 80 columns: a pitch of 13.5, 12 x 13.5/14 = 11.57,
+      // the line advance 20 x 13.5/14 = 19.29.
+      {"letter", {"-tc", "80"}, 0, 11.57f, 1.93f, 11.57f, 7.72f},
+      // 523 points: 13.075 goes down to 13.07.
+      {"a4", {"-pn", "a4", "-tc", "80"}, 0, 11.20f, 1.87f, 11.20f, 7.47f},
+      {"landscape", {"-tl", "-tc", "80"}, 0, 15.43f, 2.57f, 15.43f, 10.28f},
+      {"two columns", {"-tt", "-tc", "40"}, 0, 10.03f, 1.67f, 10.03f, 6.68f},
+      {"margins", {"-m", "72", "-tc", "117"}, 0, 6.86f, 1.14f, 6.86f, 4.57f},
+      // A gutter of three digits and a blank: 1080 / 84 = 12.857 to 12.85.
+      {"line numbers", {"-tc", "80"}, 4, 11.01f, 1.84f, 11.01f, 7.35f},
+      // The sizes given scale, not the defaults: 10 + 4 makes the pitch 14.
+      {"sizes given", {"-fs", "10", "-dx", "4", "-dy", "6", "-tc", "80"}, 0, 9.64f, 3.86f,
+       9.64f, 5.79f},
+      {"larger", {"-tc", "20"}, 0, 46.29f, 7.71f, 46.29f, 30.85f},
+      {"400 columns", {"-tc", "400"}, 0, 2.31f, 0.39f, 2.31f, 1.55f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    apply(c.args);
+    ASSERT_EQ(take_messages(), "");
+    Options o = options();
+    ASSERT_TRUE(fit_text_columns(o, c.gutter));
+    const Style& s = o.style;
+    EXPECT_FLOAT_EQ(s.font_size_x, c.size_x);
+    EXPECT_FLOAT_EQ(s.dist_x, c.dist_x);
+    EXPECT_FLOAT_EQ(s.font_size_y, c.size_y);
+    EXPECT_FLOAT_EQ(s.dist_y, c.dist_y);
+    // The columns fit the line, and one more would not.
+    const double page_w = (s.landscape ? o.paper_length : o.paper_width) / (s.two_column ? 2 : 1);
+    const double width = page_w - o.margin_left - o.margin_right;
+    const double cell = (static_cast<double>(s.font_size_x) + s.dist_x) / 2;
+    EXPECT_LE((o.text_columns + c.gutter) * cell, width + 1e-3);
+    EXPECT_GT((o.text_columns + c.gutter + 1) * cell, width);
+  }
+}
+
+TEST(ArgsTextColumns, RefusedWhereTheyCannotBe) {
+  for (const char* bad : {"19", "401", "80x", "", "-80", " 80"}) {
+    apply({"-tc", bad});
+    EXPECT_EQ(take_messages(),
+              std::string("Illegal number of columns for option -tc (20 to 400): ") + bad + "\n");
+  }
+  // No width left in a column, or no pitch to scale from: nothing changes.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-tt", "-ml", "300", "-tc", "80"},
+        std::vector<std::string>{"-dx", "-12", "-tc", "80"}}) {
+    apply(args);
+    Options o = options();
+    EXPECT_FALSE(fit_text_columns(o, 0));
+    EXPECT_EQ(o.style.font_size_x, 12);
+  }
+}

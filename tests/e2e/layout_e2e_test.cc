@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
+#include "support/pdf_checks.h"
 
 namespace {
 
@@ -457,6 +460,128 @@ TEST(LayoutE2E, BadInputFinishes) {
     EXPECT_EQ(r.err.find("off the right edge"), std::string::npos);
     EXPECT_EQ(gs_check(r.out), "");
   }
+}
+
+// One line of text as pdftotext -bbox-layout places it: its words joined
+// and its left and right edges.
+struct PlacedLine {
+  std::string text;
+  double left = 0, right = 0;
+};
+
+double attribute(const std::string& tag, const char* name) {
+  const size_t at = tag.find(std::string(name) + "=\"");
+  return at == std::string::npos ? -1 : std::atof(tag.c_str() + at + std::strlen(name) + 2);
+}
+
+std::vector<PlacedLine> placed_lines(const std::string& dir, const std::string& pdf) {
+  const RunResult r = run_program({"pdftotext", "-bbox-layout", pdf, "-"}, dir);
+  std::vector<PlacedLine> lines;
+  for (size_t at = r.out.find("<line "); at != std::string::npos;
+       at = r.out.find("<line ", at + 1)) {
+    const size_t end = r.out.find("</line>", at);
+    const std::string block = r.out.substr(at, end - at);
+    PlacedLine line;
+    line.left = attribute(block, "xMin");
+    line.right = attribute(block, "xMax");
+    for (size_t w = block.find("<word "); w != std::string::npos; w = block.find("<word ", w + 1)) {
+      const size_t open = block.find('>', w) + 1;
+      line.text += block.substr(open, block.find("</word>", open) - open);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// -tc: so many English columns fill the line, on Letter and A4, in every
+// output mode, with and without -tw; the sizes written with two decimals.
+TEST(LayoutE2E, TextColumnsFillTheLine) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  std::string eighty, forty;
+  for (int i = 0; i < 8; ++i) eighty += "abcdefghi" + std::to_string(i);
+  for (int i = 0; i < 4; ++i) forty += "一二三四五六七八九十";
+  const std::string text = eighty + "\n" + forty + "\n" + eighty + "Z\n";
+  struct Paper {
+    const char* name;
+    double width, height;
+    const char* size;  // the size written, in a PostScript document
+  };
+  for (const Paper& paper : {Paper{"letter", 612, 792, "11.57"}, Paper{"a4", 595, 842, "11.20"}}) {
+    for (const char* mode : {"ps", "tp", "pdf"}) {
+      for (const bool wrap : {false, true}) {
+        SCOPED_TRACE(std::string(paper.name) + " " + mode + (wrap ? " -tw" : ""));
+        std::vector<std::string> args = {"-tc", "80", "-pn", paper.name};
+        if (wrap) args.push_back("-tw");
+        if (std::string(mode) == "tp") args.push_back("-tp");
+        if (std::string(mode) == "pdf") args.insert(args.end(), {"-o", "doc.pdf"});
+        args.push_back("doc.txt");
+        TempDir dir;
+        dir.write({"doc.txt", text});
+        std::vector<std::string> argv = kai_args(args);
+        argv.insert(argv.begin(), KIVO_BINARY);
+        const RunResult r = run_program(argv, dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (std::string(mode) == "pdf") {
+          EXPECT_EQ(qpdf_check(dir.path + "/doc.pdf"), "");
+        } else {
+          EXPECT_EQ(gs_check(r.out), "");
+          EXPECT_NE(r.out.find(std::string(" ") + paper.size + " scalefont setfont"),
+                    std::string::npos);
+          dir.write({"doc.ps", r.out});
+          const std::string w = std::to_string(static_cast<int>(paper.width));
+          const std::string h = std::to_string(static_cast<int>(paper.height));
+          ASSERT_EQ(run_program({"ps2pdf", "-dDEVICEWIDTHPOINTS=" + w, "-dDEVICEHEIGHTPOINTS=" + h,
+                                 "-dFIXEDMEDIA", "doc.ps", "doc.pdf"},
+                                dir.path)
+                        .status,
+                    0);
+        }
+        const std::vector<PlacedLine> lines = placed_lines(dir.path, "doc.pdf");
+        // The default mode draws Chinese glyphs as outlines, which give no
+        // text back.
+        std::vector<std::string> expected = {eighty, forty, eighty, "Z"};
+        if (!wrap) expected = {eighty, forty, eighty + "Z"};
+        if (std::string(mode) == "ps") expected.erase(expected.begin() + 1);
+        ASSERT_EQ(lines.size(), expected.size()) << r.err;
+        const double right = paper.width - 36;
+        for (size_t i = 0; i < lines.size(); ++i) {
+          SCOPED_TRACE(expected[i]);
+          EXPECT_EQ(lines[i].text, expected[i]);
+          EXPECT_NEAR(lines[i].left, 36, 0.5);
+          // A full line reaches the right margin, and no further.
+          if (expected[i].size() >= 80) {
+            EXPECT_GT(lines[i].right, right - 1.5);
+            EXPECT_LT(lines[i].right, right + (expected[i].size() > 120 ? 0.5 : 7));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(LayoutE2E, TextColumnsRefused) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"-tc", "10"}, "Illegal number of columns for option -tc (20 to 400): 10\n"},
+      {{"-tc", "eighty"}, "Illegal number of columns for option -tc (20 to 400): eighty\n"},
+      {{"-tt", "-ml", "300", "-tc", "80"},
+       "The line has no room for the columns of option -tc 80\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("doc.txt");
+    const RunResult r = run_with_font(args, {{"doc.txt", "abc\n"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  // In a control file as on the command line.
+  const RunResult ctl =
+      run_with_font({"-cf", "wide.ctl", "doc.txt"}, {{"doc.txt", "abc\n"}, {"wide.ctl", "-tc 40\n"}});
+  EXPECT_EQ(ctl.status, 0) << ctl.err;
+  EXPECT_NE(ctl.out.find(" 23.14 scalefont setfont"), std::string::npos);
 }
 
 }  // namespace
