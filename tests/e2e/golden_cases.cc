@@ -217,6 +217,8 @@ const std::vector<GoldenCase>& golden_cases() {
       {"modes-grid-tp", modes({"-tg", "-tp"}), kModesFiles},
       {"modes-spacing", modes({"-dz", "4", "-d", "3", "-fs", "10", "-dt", "4"}), kModesFiles},
       {"modes-sizes", modes({"-fsx", "16", "-fsy", "10", "-mt", "50", "-ml", "60"}), kModesFiles},
+      {"modes-text-columns-tw", modes({"-tc", "80", "-tw"}), kModesFiles},
+      {"modes-text-columns-a4-ln-tp", modes({"-tc", "60", "-pn", "a4", "-ln", "-tp"}), kModesFiles},
       {"modes-no-showpage", modes({"-us"}), kModesFiles},
       {"modes-no-showpage-tp", modes({"-us", "-tp"}), kModesFiles},
       {"modes-no-align-tk", modes({"-tna", "-tk"}), kModesFiles},
@@ -230,6 +232,7 @@ const std::vector<GoldenCase>& golden_cases() {
       {"codes-tp", fonts({"-tp", "codes.txt"}), kCodesFiles},
       {"codes-other-control-character", fonts({"-cc", "#", "codes.txt"}), kCodesFiles},
       {"codes-off", fonts({"-cd", "codes.txt"}), kCodesFiles},
+      {"codes-text-columns", fonts({"-tc", "70", "codes.txt"}), kCodesFiles},
 
       // Encodings, bad bytes, fonts of other kinds.
       {"hkscs",
