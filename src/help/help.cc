@@ -185,6 +185,8 @@ const char* const help_tail_lines[] = {
     "  -d <pts>            both -dx and -dy",
     "  -m <pts>            all four margins",
     "  -ln / -ln<n>        number every line / every nth line of the text",
+    "  -tc <n>             n English columns fill the line (20..400; the",
+    "                      sizes scale: -tc 80 fits a manual page or w3m -dump)",
     "  -pn <name>          the paper by name: a3 a4 a5 b4 b5 (JIS B) isob4",
     "                      isob5 letter legal (sets -pw and -pl)",
     "  -fs <pts>           both -fsx and -fsy",
@@ -192,7 +194,7 @@ const char* const help_tail_lines[] = {
     "  -pk[r,g,b] <per>    red/green/blue of a coloured paper",
     "<< More control codes >>",
     "  @d<pts>@            both @dx and @dy",
-    "  @ie<text>@          the text centred on a line, in the English font",
+    "  @ie<text>@          the text centred on a line",
     "  @ip<text>@          the text passed into the document as PostScript",
 };
 
