@@ -351,13 +351,14 @@ std::string switch_param(Choices& in, const SwitchSpelling& sw) {
 
 // The switches a grammar input chooses from: the table but -o and -of,
 // which say where the document goes and in which format (a case's
-// document is captured), and switches added since (-tq, -pn, -ln), so that
-// the inputs kept choose the switches they always chose.
+// document is captured), and switches added since (-tq, -pn, -ln, -tc), so
+// that the inputs kept choose the switches they always chose.
 std::vector<SwitchSpelling> grammar_switches() {
   std::vector<SwitchSpelling> table;
   for (const SwitchSpelling& sw : switch_spellings())
     if (sw.first != 'O' && !(sw.first == 'T' && sw.second == 'Q') &&
-        !(sw.first == 'P' && sw.second == 'N') && !(sw.first == 'L' && sw.second == 'N'))
+        !(sw.first == 'P' && sw.second == 'N') && !(sw.first == 'L' && sw.second == 'N') &&
+        !(sw.first == 'T' && sw.second == 'C'))
       table.push_back(sw);
   return table;
 }
@@ -630,6 +631,11 @@ FuzzCase grammar_case(const uint8_t* data, size_t size) {
   for (const std::string& word : switches_of(in, &file_control)) control_file += word + "\n";
   c.files = fuzz_fixed_files();
   c.files.push_back({"ctl.txt", control_file});
+  // -tc: the sizes scaled to 20..400 columns, where bits 3 and 4 of the
+  // first byte (which the count of switches does not read) are both set.
+  // The choices read are the same, and no input kept sets both.
+  if (size > 0 && (data[0] & 0x18) == 0x18)
+    c.args.insert(c.args.end(), {"-tc", std::to_string(kTextColumnsMin + size % 381)});
   if (size > 0 && (data[0] & 0x40) != 0) {
     c.args.push_back("-");
     c.from_pipe = true;
