@@ -171,8 +171,6 @@ EnglishFaceOpened english_face_open(Fonts& fonts, const std::string& postscript_
   }
   fonts.english.names.emplace(postscript_name,
                               EnglishFaces::Given{opened.face, opened.substituted});
-  // The questions to fontconfig are over for now, as after a font id opens.
-  if (!fonts.search.fallback_auto) system_fonts_finish(fonts.system);
   return opened;
 }
 

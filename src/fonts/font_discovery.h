@@ -2,7 +2,9 @@
 // file name when the font path does not hold a name, by family or
 // pattern, by PostScript name (the English faces), the system's choice of
 // a Traditional Chinese font, and the system's choice for one character.
-// fontconfig is started on first use and let go by system_fonts_finish.
+// fontconfig is started on the first question a run asks of it (never for
+// a font named by path or found in the font path) and let go at the end of
+// the run, by system_fonts_finish.
 #pragma once
 
 #include <array>
@@ -68,6 +70,5 @@ bool system_chinese_font(SystemFonts& system, SystemFont* out);
 bool system_font_for_char(SystemFonts& system, uint32_t code_point, SystemFont* out);
 
 // Lets fontconfig go (its configuration and caches are memory never given
-// back otherwise); it starts again on the next question. The list of files
-// stays.
+// back otherwise), when the run's fonts close. The list of files stays.
 void system_fonts_finish(SystemFonts& system);

@@ -269,12 +269,11 @@ FontOpened open_table_font(Fonts& fonts, int16_t id, const std::string& name, bo
 
 }  // namespace
 
+// fontconfig, once started for a name, stays for the rest of the run:
+// another font id or an English face may ask it again, and starting it
+// again would read its configuration again.
 FontOpened font_open(Fonts& fonts, int16_t id, const std::string& name, bool named) {
-  FontOpened opened = open_table_font(fonts, id, name, named);
-  // The questions to fontconfig are over for now, unless fallback fonts
-  // are to be asked of it character by character.
-  if (!fonts.search.fallback_auto) system_fonts_finish(fonts.system);
-  return opened;
+  return open_table_font(fonts, id, name, named);
 }
 
 std::string font_label(const Fonts& fonts, int16_t id) {

@@ -450,4 +450,49 @@ TEST_P(FontconfigErrorE2E, EndsWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(Fonts, FontconfigErrorE2E, ::testing::ValuesIn(kFontconfigErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- When fontconfig starts ------------------------------------------------------------------
+
+// fontconfig reads its configuration when it starts, and says so for an
+// element it does not know: the warnings count its starts. A font named by
+// path or found in -fp needs none; the fonts a run asks of the system
+// start it once, whatever their number.
+TEST(FontconfigStartE2E, OnlyWhereANameNeedsItAndOnce) {
+  std::string conf = kFontsConf;
+  conf.insert(conf.find("</fontconfig>"), "<kivo-start/>");
+  const std::string warning = "Fontconfig warning: \"";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* text;
+    int starts;
+  } cases[] = {
+      {"by path", {"-fc3", "./a.ttf"}, "\xA4\x40\n", 0},
+      {"in -fp", {"-fp", ".", "-fc3", "a"}, "\xA4\x40\n", 0},
+      {"in -fp, PDF", {"-fp", ".", "-fc3", "a", "-o", "doc.pdf"}, "\xA4\x40\n", 0},
+      {"two of the system's", {"-fc3", "KIVO Kai", "-fc4", "KIVO Ming"},
+       "\xA4\x40@fc4@\xA4\x40\n", 1},
+      {"the system's and fallback", {"-fc3", "KIVO Kai", "-fc4", "KIVO Ming", "-ffa"},
+       "\xA4\x40@fc4@\xA4\x40\xA4\x42\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.push_back("doc.txt");
+    const RunResult r = run_kivo(args,
+                                 {{"doc.txt", c.text},
+                                  {"fonts.conf", conf},
+                                  {"a.ttf", mark_font(1, 0xA440)},
+                                  {"sys/kai.ttf", mark_font(2, 0xA440, "KIVO Kai")},
+                                  {"sys/ming.ttf", mark_font(3, 0xA440, "KIVO Ming")},
+                                  {"sys/third.ttf", mark_font(4, 0xA442, "KIVO Third")}},
+                                 {kConfEnv});
+    EXPECT_EQ(r.status, 0) << r.err;
+    int starts = 0;
+    for (size_t at = r.err.find(warning); at != std::string::npos;
+         at = r.err.find(warning, at + 1))
+      ++starts;
+    EXPECT_EQ(starts, c.starts) << r.err;
+  }
+}
+
 }  // namespace
