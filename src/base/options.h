@@ -23,6 +23,9 @@ constexpr float kPaperSideMax = 14400;
 constexpr int16_t kTextColumnsMin = 20;
 constexpr int16_t kTextColumnsMax = 400;
 
+// The largest size or distance in points, a 16-bit size's.
+constexpr float kSizeMax = 32767;
+
 // How text files are read: as each file's first bytes suggest, or as the
 // switch says for every file.
 enum class TextEncoding : uint8_t { detect, big5, utf8, hkscs };

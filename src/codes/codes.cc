@@ -210,7 +210,8 @@ bool code_font_size(Codes& k, const CodeArg&, std::string* stop) {
   // A whole size changes in 16 bits, as the codes always have; a size -tc
   // made is moved from where it is.
   auto change = [&k](float current, int16_t n) -> float {
-    if (current == std::trunc(current)) return relative(k, static_cast<int16_t>(current), n);
+    if (current == std::trunc(current) && std::fabs(current) <= kSizeMax)
+      return relative(k, static_cast<int16_t>(current), n);
     return relative(k, current, static_cast<float>(n));
   };
   const int c = read_letter(k.reader);

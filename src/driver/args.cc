@@ -398,24 +398,32 @@ Next process_switch(ArgsContext& ctx, size_t* index) {
 
 }  // namespace
 
-bool fit_text_columns(Options& o, int gutter_cells) {
+TextColumnsFit fit_text_columns(Options& o, int gutter_cells) {
   Style& s = o.style;
   const double page_w = s.landscape ? o.paper_length : o.paper_width;
   const double column_w = s.two_column ? page_w / 2 : page_w;
   const double width = column_w - o.margin_left - o.margin_right;
-  const double pitch0 = static_cast<double>(s.font_size_x) + s.dist_x;
-  const double advance0 = static_cast<double>(s.font_size_y) + s.dist_y;
   const int cells = o.text_columns + gutter_cells;
-  if (width <= 0 || pitch0 <= 0 || cells <= 0) return false;
   // Below, so that the last column stays inside the line.
-  const double pitch = std::floor(2 * width / cells * 100 + 1e-6) / 100;
-  if (pitch <= 0) return false;
+  const double pitch = cells > 0 ? std::floor(2 * width / cells * 100 + 1e-6) / 100 : 0;
+  if (pitch <= 0) return TextColumnsFit::no_room;
+  const double pitch0 = static_cast<double>(s.font_size_x) + s.dist_x;
+  if (pitch0 <= 0) return TextColumnsFit::no_pitch;
   const double scale = pitch / pitch0;
-  s.font_size_x = hundredths(s.font_size_x * scale);
-  s.dist_x = hundredths(pitch - s.font_size_x);
-  s.font_size_y = hundredths(s.font_size_y * scale);
-  s.dist_y = hundredths(hundredths(advance0 * scale) - s.font_size_y);
-  return s.font_size_x > 0 && s.font_size_y > 0;
+  const double advance0 = static_cast<double>(s.font_size_y) + s.dist_y;
+  const float size_x = hundredths(s.font_size_x * scale);
+  const float size_y = hundredths(s.font_size_y * scale);
+  const float dist_x = hundredths(pitch - size_x);
+  const float dist_y = hundredths(hundredths(advance0 * scale) - size_y);
+  // The sizes stay what a size may be: above 0, at most 32767 points.
+  for (const float v : {size_x, size_y, dist_x, dist_y})
+    if (std::fabs(v) > kSizeMax) return TextColumnsFit::out_of_range;
+  if (size_x <= 0 || size_y <= 0) return TextColumnsFit::out_of_range;
+  s.font_size_x = size_x;
+  s.font_size_y = size_y;
+  s.dist_x = dist_x;
+  s.dist_y = dist_y;
+  return TextColumnsFit::fits;
 }
 
 int32_t parse_number(std::string_view text) {

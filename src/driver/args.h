@@ -109,10 +109,15 @@ std::string illegal_option_message(char c1, char c2, char c3);
 // -tc: the sizes scaled so that the line (after a gutter of so many
 // English cells for line numbers) holds the English columns asked for.
 // The Chinese pitch becomes 2 x width / columns, to a hundredth of a point
-// below; the cell's size, -dx and the line advance scale with it. False,
-// with the options unchanged, where the line has no width or the sizes
-// make no pitch to scale from.
-bool fit_text_columns(Options& o, int gutter_cells);
+// below; the cell's size, -dx and the line advance scale with it. The
+// options are unchanged unless the sizes fit.
+enum class TextColumnsFit : uint8_t {
+  fits,
+  no_room,      // the line has no width for the columns
+  no_pitch,     // -fsx + -dx is not above 0: nothing to scale from
+  out_of_range  // a size would be 0 or less, or above 32767 points
+};
+TextColumnsFit fit_text_columns(Options& o, int gutter_cells);
 
 // The C library's atol on a 32-bit value: blanks, a sign, then digits.
 int32_t parse_number(std::string_view text);

@@ -366,10 +366,23 @@ bool validate_options(Run& run) {
   // -tc: the sizes for the line's columns, the gutter of line numbers
   // (its digits and a blank) left of them.
   const int gutter = o.line_numbers > 0 ? run.facts.line_number_digits + 1 : 0;
-  if (o.text_columns > 0 && !fit_text_columns(o, gutter)) {
-    report_message(report, "The line has no room for the columns of option -tc " +
-                               std::to_string(o.text_columns));
-    return false;
+  if (o.text_columns > 0) {
+    const std::string tc = "option -tc " + std::to_string(o.text_columns);
+    switch (fit_text_columns(o, gutter)) {
+      case TextColumnsFit::fits:
+        break;
+      case TextColumnsFit::no_room:
+        report_message(report, "The line has no room for the columns of " + tc);
+        return false;
+      case TextColumnsFit::no_pitch:
+        report_message(report, "The sizes make no pitch to scale for " + tc +
+                                   " (-fsx and -dx add up to 0 or less)");
+        return false;
+      case TextColumnsFit::out_of_range:
+        report_message(report, "The sizes scaled for " + tc +
+                                   " would be out of range (0 or less, or above 32767 points)");
+        return false;
+    }
   }
   for (const std::string& line : notices) report_notice(report, line);
   // The rotation is kept as the document's "rd" holds it.

@@ -338,7 +338,7 @@ TEST(ArgsTextColumns, SizesScaleToTheColumns) {
     apply(c.args);
     ASSERT_EQ(take_messages(), "");
     Options o = options();
-    ASSERT_TRUE(fit_text_columns(o, c.gutter));
+    ASSERT_EQ(fit_text_columns(o, c.gutter), TextColumnsFit::fits);
     const Style& s = o.style;
     EXPECT_FLOAT_EQ(s.font_size_x, c.size_x);
     EXPECT_FLOAT_EQ(s.dist_x, c.dist_x);
@@ -359,13 +359,25 @@ TEST(ArgsTextColumns, RefusedWhereTheyCannotBe) {
     EXPECT_EQ(take_messages(),
               std::string("Illegal number of columns for option -tc (20 to 400): ") + bad + "\n");
   }
-  // No width left in a column, or no pitch to scale from: nothing changes.
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-tt", "-ml", "300", "-tc", "80"},
-        std::vector<std::string>{"-dx", "-12", "-tc", "80"}}) {
-    apply(args);
+  // No width left in a column, no pitch to scale from, sizes that would be
+  // out of range: nothing changes.
+  const struct {
+    std::vector<std::string> args;
+    TextColumnsFit fit;
+  } cases[] = {
+      {{"-tt", "-ml", "300", "-tc", "80"}, TextColumnsFit::no_room},
+      {{"-dx", "-12", "-tc", "80"}, TextColumnsFit::no_pitch},
+      {{"-fs", "30000", "-dx", "-29990", "-tc", "20"}, TextColumnsFit::out_of_range},
+      {{"-fsx", "1", "-fsy", "1", "-dx", "2000", "-tc", "400"}, TextColumnsFit::out_of_range},
+  };
+  for (const auto& c : cases) {
+    apply(c.args);
     Options o = options();
-    EXPECT_FALSE(fit_text_columns(o, 0));
-    EXPECT_EQ(o.style.font_size_x, 12);
+    const Options before = o;
+    EXPECT_EQ(fit_text_columns(o, 0), c.fit);
+    EXPECT_EQ(o.style.font_size_x, before.style.font_size_x);
+    EXPECT_EQ(o.style.font_size_y, before.style.font_size_y);
+    EXPECT_EQ(o.style.dist_x, before.style.dist_x);
+    EXPECT_EQ(o.style.dist_y, before.style.dist_y);
   }
 }

@@ -568,6 +568,11 @@ TEST(LayoutE2E, TextColumnsRefused) {
       {{"-tc", "eighty"}, "Illegal number of columns for option -tc (20 to 400): eighty\n"},
       {{"-tt", "-ml", "300", "-tc", "80"},
        "The line has no room for the columns of option -tc 80\n"},
+      {{"-dx", "-12", "-tc", "80"},
+       "The sizes make no pitch to scale for option -tc 80 (-fsx and -dx add up to 0 or less)\n"},
+      {{"-fs", "30000", "-dx", "-29990", "-tc", "20"},
+       "The sizes scaled for option -tc 20 would be out of range (0 or less, or above 32767 "
+       "points)\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
