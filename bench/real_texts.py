@@ -37,6 +37,8 @@ For each it reports
   lone    rows whose content (blanks left out) is one Chinese character,
           alone or with punctuation only ("的", "面。"), that no source
           line is on its own: a wrap that left one character behind;
+  wrapped source lines of at most 80 columns that are not one row: the
+          wraps an 80-column line should not need;
   wide    source lines wider than 80 columns (ASCII and Latin-1 one
           column, a tab to the next multiple of 8, anything else two, as
           KIVO sets them; blanks at the end left out), which must wrap at
@@ -220,7 +222,11 @@ def measure(source_lines, rows, outside, pages):
             at = found + len(want)
     own = {compact(line) for line in source_lines}
     lone_rows = [t for _, t in rows if lone(compact(t)) and compact(t) not in own]
-    return {"pages": pages, "lost": lost, "lone": len(lone_rows), "outside": outside}
+    whole = {compact(t) for _, t in rows}
+    wrapped = sum(1 for line in source_lines
+                  if compact(line) and width(line) <= 80 and compact(line) not in whole)
+    return {"pages": pages, "lost": lost, "lone": len(lone_rows), "wrapped": wrapped,
+            "outside": outside}
 
 
 def run(argv, **kw):
@@ -245,12 +251,12 @@ def main():
     ]
     names = run([os.path.join(ROOT, "scripts", "real_text.sh"), "list"],
                 text=True).stdout.split()
-    table = ["| text | lines | wide | run | pages | lost | lone |",
-             "| --- | ---: | ---: | --- | ---: | ---: | ---: |"]
+    table = ["| text | lines | wide | run | pages | lost | lone | wrapped |",
+             "| --- | ---: | ---: | --- | ---: | ---: | ---: | ---: |"]
     for name in names:
         made = run([os.path.join(ROOT, "scripts", "real_text.sh"), name], env=env)
         if made.returncode != 0:
-            table.append("| %s | | | %s | | | |" % (name, made.stderr.decode().strip()))
+            table.append("| %s | | | %s | | | | |" % (name, made.stderr.decode().strip()))
             continue
         text = made.stdout.decode("utf-8")
         source = os.path.join(args.work, name + ".txt")
@@ -266,7 +272,7 @@ def main():
                 r = run([args.kivo] + kivo_args + ["-o", pdf, source], env=env)
                 if r.returncode != 0:
                     said = r.stderr.decode(errors="replace").strip().split("\n")[-1]
-                    table.append("| %s | %d | %d | %s | error: %s | | |" %
+                    table.append("| %s | %d | %d | %s | error: %s | | | |" %
                                  (name, len(lines), wide, label, said))
                     continue
             else:
@@ -289,13 +295,14 @@ def main():
                     document = f.read()
                 rows, outside, error = paps_rows(document, text, args.paper)
                 if error:
-                    table.append("| %s | %d | %d | %s | error: %s | | |" %
+                    table.append("| %s | %d | %d | %s | error: %s | | | |" %
                                  (name, len(lines), wide, label, error))
                     continue
                 pages = document.count("\n%%Page: ")
             m = measure(lines, rows, outside, pages)
-            table.append("| %s | %d | %d | %s | %d | %d | %d |" %
-                         (name, len(lines), wide, label, m["pages"], m["lost"], m["lone"]))
+            table.append("| %s | %d | %d | %s | %d | %d | %d | %d |" %
+                         (name, len(lines), wide, label, m["pages"], m["lost"], m["lone"],
+                          m["wrapped"]))
             if args.png:
                 subprocess.run(["pdftoppm", "-r", "100", "-f", "1", "-l", "1", "-png",
                                 "-singlefile", pdf, pdf[:-4]], check=True)

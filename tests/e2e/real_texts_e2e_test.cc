@@ -219,13 +219,15 @@ struct Findings {
   std::string order;        // where the text read back parts from the source
   std::string rules;        // breaks against the rules of punctuation
   std::string lone;         // lone lines a wrap made
+  std::string wrapped;      // source lines that fit the line, wrapped all the same
 };
 
 // Reads the document's words against the source lines. A word may pass
 // the right limit only when it ends in punctuation that hangs there, by
-// at most a Chinese cell (`pitch`); a lone line counts unless it is a
-// whole line of the source, or its source line is wider than the line
-// (`columns`), where a wrap is the text's own doing.
+// at most a Chinese cell (`pitch`). A source line of at most `columns`
+// columns must be one line of the document; a lone line counts unless it
+// is a whole line of the source, or its source line is wider than the
+// line, where a wrap is the text's own doing.
 Findings check(const std::vector<PdfWordPage>& pages, const std::vector<std::string>& source,
                const Paper& paper, double pitch, int columns) {
   Findings f;
@@ -262,29 +264,39 @@ Findings check(const std::vector<PdfWordPage>& pages, const std::vector<std::str
   }
   std::vector<std::string> paragraphs;
   std::vector<int> widths;
-  for (const std::string& line : source) {
-    const std::string text = readable(line);
+  std::vector<size_t> line_numbers;
+  for (size_t n = 0; n < source.size(); ++n) {
+    const std::string text = readable(source[n]);
     if (text.empty()) continue;
     paragraphs.push_back(text);
-    widths.push_back(columns_of(line));
+    widths.push_back(columns_of(source[n]));
+    line_numbers.push_back(n + 1);
   }
   std::vector<LaidLine> laid;
   f.order = lay_lines(rows, paragraphs, &laid);
-  std::vector<std::string> rules, lones;
+  std::vector<std::string> rules, lones, wrapped;
+  std::vector<bool> seen(paragraphs.size());
   for (size_t i = 0; i < laid.size(); ++i) {
     const std::vector<uint32_t> cps = code_points(rows[i]);
     if (!laid[i].starts && closing_mark(cps.front()))
       rules.push_back("starts with a closing mark: " + where[i]);
     if (!laid[i].ends && opening_mark(cps.back()))
       rules.push_back("ends with an opening mark: " + where[i]);
-    const bool whole = laid[i].starts && rows[i] == paragraphs[laid[i].paragraph];
-    if (lone(rows[i]) && !whole && widths[laid[i].paragraph] <= columns) lones.push_back(where[i]);
+    const size_t p = laid[i].paragraph;
+    const bool whole = laid[i].starts && rows[i] == paragraphs[p];
+    if (whole || widths[p] > columns) continue;
+    if (lone(rows[i])) lones.push_back(where[i]);
+    if (!seen[p])
+      wrapped.push_back("line " + std::to_string(line_numbers[p]) + " of " +
+                        std::to_string(widths[p]) + " columns, from " + where[i]);
+    seen[p] = true;
   }
   f.paper_sizes = listed(sizes);
   f.off_paper = listed(off);
   f.in_margins = listed(margins);
   f.rules = listed(rules);
   f.lone = listed(lones);
+  f.wrapped = listed(wrapped);
   return f;
 }
 
@@ -345,6 +357,7 @@ TEST_P(RealTexts, FitThePaperWholeAndByTheRules) {
   EXPECT_EQ(f.order, "") << "text lost or out of order";
   EXPECT_EQ(f.rules, "") << "lines against the rules of punctuation";
   EXPECT_EQ(f.lone, "") << "lines of one Chinese character that a wrap made";
+  EXPECT_EQ(f.wrapped, "") << "source lines that fit the line, wrapped";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RealTexts, ::testing::ValuesIn(real_text_cases()), param_name);
@@ -365,14 +378,15 @@ TEST(RealTextChecks, FindWhatTheyLookFor) {
     for (const auto& l : lines) page.words.insert(page.words.end(), l.begin(), l.end());
     return std::vector<PdfWordPage>{page};
   };
-  // As it should be: the first line wrapped before 甲, its comma hanging
-  // past the right limit (576) by 12 points, less than a cell of 14; 戊
-  // is a line of its own.
+  // As it should be on a line of 24 columns: the first source line (30
+  // columns) wrapped before 甲, its comma hanging past the right limit
+  // (576) by 12 points, less than a cell of 14; 戊 is a line of its own.
   const std::vector<PdfWordPage> good =
       page_of({line(40, {{456, "一二三四五六七八九十，"}}), line(60, {{84, "甲乙"}}),
                line(80, {{36, "(a)"}, {84, "丙丁"}}), line(100, {{36, "戊"}})});
-  Findings f = check(good, source, kLetter, 14, 40);
-  EXPECT_EQ(f.paper_sizes + f.off_paper + f.in_margins + f.order + f.rules + f.lone, "");
+  Findings f = check(good, source, kLetter, 14, 24);
+  EXPECT_EQ(f.paper_sizes + f.off_paper + f.in_margins + f.order + f.rules + f.lone + f.wrapped,
+            "");
   // Wrapped before the comma, and after the opening mark; 乙 left alone.
   f = check(page_of({line(40, {{84, "一二三四五六七八九十"}}), line(60, {{84, "，甲"}}),
                      line(80, {{84, "乙"}}), line(100, {{36, "("}}), line(120, {{36, "a)"}}),
@@ -383,12 +397,15 @@ TEST(RealTextChecks, FindWhatTheyLookFor) {
             "2:\n  starts with a closing mark: page 1: ，甲\n"
             "  ends with an opening mark: page 1: (");
   EXPECT_EQ(f.lone, "2:\n  page 1: ，甲\n  page 1: 乙");
-  // The same lone 乙, from a line wider than the line's columns: forced.
-  EXPECT_EQ(check(page_of({line(40, {{84, "一二三四五六七八九十，甲"}}), line(60, {{84, "乙"}}),
-                           line(80, {{36, "(a)"}, {84, "丙丁"}}), line(100, {{36, "戊"}})}),
-                  source, kLetter, 14, 20)
-                .lone,
-            "");
+  EXPECT_EQ(f.wrapped,
+            "2:\n  line 1 of 30 columns, from page 1: 一二三四五六七八九十\n"
+            "  line 2 of 8 columns, from page 1: (");
+  // The same lone 乙, from a line wider than the line's 20 columns: a
+  // wrap the text forces.
+  f = check(page_of({line(40, {{84, "一二三四五六七八九十，甲"}}), line(60, {{84, "乙"}}),
+                     line(80, {{36, "(a)"}, {84, "丙丁"}}), line(100, {{36, "戊"}})}),
+            source, kLetter, 14, 20);
+  EXPECT_EQ(f.lone + f.wrapped, "");
   // Text lost: 丙丁 off the paper's right edge (poppler drops it; a box
   // that passes the edge is reported too), and a word in the margin.
   f = check(page_of({line(40, {{84, "一二三四五六七八九十，"}}), line(60, {{84, "甲乙"}}),
@@ -406,7 +423,7 @@ TEST(RealTextChecks, FindWhatTheyLookFor) {
   a4[0].height = 842;
   a4[0].words[0].x_min = 500;
   a4[0].words[0].x_max = 591;
-  f = check(a4, source, kLetter, 14, 40);
+  f = check(a4, source, kLetter, 14, 24);
   EXPECT_EQ(f.paper_sizes, "1:\n  page 1: 595 x 842");
   EXPECT_EQ(f.in_margins, "1:\n  page 1: 一二三四五六七八九十， (500.00 40.00 591.00 52.00)");
 }
