@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 TempDir::TempDir() {
@@ -251,4 +253,104 @@ std::vector<std::string> pages_of(const std::string& name, const std::string& by
     pages.push_back(read_file(dir.path + file));
   }
   return pages;
+}
+
+namespace {
+
+const char* const kKaiDir = "/usr/share/fonts/truetype/arphic-bkai00mp";
+
+}  // namespace
+
+bool have_kai() {
+  return run_program({"test", "-r", std::string(kKaiDir) + "/bkai00mp.ttf"}, "/").status == 0;
+}
+
+std::vector<std::string> kai_args(std::vector<std::string> args) {
+  args.insert(args.end(), {"-fp", kKaiDir, "-fc3", "bkai00mp", "-fc4", "bkai00mp"});
+  return args;
+}
+
+std::vector<uint32_t> code_points(const std::string& s) {
+  std::vector<uint32_t> cps;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    uint32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+    for (int k = 1; k < len && i + k < s.size(); ++k) cp = cp << 6 | (s[i + k] & 0x3F);
+    cps.push_back(cp);
+    i += len;
+  }
+  return cps;
+}
+
+bool dropped(char c) {
+  return c == ' ' || c == '\t' || c == '\f' || c == '-' || c == '=' || c == '_';
+}
+
+bool closing_mark(uint32_t code_point) {
+  static const std::set<uint32_t> closers = {',',    '.',    ';',    ':',    '?',    '!',
+                                             ')',    ']',    '}',    0xFF0C, 0x3002, 0x3001,
+                                             0x300D, 0x300F, 0xFF09, 0xFF1A, 0xFF1B, 0xFF01,
+                                             0xFF1F, 0x3009, 0x300B, 0x3011, 0x3015};
+  return closers.count(code_point) != 0;
+}
+
+bool opening_mark(uint32_t code_point) {
+  static const std::set<uint32_t> openers = {'(',    '[',    '{',    0x300C, 0x300E, 0xFF08,
+                                             0x3008, 0x300A, 0x3010, 0x3014, 0x201C};
+  return openers.count(code_point) != 0;
+}
+
+std::vector<std::string> paragraphs_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::string line : split_lines(text)) {
+    for (size_t at = line.find("\xC2\xA0"); at != std::string::npos; at = line.find("\xC2\xA0"))
+      line.erase(at, 2);  // no-break spaces: blanks for the extractor
+    std::string kept;
+    for (char c : line)
+      if (!dropped(c)) kept += c;
+    if (!kept.empty()) out.push_back(kept);
+  }
+  return out;
+}
+
+std::string lay_lines(const std::vector<std::string>& lines,
+                      const std::vector<std::string>& paragraphs, std::vector<LaidLine>* laid) {
+  // The paragraphs one after the other, and where each begins.
+  std::string all;
+  std::vector<size_t> starts;
+  for (const std::string& p : paragraphs) {
+    starts.push_back(all.size());
+    all += p;
+  }
+  starts.push_back(all.size());
+  laid->clear();
+  size_t at = 0, paragraph = 0;
+  for (const std::string& line : lines) {
+    if (line.empty() || all.compare(at, line.size(), line) != 0)
+      return "out of order at \"" + line + "\", the text has \"" + all.substr(at, 40) + "\"";
+    while (starts[paragraph + 1] <= at) ++paragraph;
+    LaidLine l;
+    l.paragraph = paragraph;
+    l.offset = at - starts[paragraph];
+    l.starts = l.offset == 0;
+    at += line.size();
+    l.ends = std::binary_search(starts.begin(), starts.end(), at);
+    laid->push_back(l);
+  }
+  return at == all.size() ? "" : "text missing after \"" + all.substr(at, 40) + "\"";
+}
+
+std::string breaks_follow_the_rules(const std::vector<std::string>& lines,
+                                    const std::vector<std::string>& paragraphs) {
+  std::vector<LaidLine> laid;
+  const std::string order = lay_lines(lines, paragraphs, &laid);
+  for (size_t i = 0; i < laid.size(); ++i) {
+    const std::vector<uint32_t> cps = code_points(lines[i]);
+    if (!laid[i].starts && closing_mark(cps.front()))
+      return "a line starts with a closing mark: " + lines[i];
+    if (!laid[i].ends && opening_mark(cps.back()))
+      return "a line ends with an opening mark: " + lines[i];
+  }
+  return order;
 }

@@ -73,6 +73,56 @@ std::vector<std::string> split_lines(const std::string& text);
 // necessarily adjacent); else a description of the first one missing.
 std::string lines_in_order(const std::string& text, const std::vector<std::string>& wanted);
 
+// ---- The text of a document read back, against its source
+
+// The Chinese font the tests take from fonts-arphic-bkai00mp: whether it
+// is installed, and the arguments that make it the font of kivo's Chinese
+// fonts 3 and 4 (added after `args`).
+bool have_kai();
+std::vector<std::string> kai_args(std::vector<std::string> args);
+
+// The code points of a UTF-8 string (a sequence cut short takes what is
+// there).
+std::vector<uint32_t> code_points(const std::string& s);
+
+// Blanks, and the rule characters a text extractor runs together (of a
+// line of dashes it may drop some), are left out of the comparisons.
+bool dropped(char c);
+
+// The marks no line may start with (closing) or end with (opening) under
+// -tw: the ASCII , . ; : ? ! ) ] }, and ( [ {; the Chinese and fullwidth
+// closing and opening punctuation (，。、」』）：；！？〉》】〕, and
+// 「『（〈《【〔); and “, which opens.
+bool closing_mark(uint32_t code_point);
+bool opening_mark(uint32_t code_point);
+
+// The text's lines, blanks (and no-break spaces) and the dropped
+// characters taken out; lines left empty are left out.
+std::vector<std::string> paragraphs_of(const std::string& text);
+
+// Where a line of a document's text lies in the paragraphs it was set
+// from, laid one after the other: it begins in `paragraph` at byte
+// `offset`; `starts` when that is the paragraph's start, `ends` when the
+// line ends where a paragraph ends (a line the extractor joins across two
+// paragraphs is read across).
+struct LaidLine {
+  size_t paragraph = 0, offset = 0;
+  bool starts = false, ends = false;
+};
+
+// "" when the lines (without blanks and dropped characters, as
+// paragraphs_of makes them) are the paragraphs' text, in order and whole,
+// and `laid` says where each one lies; else where they part: the first
+// line out of order, or the text missing after the last line.
+std::string lay_lines(const std::vector<std::string>& lines,
+                      const std::vector<std::string>& paragraphs, std::vector<LaidLine>* laid);
+
+// Every line break the layout made (not one of the text's own) puts no
+// closing mark first and no opening mark last, and the lines are the
+// paragraphs' text in order (lay_lines); "" when so, else the first fault.
+std::string breaks_follow_the_rules(const std::vector<std::string>& lines,
+                                    const std::vector<std::string>& paragraphs);
+
 // A scratch directory removed when the object goes.
 struct TempDir {
   std::string path;

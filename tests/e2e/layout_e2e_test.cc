@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,17 +17,6 @@
 
 namespace {
 
-const char* const kKaiDir = "/usr/share/fonts/truetype/arphic-bkai00mp";
-
-bool have_kai() {
-  return run_program({"test", "-r", std::string(kKaiDir) + "/bkai00mp.ttf"}, "/").status == 0;
-}
-
-std::vector<std::string> kai_args(std::vector<std::string> args) {
-  args.insert(args.end(), {"-fp", kKaiDir, "-fc3", "bkai00mp", "-fc4", "bkai00mp"});
-  return args;
-}
-
 // kivo with the test font as its Chinese font, so that no fallback is
 // announced.
 RunResult run_with_font(std::vector<std::string> args, std::vector<FileEntry> files,
@@ -36,12 +24,6 @@ RunResult run_with_font(std::vector<std::string> args, std::vector<FileEntry> fi
   args.insert(args.begin(), {"-fp", "."});
   files.push_back({"ntu_kai.ttf", e2e_font()});
   return run_kivo(args, files, env);
-}
-
-// Blanks, and the rule characters a text extractor runs together (of a
-// line of dashes it may drop some), are left out of the comparisons.
-bool dropped(char c) {
-  return c == ' ' || c == '\t' || c == '\f' || c == '-' || c == '=' || c == '_';
 }
 
 // The lines of the -tp document's PDF, as pdftotext reads them.
@@ -58,66 +40,6 @@ std::vector<std::string> pdf_lines(const std::string& doc) {
     if (!kept.empty()) lines.push_back(kept);
   }
   return lines;
-}
-
-// The code points of a UTF-8 string.
-std::vector<uint32_t> code_points(const std::string& s) {
-  std::vector<uint32_t> cps;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    uint32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
-    for (int k = 1; k < len && i + k < s.size(); ++k) cp = cp << 6 | (s[i + k] & 0x3F);
-    cps.push_back(cp);
-    i += len;
-  }
-  return cps;
-}
-
-const std::set<uint32_t> kClosers = {',',    '.',    ';',    ':',    '?',    '!',    ')',
-                                     ']',    '}',    0xFF0C, 0x3002, 0x3001, 0x300D, 0x300F,
-                                     0xFF09, 0xFF1A, 0xFF1B, 0xFF01, 0xFF1F};
-const std::set<uint32_t> kOpeners = {'(', '[', '{', 0x300C, 0x300E, 0xFF08};
-
-// Every line break the layout made (not one of the text's own) puts no
-// closing mark first and no opening mark last. The paragraphs are the
-// text's lines, blanks taken out.
-std::string breaks_follow_the_rules(const std::vector<std::string>& lines,
-                                    const std::vector<std::string>& paragraphs) {
-  // The paragraphs one after the other, and where each begins (a line the
-  // extractor joins across two of them is read across).
-  std::string all;
-  std::set<size_t> starts;
-  for (const std::string& p : paragraphs) {
-    starts.insert(all.size());
-    all += p;
-  }
-  starts.insert(all.size());
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    if (all.compare(at, line.size(), line) != 0)
-      return "out of order at \"" + line + "\", the text has \"" + all.substr(at, 40) + "\"";
-    const std::vector<uint32_t> cps = code_points(line);
-    if (!starts.count(at) && kClosers.count(cps.front()))
-      return "a line starts with a closing mark: " + line;
-    at += line.size();
-    if (!starts.count(at) && kOpeners.count(cps.back()))
-      return "a line ends with an opening mark: " + line;
-  }
-  return at == all.size() ? "" : "text missing after \"" + all.substr(at, 40) + "\"";
-}
-
-std::vector<std::string> paragraphs_of(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::string line : split_lines(text)) {
-    for (size_t at = line.find("\xC2\xA0"); at != std::string::npos; at = line.find("\xC2\xA0"))
-      line.erase(at, 2);  // no-break spaces: blanks for the extractor
-    std::string kept;
-    for (char c : line)
-      if (!dropped(c)) kept += c;
-    if (!kept.empty()) out.push_back(kept);
-  }
-  return out;
 }
 
 // Columns of the page where something is drawn, on its rows of text.

@@ -736,6 +736,143 @@ std::string text_order_problem(const std::string& source, const std::string& tex
   return order.fraction >= min_fraction ? "" : order.report();
 }
 
+// ---------------------------------------------------------------- words
+
+namespace {
+
+// The number of attribute `name` in a tag ("<word xMin=\"36.0\" ...>").
+bool attribute(const std::string& tag, const char* name, double* v) {
+  const std::string key = std::string(" ") + name + "=\"";
+  const size_t at = tag.find(key);
+  if (at == std::string::npos) return false;
+  const size_t begin = at + key.size(), end = tag.find('"', begin);
+  if (end == std::string::npos || end == begin) return false;
+  const std::string number = tag.substr(begin, end - begin);
+  char* stop = nullptr;
+  *v = std::strtod(number.c_str(), &stop);
+  return stop == number.c_str() + number.size();
+}
+
+// Text of XHTML with its entities written back; false for one unknown.
+bool unescaped(const std::string& s, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '&') {
+      *out += s[i];
+      continue;
+    }
+    const size_t semi = s.find(';', i);
+    if (semi == std::string::npos) return false;
+    const std::string name = s.substr(i + 1, semi - i - 1);
+    static const std::map<std::string, std::string> named = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+    if (const auto it = named.find(name); it != named.end()) {
+      *out += it->second;
+    } else if (name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      const std::string digits = name.substr(hex ? 2 : 1);
+      if (digits.empty() || digits.size() > 8 ||
+          digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
+              std::string::npos)
+        return false;
+      const unsigned long cp = std::stoul(digits, nullptr, hex ? 16 : 10);
+      if (cp > 0x10FFFF) return false;
+      // UTF-8 of the code point.
+      if (cp < 0x80) {
+        *out += static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        *out += static_cast<char>(0xC0 | cp >> 6);
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp < 0x10000) {
+        *out += static_cast<char>(0xE0 | cp >> 12);
+        *out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        *out += static_cast<char>(0xF0 | cp >> 18);
+        *out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        *out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+      }
+    } else {
+      return false;
+    }
+    i = semi;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string parse_bbox_layout(const std::string& xhtml, std::vector<PdfWordPage>* pages) {
+  pages->clear();
+  if (xhtml.find("<doc>") == std::string::npos) return "no <doc> in the listing";
+  for (size_t at = xhtml.find('<'); at != std::string::npos; at = xhtml.find('<', at + 1)) {
+    const bool page = xhtml.compare(at, 6, "<page ") == 0;
+    if (!page && xhtml.compare(at, 6, "<word ") != 0) continue;
+    const size_t close = xhtml.find('>', at);
+    if (close == std::string::npos) return "a tag that does not end at byte " + std::to_string(at);
+    const std::string tag = xhtml.substr(at, close - at);
+    if (page) {
+      PdfWordPage p;
+      if (!attribute(tag, "width", &p.width) || !attribute(tag, "height", &p.height))
+        return "a page without its size: " + tag;
+      pages->push_back(p);
+      continue;
+    }
+    if (pages->empty()) return "a word before the first page: " + tag;
+    PdfWord w;
+    if (!attribute(tag, "xMin", &w.x_min) || !attribute(tag, "yMin", &w.y_min) ||
+        !attribute(tag, "xMax", &w.x_max) || !attribute(tag, "yMax", &w.y_max))
+      return "a word without its box: " + tag;
+    const size_t end = xhtml.find("</word>", close);
+    if (end == std::string::npos) return "a word that does not end: " + tag;
+    if (!unescaped(xhtml.substr(close + 1, end - close - 1), &w.text))
+      return "a word of an unknown entity: " + xhtml.substr(close + 1, end - close - 1);
+    pages->back().words.push_back(w);
+    at = end;
+  }
+  return "";
+}
+
+PdfWords pdf_words(const std::string& pdf_path) {
+  const ToolRun run = run_tool({"pdftotext", "-bbox-layout", pdf_path, "-"});
+  PdfWords result;
+  if (run.status != 0 || run.timed_out || !run.err.empty()) {
+    result.error = tool_failure("pdftotext -bbox-layout", run);
+    return result;
+  }
+  result.error = parse_bbox_layout(run.out, &result.pages);
+  return result;
+}
+
+std::vector<std::string> rows_of(const PdfWordPage& page) {
+  std::vector<const PdfWord*> words;
+  for (const PdfWord& w : page.words) words.push_back(&w);
+  std::stable_sort(words.begin(), words.end(), [](const PdfWord* a, const PdfWord* b) {
+    return a->y_min + a->y_max < b->y_min + b->y_max;
+  });
+  std::vector<std::string> rows;
+  std::vector<const PdfWord*> row;
+  const auto end_row = [&]() {
+    std::stable_sort(row.begin(), row.end(),
+                     [](const PdfWord* a, const PdfWord* b) { return a->x_min < b->x_min; });
+    std::string text;
+    for (const PdfWord* w : row) text += (text.empty() ? "" : " ") + w->text;
+    rows.push_back(text);
+    row.clear();
+  };
+  for (const PdfWord* w : words) {
+    if (!row.empty()) {
+      const PdfWord& first = *row.front();
+      const double overlap = std::min(first.y_max, w->y_max) - std::max(first.y_min, w->y_min);
+      if (overlap <= 0.5 * std::min(first.y_max - first.y_min, w->y_max - w->y_min)) end_row();
+    }
+    row.push_back(w);
+  }
+  if (!row.empty()) end_row();
+  return rows;
+}
+
 // ---------------------------------------------------------------- pages
 
 std::string decode_pnm(const std::string& bytes, Gray* image) {

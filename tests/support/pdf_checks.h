@@ -155,6 +155,44 @@ TextOrder text_in_order(const std::string& source, const std::string& text,
 std::string text_order_problem(const std::string& source, const std::string& text,
                                double min_fraction, const TextOrderOptions& options = {});
 
+// ---- Words and their boxes
+
+// A word of a page as `pdftotext -bbox-layout` gives it: its box in points
+// from the page's top left corner (y downwards), its text in UTF-8.
+struct PdfWord {
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  std::string text;
+};
+
+struct PdfWordPage {
+  double width = 0, height = 0;  // the page's size, points
+  std::vector<PdfWord> words;    // as pdftotext reads them
+};
+
+struct PdfWords {
+  std::string error;  // "" when pdftotext ran and its pages were read
+  std::vector<PdfWordPage> pages;
+};
+
+// The words of every page. poppler leaves out the characters it finds
+// outside the page, so that text set off the paper is missing here, not
+// out of place.
+PdfWords pdf_words(const std::string& pdf_path);
+
+// The pages of `pdftotext -bbox-layout` (XHTML: <page width height>, in
+// it <word xMin yMin xMax yMax>TEXT</word>, the text's &amp; &lt; &gt;
+// &quot; &apos; and &#N; written back); "" when it is such a listing,
+// else what is wrong.
+std::string parse_bbox_layout(const std::string& xhtml, std::vector<PdfWordPage>* pages);
+
+// The rows of a page, top to bottom: the words whose boxes overlap the
+// first word of a row (words taken from the top, by their middles) by more
+// than half the smaller of the two heights are that row, left to right,
+// one blank between them. Words of one line set in two fonts (Chinese and
+// English glyphs, whose boxes differ in height) make one row; the lines of
+// a page, which do not overlap, are rows of their own.
+std::vector<std::string> rows_of(const PdfWordPage& page);
+
 // ---- Pages
 
 // The resolution of every rendering, dots per inch.

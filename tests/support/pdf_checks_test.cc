@@ -621,6 +621,84 @@ TEST(PdfText, OfAHandMadePdf) {
   EXPECT_NE(pdf_text(put(dir, "not.pdf", "nothing")).error, "");
 }
 
+// Words with their boxes, rows made of them, and what poppler does with
+// text off the page.
+TEST(PdfWords, OfAHandMadePdf) {
+  TempDir dir;
+  const std::string small_word = "BT /F1 8 Tf 160 700 Td (small) Tj ET\n";
+  const std::string pdf =
+      put(dir, "doc.pdf",
+          hand_pdf({{612, 792, 0,
+                     courier_line(72, 680, "line two") + courier_line(72, 700, "a<b&c\\(d\\) x") +
+                         small_word + courier_line(700, 660, "off") + courier_line(300, 660, "on")},
+                    {595, 842, 0, courier_line(72, 700, "second page")}}));
+  const PdfWords got = pdf_words(pdf);
+  ASSERT_EQ(got.error, "");
+  ASSERT_EQ(got.pages.size(), 2u);
+  EXPECT_EQ(got.pages[0].width, 612);
+  EXPECT_EQ(got.pages[0].height, 792);
+  EXPECT_EQ(got.pages[1].width, 595);
+  EXPECT_EQ(got.pages[1].height, 842);
+  // Courier's cells are 7.2 points at 12; y from the top, the box from the
+  // font's ascent to its descent.
+  const PdfWord* first = nullptr;
+  for (const PdfWord& w : got.pages[0].words)
+    if (w.text == "a<b&c(d)") first = &w;
+  ASSERT_NE(first, nullptr);
+  EXPECT_NEAR(first->x_min, 72, 0.01);
+  EXPECT_NEAR(first->x_max, 72 + 8 * 7.2, 0.01);
+  EXPECT_LT(first->y_min, 792 - 700);
+  EXPECT_GT(first->y_max, 792 - 700);
+  // The 8-point word on the same baseline is in the row; the word at
+  // x = 700, past the page's edge, is not in the text at all.
+  EXPECT_EQ(rows_of(got.pages[0]),
+            (std::vector<std::string>{"a<b&c(d) x small", "line two", "on"}));
+  EXPECT_EQ(rows_of(got.pages[1]), std::vector<std::string>{"second page"});
+  EXPECT_NE(pdf_words(put(dir, "not.pdf", "nothing")).error, "");
+}
+
+TEST(PdfWords, ParsesTheListing) {
+  const std::string head = "<html><body>\n<doc>\n";
+  const std::string page = "  <page width=\"612.000000\" height=\"792.000000\">\n";
+  const std::string word =
+      "    <word xMin=\"36.000000\" yMin=\"39.764\" xMax=\"84.99972\" "
+      "yMax=\"51.764\">&lt;&#x4E00;&#20108;&amp;&quot;&apos;&gt;</word>\n";
+  std::vector<PdfWordPage> pages;
+  ASSERT_EQ(parse_bbox_layout(head + page + word + word + page + "</doc>", &pages), "");
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages[0].words.size(), 2u);
+  EXPECT_TRUE(pages[1].words.empty());
+  EXPECT_EQ(pages[0].words[0].text, "<\xE4\xB8\x80\xE4\xBA\x8C&\"'>");  // 一二
+  EXPECT_EQ(pages[0].words[0].x_min, 36);
+  EXPECT_EQ(pages[0].words[0].y_max, 51.764);
+  EXPECT_EQ(parse_bbox_layout(head + "</doc>", &pages), "");
+  EXPECT_TRUE(pages.empty());
+  // Not a listing; a word before a page; a box or a size missing or not a
+  // number; an entity not known; a word that does not end.
+  for (const std::string& bad :
+       {std::string("Syntax Error\n"), head + word, head + "<page width=\"612\">",
+        head + page + "<word xMin=\"1\" yMin=\"2\" xMax=\"3\">x</word>",
+        head + page + "<word xMin=\"1\" yMin=\"2\" xMax=\"3\" yMax=\"4x\">x</word>",
+        head + page + "<word xMin=\"1\" yMin=\"2\" xMax=\"3\" yMax=\"4\">&nbsp;</word>",
+        head + page + "<word xMin=\"1\" yMin=\"2\" xMax=\"3\" yMax=\"4\">x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE(parse_bbox_layout(bad, &pages), "");
+  }
+}
+
+TEST(PdfWords, RowsOfWordsOfTwoHeights) {
+  // Chinese glyphs (a cell of 12 from the line's top) and English ones (a
+  // box lower by 3.76) on two lines 20 points apart, out of order.
+  PdfWordPage page;
+  page.words = {{100, 99.764, 130, 111.764, "en2"},
+                {36, 96, 60, 108, "zh2"},
+                {36, 76, 60, 88, "zh1"},
+                {70, 79.764, 90, 91.764, "en1"},
+                {36, 116, 48, 128, "zh3"}};
+  EXPECT_EQ(rows_of(page), (std::vector<std::string>{"zh1 en1", "zh2 en2", "zh3"}));
+  EXPECT_TRUE(rows_of(PdfWordPage{}).empty());
+}
+
 // ---------------------------------------------------------------- images
 
 TEST(DecodePnm, GoodAndBadImages) {
