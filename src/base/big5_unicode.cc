@@ -91,12 +91,6 @@ uint16_t unicode_to_big5(uint32_t code_point) {
   return kToBig5Blocks[kToBig5Index[code_point >> 6]][code_point & 63];
 }
 
-void big5_unicode_prepare() {}
-
-bool big5_table_built() {
-  return true;
-}
-
 Character big5_character(uint8_t lead, uint8_t trail) {
   return Character{big5_to_unicode(lead, trail), static_cast<uint16_t>(lead << 8 | trail)};
 }

@@ -28,12 +28,6 @@ uint32_t big5_private_use(uint8_t lead, uint8_t trail);
 // (C87A, C87C, C8A4) do not come back.
 uint16_t unicode_to_big5(uint32_t code_point);
 
-// Nothing to make: the tables are compiled in.
-void big5_unicode_prepare();
-
-// True: the tables are compiled in.
-bool big5_table_built();
-
 // The code points of a Big5-HKSCS pair (a few pairs give a letter and a
 // combining mark): how many (0 when HKSCS has none, and cps[0] 0), in
 // cps[0..1]: what the C library's converter gives.
