@@ -10,8 +10,9 @@
 // The Unicode code point of the Big5 character lead·trail, or 0 when the
 // code has none: the ETen extension's character in C6A1..C8FE (kana,
 // Cyrillic, numerals, radicals), else what the C library's converters give
-// (BIG5, then CP950 for the codes BIG5 lacks), private-use code points left
-// out.
+// (BIG5, then CP950 for the codes BIG5 lacks: glibc's CP950 is another name
+// of its BIG5, which has the euro sign at A3E1), private-use code points
+// left out.
 uint32_t big5_to_unicode(uint8_t lead, uint8_t trail);
 
 // The private-use code point of the code, where fonts of the Big5 era keep
