@@ -8,6 +8,7 @@
 # circumflex U+02C6, that of C6E7 (U+F6F7) a small hiragana a.
 #
 # Usage: perl scripts/make_eten_table.pl > src/base/eten_table.inc
+# then remake the Big5 tables that take it in (scripts/make_big5_tables.py).
 use strict;
 use warnings;
 use Encode;

@@ -335,12 +335,7 @@ bool ttf_read_cmap(FontSlot& slot, std::string* why) {
       bool ok = c.format == 2    ? read_format2(slot, cmap, c.offset, &fault)
                 : c.format == 12 ? read_format12(slot, cmap, c.offset, &fault)
                                  : read_format4(slot, cmap, c.offset, &fault);
-      if (ok) {
-        // The Big5 to Unicode table is made now, once per run, not when
-        // the first character is drawn.
-        if (slot.map_kind != CharMapKind::big5) big5_unicode_prepare();
-        return true;
-      }
+      if (ok) return true;
       clear_maps(slot);
       if (first_fault.empty()) first_fault = fault;
     }

@@ -95,7 +95,6 @@ TEST(TtfUnicodeMap, Format4ThroughUnicode) {
   ASSERT_EQ(r.result, 1) << r.text();
   EXPECT_EQ(r.messages, Messages{});
   EXPECT_EQ(font_slot(run->fonts, 3).map_kind, CharMapKind::unicode_bmp);
-  EXPECT_TRUE(big5_table_built());
   expect_codes(*run, kUnicodeCases);
 }
 
