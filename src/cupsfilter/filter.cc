@@ -358,8 +358,8 @@ int filter_main(int argc, char** argv) {
   std::fflush(stderr);
   args.push_back(nullptr);
   std::string messages;
-  const int status = run_main(static_cast<int>(plan.args.size()), args.data(),
-                              RunCapture{nullptr, &messages});
+  const int status =
+      run_main(static_cast<int>(plan.args.size()), args.data(), RunCapture{nullptr, &messages});
   std::fputs(cups_messages(messages, status).c_str(), stderr);
   return status == 0 ? 0 : 1;
 }

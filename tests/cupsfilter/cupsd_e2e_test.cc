@@ -76,12 +76,11 @@ TEST(Cupsd, AJobThroughLpIsTheFiltersPdf) {
   dir.write({"cupsd.conf", "Listen " + socket +
                                "\nLogLevel debug\n<Location />\nOrder allow,deny\nAllow all\n"
                                "</Location>\n"});
-  dir.write({"cups-files.conf", "ServerBin " + d + "\nDataDir " + d + "\nServerRoot " + d +
-                                    "\nRequestRoot " + d + "/spool\nCacheDir " + d +
-                                    "/cache\nStateDir " + d + "/state\nTempDir " + d +
-                                    "/spool\nErrorLog " + d + "/log/error_log\nAccessLog " + d +
-                                    "/log/access_log\nPageLog " + d +
-                                    "/log/page_log\nFileDevice Yes\n"});
+  dir.write({"cups-files.conf",
+             "ServerBin " + d + "\nDataDir " + d + "\nServerRoot " + d + "\nRequestRoot " + d +
+                 "/spool\nCacheDir " + d + "/cache\nStateDir " + d + "/state\nTempDir " + d +
+                 "/spool\nErrorLog " + d + "/log/error_log\nAccessLog " + d +
+                 "/log/access_log\nPageLog " + d + "/log/page_log\nFileDevice Yes\n"});
   const pid_t cupsd = ::fork();
   ASSERT_GE(cupsd, 0);
   if (cupsd == 0) {
@@ -95,8 +94,8 @@ TEST(Cupsd, AJobThroughLpIsTheFiltersPdf) {
   // The daemon is up when its socket answers.
   for (int i = 0; i < 100 && !fs::exists(socket); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const RunResult add = run_program({"lpadmin", "-p", "kivo", "-E", "-v", "file://" + d +
-                                     "/out/job.pdf", "-P", d + "/kivo-pdf.ppd"},
+  const RunResult add = run_program({"lpadmin", "-p", "kivo", "-E", "-v",
+                                     "file://" + d + "/out/job.pdf", "-P", d + "/kivo-pdf.ppd"},
                                     d, "", env);
   EXPECT_EQ(add.status, 0) << add.err;
   const RunResult lp = run_program({"lp", "-d", "kivo", "-t", "cupsd test", "-o", "media=a4",
@@ -112,7 +111,8 @@ TEST(Cupsd, AJobThroughLpIsTheFiltersPdf) {
   ::kill(cupsd, SIGTERM);
   int status = 0;
   ::waitpid(cupsd, &status, 0);
-  ASSERT_TRUE(completed) << "no end of the job in the log:\n" << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+  ASSERT_TRUE(completed) << "no end of the job in the log:\n"
+                         << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   EXPECT_NE(log.find("] Job completed."), std::string::npos);
   EXPECT_NE(log.find("kivotopdf (text/plain to application/pdf, cost 31)"), std::string::npos);
   EXPECT_NE(log.find("kivotopdf) exited with no errors."), std::string::npos);

@@ -35,7 +35,8 @@ bool installed(const char* path) {
 std::string missing_tools() {
   for (const char* tool : {"/usr/sbin/cupsfilter", "/usr/bin/qpdf", "/usr/bin/pdftotext",
                            "/usr/bin/pdfinfo", "/usr/bin/pdffonts", "/usr/bin/pdftoppm"})
-    if (!installed(tool)) return std::string(tool) + " is not installed (cups, qpdf, poppler-utils)";
+    if (!installed(tool))
+      return std::string(tool) + " is not installed (cups, qpdf, poppler-utils)";
   if (::access(kMimeTypes, R_OK) != 0) return std::string(kMimeTypes) + " is missing (cups)";
   return "";
 }
@@ -53,8 +54,7 @@ struct CupsConfig {
     // texttopdf's tables of fonts, from CUPS's own data directory.
     for (const char* data : {"charsets", "data"})
       if (fs::exists(std::string("/usr/share/cups/") + data))
-        fs::create_directory_symlink(std::string("/usr/share/cups/") + data,
-                                     dir.path + "/" + data);
+        fs::create_directory_symlink(std::string("/usr/share/cups/") + data, dir.path + "/" + data);
     conf = dir.path + "/cups-files.conf";
     dir.write({"cups-files.conf", "ServerBin " + dir.path + "\nDataDir " + dir.path + "\n"});
   }
@@ -74,8 +74,8 @@ CupsConfig& texttopdf_config() {
 RunResult print(const CupsConfig& config, const std::string& dir, const std::string& text,
                 const std::vector<std::string>& options = {}, const std::string& ppd = "",
                 const std::string& title = "notes", const std::string& type = "") {
-  std::vector<std::string> argv = {"cupsfilter", "-c", config.conf, "-m", "application/pdf",
-                                   "-t", title};
+  std::vector<std::string> argv = {"cupsfilter",      "-c", config.conf, "-m",
+                                   "application/pdf", "-t", title};
   if (!type.empty()) argv.insert(argv.end(), {"-i", type});
   if (!ppd.empty()) argv.insert(argv.end(), {"-p", ppd});
   for (const std::string& o : options) argv.insert(argv.end(), {"-o", o});
@@ -133,8 +133,8 @@ std::string squeezed(const std::string& text, bool without_box_drawing = false) 
 
 // "" when the PDF's text (pdftotext, in the order of the page's content)
 // is the text's, blanks aside; else where they part.
-std::string text_given_back(const std::string& dir, const std::string& pdf,
-                            const std::string& utf8, bool without_box_drawing = false) {
+std::string text_given_back(const std::string& dir, const std::string& pdf, const std::string& utf8,
+                            bool without_box_drawing = false) {
   const std::string want = squeezed(utf8, without_box_drawing);
   const std::string got =
       squeezed(tool({"pdftotext", "-raw", "-enc", "UTF-8", pdf, "-"}, dir), without_box_drawing);
@@ -306,8 +306,7 @@ TEST_F(Filter, TextsComeBackWhole) {
     dir.write({"out.pdf", r.out});
     ASSERT_EQ(qpdf_check(dir.path, "out.pdf"), "");
     EXPECT_EQ(text_given_back(dir.path, "out.pdf", text.utf8, text.box_drawing), "");
-    const std::vector<std::string> fonts =
-        split_lines(tool({"pdffonts", "out.pdf"}, dir.path));
+    const std::vector<std::string> fonts = split_lines(tool({"pdffonts", "out.pdf"}, dir.path));
     ASSERT_GT(fonts.size(), 2u);
     for (size_t i = 2; i < fonts.size(); ++i)
       EXPECT_NE(fonts[i].find(" yes yes yes "), std::string::npos) << fonts[i];
@@ -463,7 +462,8 @@ TEST_F(Filter, BadOptionsEndTheJob) {
       {"kivo-options='-fs 10 /etc/passwd'",
        "ERROR: kivo-options: /etc/passwd is not a switch (kivo-options takes switches only, no "
        "file names)"},
-      {"kivo-options='-cf /etc/passwd'", "ERROR: kivo-options: -cf is not allowed (no control files)"},
+      {"kivo-options='-cf /etc/passwd'",
+       "ERROR: kivo-options: -cf is not allowed (no control files)"},
       {"kivo-options='-o /tmp/x.pdf'",
        "ERROR: kivo-options: -o is not allowed (the filter writes PDF to standard output)"},
       {"kivo-options=-zz", "ERROR: kivo-options: Illegal option -Z  "},
@@ -481,6 +481,21 @@ TEST_F(Filter, BadOptionsEndTheJob) {
     EXPECT_NE(r.err.find("\n" + c.line), std::string::npos) << filter_lines(r.err);
     EXPECT_NE(r.err.find("kivotopdf (PID"), std::string::npos);
   }
+}
+
+// Beside cups-filters' conversions, CUPS chooses KIVO for plain text: its
+// cost is below texttopdf's.
+TEST_F(Filter, ChosenBeforeTexttopdf) {
+  const std::string convs = "/usr/share/cups/mime/cupsfilters.convs";
+  if (::access(convs.c_str(), R_OK) != 0) GTEST_SKIP() << convs << " is missing (cups-filters)";
+  CupsConfig both("kivotopdf", KIVOTOPDF_BINARY, read_source("src/cupsfilter/kivo.convs"));
+  both.dir.write({"mime/cupsfilters.convs", read_file(convs)});
+  both.dir.write({"a.txt", "text\n"});
+  const RunResult r = run_program(
+      {"cupsfilter", "-c", both.conf, "-m", "application/pdf", "--list-filters", "a.txt"},
+      both.dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "kivotopdf\n");
 }
 
 // An empty text is one empty page (texttopdf writes nothing at all).
@@ -619,7 +634,8 @@ TEST_F(Filter, AgainstTexttopdf) {
     dir.write({"t2p.pdf", t2p.out});
     ASSERT_EQ(qpdf_check(dir.path, "kivo.pdf"), "");
     // KIVO says every character it has no glyph for; it says none.
-    const size_t kivo_boxes = filter_lines(kivo.err).find("has no glyph") == std::string::npos ? 0 : 1;
+    const size_t kivo_boxes =
+        filter_lines(kivo.err).find("has no glyph") == std::string::npos ? 0 : 1;
     const size_t t2p_boxes = texttopdf_boxes(dir.path, "t2p.pdf");
     const bool kivo_text = text_given_back(dir.path, "kivo.pdf", text.utf8, text.box_drawing) == "";
     const bool t2p_text = text_given_back(dir.path, "t2p.pdf", text.utf8, text.box_drawing) == "";

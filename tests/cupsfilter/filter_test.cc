@@ -112,7 +112,9 @@ TEST(PlanRun, TheTitleIsTextInTheHeader) {
   ASSERT_EQ(plan.error, "");
   const auto th = std::find(plan.args.begin(), plan.args.end(), "-th");
   ASSERT_NE(th, plan.args.end());
-  EXPECT_EQ(*(th + 1), "100%% \xC2\xA6" "done\xC2\xA6|%d|%p");
+  EXPECT_EQ(*(th + 1),
+            "100%% \xC2\xA6"
+            "done\xC2\xA6|%d|%p");
 }
 
 TEST(PlanRun, TheTextIsNoSwitch) {
