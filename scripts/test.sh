@@ -9,7 +9,8 @@ scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libharfbu
   fonts-cwtex-ming fonts-cwtex-kai fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk \
   poppler-utils python3-fonttools psutils maint-guide-zh-tw debian-reference-zh-tw manpages-zh \
   man-db bsdextrautils w3m \
-  qpdf mupdf-tools fonts-urw-base35
+  qpdf mupdf-tools fonts-urw-base35 \
+  cups cups-filters cups-client libcups2-dev
 scripts/build.sh
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

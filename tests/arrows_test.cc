@@ -34,7 +34,7 @@ std::map<std::string, std::set<std::string>> arrows() {
 
 TEST(Arrows, EveryIncludeFollowsAnArrow) {
   const auto table = arrows();
-  ASSERT_EQ(table.size(), 9u);
+  ASSERT_EQ(table.size(), 10u);
   EXPECT_EQ(table.at("base"), std::set<std::string>{});
   // The writers stand below the typesetter: it reaches them through the
   // page writer alone.
