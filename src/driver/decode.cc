@@ -6,14 +6,19 @@ namespace {
 
 bool valid_utf8_head(std::string_view head, bool whole, bool* multibyte) {
   Utf8Scan scan;
+  bool complete = false;  // a sequence of more than one byte ended
   for (unsigned char b : head) {
+    const bool open = scan.need > 0;
     scan.feed(b);
     if (!scan.valid) return false;
+    if (open && scan.need == 0) complete = true;
   }
   *multibyte = scan.multibyte;
-  // A sequence cut where the head ends is whole in the text, unless the
-  // text ends there too.
-  return !whole || scan.need == 0;
+  // A sequence cut where the head ends is whole in the text. One cut by
+  // the text's end (a text cut short by bytes, as head -c does) leaves
+  // the text UTF-8 when a whole sequence came before it: the cut bytes are
+  // then bad bytes, not a reason to read every character as Big5.
+  return !whole || scan.need == 0 || complete;
 }
 
 // UTF-8 when the bytes are valid UTF-8 with at least one sequence of more

@@ -37,11 +37,13 @@ TEST(DecodeChoice, ByTheSwitchOrTheFirstBytes) {
        0},
       {"Overlong", zhong + "\xC0\xAF", true, TextEncoding::detect, TextEncoding::big5, true, 0},
       // A sequence cut by the end of the head goes on past it; cut by the
-      // end of the text it is invalid.
+      // end of the text after a whole one, the text is UTF-8 cut short;
+      // with none whole before it, it is no UTF-8.
       {"CutByTheHead", "a" + zhong + "\xE4\xB8", false, TextEncoding::detect, TextEncoding::utf8,
        true, 0},
-      {"CutByTheEnd", "a" + zhong + "\xE4\xB8", true, TextEncoding::detect, TextEncoding::big5,
+      {"CutByTheEnd", "a" + zhong + "\xE4\xB8", true, TextEncoding::detect, TextEncoding::utf8,
        true, 0},
+      {"CutAlone", "ab\xE4\xB8", true, TextEncoding::detect, TextEncoding::big5, true, 0},
       {"AskedBig5", "ab " + zhong, true, TextEncoding::big5, TextEncoding::big5, false, 0},
       {"AskedHkscs", "\xEF\xBB\xBF" + zhong, true, TextEncoding::hkscs, TextEncoding::hkscs, false,
        0},
@@ -81,7 +83,8 @@ TEST(DecodeChoice, DeferredChoiceFromTheBytesAfterAscii) {
   const Case cases[] = {
       {"Utf8", zhong + " ab", false, TextEncoding::utf8},
       {"CutByTheWindow", zhong + "\xE4", false, TextEncoding::utf8},
-      {"CutByTheEnd", zhong + "\xE4", true, TextEncoding::big5},
+      {"CutByTheEnd", zhong + "\xE4", true, TextEncoding::utf8},
+      {"CutAlone", "\xE4\xB8", true, TextEncoding::big5},
       {"Big5", "\xA4\xA4 ab", false, TextEncoding::big5},
       {"AsciiToTheEnd", "", true, TextEncoding::big5},
   };

@@ -271,6 +271,18 @@ TEST(TextInputE2E, InvalidSequenceDrawnAsTheReplacementCharacter) {
             "[1]\ndoc.txt: 1 invalid UTF-8 sequence, the first at line 1, column 2\n");
 }
 
+// A UTF-8 text cut short in the middle of a character (head -c) is still
+// UTF-8: the cut bytes are bad bytes, the rest is set as written.
+TEST(TextInputE2E, Utf8CutShortStaysUtf8) {
+  const RunResult r = set("a\xE4\xB8\x80\n\xE4\xB8", {});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "[1]\ndoc.txt: read as UTF-8, as its first 64 KB are, but 1 invalid UTF-8 sequence "
+            "follows, the first at line 2, column 1; give -eb if it is Big5\n");
+  EXPECT_NE(r.out.find("/d3a440 {{<"), std::string::npos);  // U+4E00, Big5 A440
+  EXPECT_EQ(gs_check(r.out), "");
+}
+
 // Big5-HKSCS: its own assignments, set as any code point.
 TEST(TextInputE2E, HkscsText) {
   // 8740 (U+43F0, beyond Big5), A440 (U+4E00), 8862 (Ê and a combining
