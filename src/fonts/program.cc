@@ -256,9 +256,9 @@ bool read_spans(const FontSlot& slot, uint64_t table, std::vector<Span>& spans, 
   return true;
 }
 
-// glyf: the data of the glyphs and their components, each where loca puts
-// it.
-bool read_glyf(const FontSlot& slot, const TableSlice& glyf, std::vector<uint16_t> glyphs,
+// glyf: the data of the glyphs and their components (added to them), each
+// where loca puts it.
+bool read_glyf(const FontSlot& slot, const TableSlice& glyf, std::vector<uint16_t>& glyphs,
                uint8_t* into, std::string* why) {
   ttf_add_components(slot, glyphs);
   std::vector<Span> spans;
@@ -310,7 +310,7 @@ bool read_cid_cff(const FontSlot& slot, const TableSlice& cff, const std::vector
 
 }  // namespace
 
-bool font_program_table(const FontProgram& p, uint32_t tag, const std::vector<uint16_t>& glyphs,
+bool font_program_table(const FontProgram& p, uint32_t tag, std::vector<uint16_t>& glyphs,
                         uint8_t* into, size_t length, std::string* why) {
   if (p.slot == nullptr || !p.slot->file) {
     *why = "the font is not open";
@@ -326,12 +326,13 @@ bool font_program_table(const FontProgram& p, uint32_t tag, const std::vector<ui
   }
   const TableSlice table{found->offset, found->length, true};
   // .notdef is in every subset.
-  std::vector<uint16_t> wanted = glyphs;
-  wanted.push_back(0);
+  if (std::find(glyphs.begin(), glyphs.end(), 0) == glyphs.end() &&
+      (tag == tag_of("glyf") || tag == tag_of("CFF ")))
+    glyphs.push_back(0);
   if (tag == tag_of("glyf") && p.kind == OutlineKind::truetype)
-    return read_glyf(slot, table, std::move(wanted), into, why);
+    return read_glyf(slot, table, glyphs, into, why);
   if (tag == tag_of("CFF ") && p.kind == OutlineKind::cff_cid)
-    return read_cid_cff(slot, table, wanted, into, why);
+    return read_cid_cff(slot, table, glyphs, into, why);
   if (tag == tag_of("CFF ")) {
     const Cursor held = font_hold(slot, table.offset, table.length);
     if (held.failed) {
@@ -339,6 +340,8 @@ bool font_program_table(const FontProgram& p, uint32_t tag, const std::vector<ui
       return false;
     }
     std::memcpy(into, held.data, held.size);
+    // Every glyph's charstring is there.
+    for (uint32_t g = 0; g < p.glyph_count; ++g) glyphs.push_back(static_cast<uint16_t>(g));
     return true;
   }
   return font_read_into(slot, table.offset, table.length, into, why);

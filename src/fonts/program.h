@@ -79,12 +79,13 @@ bool font_program(const Fonts& fonts, int16_t id, FontProgram* out);
 // left out (zeros where their bytes would be): of the glyf table, only
 // `glyphs` and the components of the composites among them (at every
 // level); of a CID-keyed CFF, only the charstrings of `glyphs`, the rest
-// of the table whole (.notdef's always). A name-keyed CFF is read whole (an accented glyph
-// of it draws others, which only its charstrings tell) and held, so that
-// a second subset does not read it again. Every other table is read
-// whole. False with `why` when the face has no such table of that length,
-// or the file no longer has its bytes.
-bool font_program_table(const FontProgram& p, uint32_t tag, const std::vector<uint16_t>& glyphs,
+// of the table whole; .notdef's always. The glyphs whose outlines are
+// read besides are added to `glyphs`. A name-keyed CFF is read whole (an
+// accented glyph of it draws others, which only its charstrings tell),
+// every glyph added, and held, so that a second subset does not read it
+// again. Every other table is read whole. False with `why` when the face
+// has no such table of that length, or the file no longer has its bytes.
+bool font_program_table(const FontProgram& p, uint32_t tag, std::vector<uint16_t>& glyphs,
                         uint8_t* into, size_t length, std::string* why);
 
 // A glyph's advance width in font units (hmtx; the last entry for a glyph

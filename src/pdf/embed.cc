@@ -562,7 +562,7 @@ SubsetRequest embed_subset_request(const FontProgram& program, bool cff) {
   if (r.data == nullptr) {
     // A file read in pieces: its tables, read as the subset asks for them.
     for (const ProgramTable& t : program.tables) r.tables.push_back(SubsetTable{t.tag, t.length});
-    r.read_table = [&program](uint32_t tag, const std::vector<uint16_t>& glyphs, uint8_t* into,
+    r.read_table = [&program](uint32_t tag, std::vector<uint16_t>& glyphs, uint8_t* into,
                               size_t length, std::string* why) {
       return font_program_table(program, tag, glyphs, into, length, why);
     };

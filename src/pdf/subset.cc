@@ -108,18 +108,21 @@ void put32(uint8_t* p, uint32_t v) {
 
 // A font of the request's tables that the subset needs (not dropped, and
 // the character map, which HarfBuzz reads for the characters of the
-// glyphs kept: OS/2's first and last; for a bare CFF, the CFF and the maxp
-// and head it is counted and scaled by),
-// each read into place by the request's reader, its outlines those of the
-// glyphs asked for; the records in tag order, the checksums left 0
-// (HarfBuzz reads none). Null with `why` when a table cannot be read.
-Blob font_of_tables(const SubsetRequest& request, const hb_set_t* drop, std::string* why) {
+// glyphs kept, and for the glyphs of their variation sequences; for a
+// bare CFF, the CFF, the character map, and the maxp and head it is
+// counted and scaled by), each read into place by the request's reader,
+// its outlines those of `glyphs` (to which the reader adds those it reads
+// with them); the records in tag order, the checksums left 0 (HarfBuzz
+// reads none). Null with `why` when a table cannot be read.
+Blob font_of_tables(const SubsetRequest& request, const hb_set_t* drop,
+                    std::vector<uint16_t>& glyphs, std::string* why) {
   std::vector<SubsetTable> kept;
   bool cff_outlines = false;
   for (const SubsetTable& t : request.tables) {
-    const bool wanted = request.cff
-                            ? t.tag == tag("CFF ") || t.tag == tag("maxp") || t.tag == tag("head")
-                            : !hb_set_has(drop, t.tag) || t.tag == tag("cmap");
+    const bool wanted =
+        t.tag == tag("cmap") ||
+        (request.cff ? t.tag == tag("CFF ") || t.tag == tag("maxp") || t.tag == tag("head")
+                     : !hb_set_has(drop, t.tag));
     if (wanted) kept.push_back(t);
     cff_outlines = cff_outlines || t.tag == tag("CFF ") || t.tag == tag("CFF2");
   }
@@ -156,7 +159,7 @@ Blob font_of_tables(const SubsetRequest& request, const hb_set_t* drop, std::str
     put32(record, t.tag);
     put32(record + 8, static_cast<uint32_t>(offset));
     put32(record + 12, t.length);
-    if (!request.read_table(t.tag, request.glyphs, font + offset, t.length, why)) {
+    if (!request.read_table(t.tag, glyphs, font + offset, t.length, why)) {
       unmap(pages.release());
       return nullptr;
     }
@@ -196,35 +199,6 @@ Subset pdf_subset(const SubsetRequest& request) {
       for (hb_tag_t t : kVariations) hb_set_add(drop, t);
   }
 
-  Blob blob;
-  unsigned face_index = 0;
-  if (tables) {
-    std::string why;
-    blob = font_of_tables(request, drop, &why);
-    if (!blob) return failed("the font's tables cannot be read (" + why + ")");
-  } else {
-    // The caller's bytes, read in place: HarfBuzz makes its own copy only
-    // of what it writes.
-    blob.reset(hb_blob_create(reinterpret_cast<const char*>(request.data),
-                              static_cast<unsigned>(request.size), HB_MEMORY_MODE_READONLY, nullptr,
-                              nullptr));
-    face_index = request.face;
-  }
-  const unsigned faces = hb_face_count(blob.get());
-  if (face_index >= faces)
-    return failed(faces == 0 ? "HarfBuzz finds no font in the file"
-                             : "the file has no face " + std::to_string(face_index));
-  Face face(hb_face_create(blob.get(), face_index));
-  const unsigned glyph_count = hb_face_get_glyph_count(face.get());
-  for (uint16_t g : request.glyphs)
-    if (g >= glyph_count)
-      return failed("glyph " + std::to_string(g) + " lies past the face's " +
-                    std::to_string(glyph_count) + " glyphs");
-  if (request.cff) {
-    drop_all_but_cff(face.get(), drop);
-  } else if (has_table(face.get(), tag("glyf"))) {
-    for (hb_tag_t t : kVariations) hb_set_add(drop, t);
-  }
   unsigned flags = HB_SUBSET_FLAGS_DEFAULT;
   if (request.retain_gids) flags |= HB_SUBSET_FLAGS_RETAIN_GIDS;
   // Charstrings without subroutines are larger but compress better: the
@@ -233,8 +207,60 @@ Subset pdf_subset(const SubsetRequest& request) {
   if (request.cff) flags |= HB_SUBSET_FLAGS_DESUBROUTINIZE;
   hb_subset_input_set_flags(input.get(), flags);
 
-  Plan plan(hb_subset_plan_create_or_fail(face.get(), input.get()));
-  if (!plan) return failed("HarfBuzz cannot plan the subset");
+  // A font of tables holds the outlines of the glyphs asked for; where
+  // HarfBuzz's plan keeps more (a character's variants from the character
+  // map, an accented glyph's parts), their outlines are read too and the
+  // plan is made again, until it keeps no glyph whose outline is not
+  // there.
+  constexpr int kRoundsMax = 4;
+  std::vector<uint16_t> outlines = request.glyphs;
+  Blob blob;
+  Face face;
+  Plan plan;
+  for (int round = 0;; ++round) {
+    unsigned face_index = 0;
+    if (tables) {
+      std::string why;
+      blob = font_of_tables(request, drop, outlines, &why);
+      if (!blob) return failed("the font's tables cannot be read (" + why + ")");
+    } else {
+      // The caller's bytes, read in place: HarfBuzz makes its own copy
+      // only of what it writes.
+      blob.reset(hb_blob_create(reinterpret_cast<const char*>(request.data),
+                                static_cast<unsigned>(request.size), HB_MEMORY_MODE_READONLY,
+                                nullptr, nullptr));
+      face_index = request.face;
+    }
+    const unsigned faces = hb_face_count(blob.get());
+    if (face_index >= faces)
+      return failed(faces == 0 ? "HarfBuzz finds no font in the file"
+                               : "the file has no face " + std::to_string(face_index));
+    face.reset(hb_face_create(blob.get(), face_index));
+    const unsigned glyph_count = hb_face_get_glyph_count(face.get());
+    for (uint16_t g : request.glyphs)
+      if (g >= glyph_count)
+        return failed("glyph " + std::to_string(g) + " lies past the face's " +
+                      std::to_string(glyph_count) + " glyphs");
+    if (request.cff) {
+      drop_all_but_cff(face.get(), drop);
+    } else if (has_table(face.get(), tag("glyf"))) {
+      for (hb_tag_t t : kVariations) hb_set_add(drop, t);
+    }
+    plan.reset(hb_subset_plan_create_or_fail(face.get(), input.get()));
+    if (!plan) return failed("HarfBuzz cannot plan the subset");
+    if (!tables || round + 1 == kRoundsMax) break;
+    std::vector<bool> read(glyph_count, false);
+    for (uint16_t g : outlines)
+      if (g < glyph_count) read[g] = true;
+    const hb_map_t* kept = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+    bool more = false;
+    for (unsigned g = 0; g < glyph_count; ++g) {
+      if (read[g] || !hb_map_has(kept, g)) continue;
+      outlines.push_back(static_cast<uint16_t>(g));
+      more = true;
+    }
+    if (!more) break;
+  }
   Subset subset;
   const hb_map_t* to_new = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
   subset.new_glyphs.reserve(request.glyphs.size());

@@ -15,10 +15,11 @@ struct SubsetTable {
 };
 
 // Reads table `tag` into `into` (`length` bytes, zeroed): the whole table,
-// but where it holds the outlines, only those of `glyphs` (with .notdef
-// and what they are made of) need be there. False with `why` when it
-// cannot be read.
-using SubsetTableReader = std::function<bool(uint32_t tag, const std::vector<uint16_t>& glyphs,
+// but where it holds the outlines, only those of `glyphs` need be there;
+// the reader adds to `glyphs` every other glyph whose outline it reads
+// (.notdef, what a composite is made of; every glyph where it reads them
+// all). False with `why` when it cannot be read.
+using SubsetTableReader = std::function<bool(uint32_t tag, std::vector<uint16_t>& glyphs,
                                              uint8_t* into, size_t length, std::string* why)>;
 
 struct SubsetRequest {
@@ -29,8 +30,8 @@ struct SubsetRequest {
   uint32_t face = 0;
   // Where there are no bytes: the face's tables and their reader. The
   // tables the subset needs are read into a font of their own (the rest
-  // never read), whose outline table holds only the glyphs asked for: a
-  // font file read in pieces stays in pieces.
+  // never read), whose outline table holds only the glyphs the subset
+  // keeps: a font file read in pieces stays in pieces.
   std::vector<SubsetTable> tables;
   SubsetTableReader read_table;
   // The face has CFF outlines (OutlineKind cff or cff_cid; not CFF2): the

@@ -367,7 +367,8 @@ std::string program_table(const FontProgram& p, const char* tag,
     if (t.tag != wanted) continue;
     std::vector<uint8_t> into(t.length);
     std::string why;
-    EXPECT_TRUE(font_program_table(p, t.tag, glyphs, into.data(), into.size(), &why)) << why;
+    std::vector<uint16_t> asked = glyphs;
+    EXPECT_TRUE(font_program_table(p, t.tag, asked, into.data(), into.size(), &why)) << why;
     return std::string(into.begin(), into.end());
   }
   ADD_FAILURE() << "no table " << tag;
@@ -623,8 +624,8 @@ TEST(ProgramOfFonts, DamagedFontsReadInsideTheFile) {
       for (const ProgramTable& t : p.tables) {
         std::vector<uint8_t> into(t.length);
         std::string why;
-        font_program_table(p, t.tag, {1, 2, static_cast<uint16_t>(random())}, into.data(),
-                           into.size(), &why);
+        std::vector<uint16_t> glyphs = {1, 2, static_cast<uint16_t>(random())};
+        font_program_table(p, t.tag, glyphs, into.data(), into.size(), &why);
       }
     }
   }

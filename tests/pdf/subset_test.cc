@@ -370,6 +370,50 @@ TEST(Subset, OfTheTablesAsOfTheFile) {
   }
 }
 
+// Where HarfBuzz keeps a glyph not asked for (here the variant of a
+// character that the character map's variation sequences give), its
+// outline is read from the file too: the subset of the tables is still the
+// subset of the file.
+TEST(Subset, OfTheTablesWithTheGlyphsHarfBuzzAdds) {
+  TtfGlyph large = ttf_rect_glyph(0, 0, 500, 500);
+  large.instructions.assign(6000, 0xB0);  // farther than a page
+  TtfFont face = simple_font(
+      {ttf_rect_glyph(100, 100, 900, 900), large, ttf_rect_glyph(200, 200, 800, 800)}, {});
+  face.write_format2 = false;
+  face.write_format4 = true;
+  face.unicode = {{0x4E00, 1}, {0x4E01, 2}};
+  // A format 14 subtable: U+4E00 U+E0100 is glyph 3.
+  std::string uvs;
+  ttf_put_u16(uvs, 14);
+  ttf_put_u32(uvs, 10 + 11 + 4 + 5);  // length
+  ttf_put_u32(uvs, 1);                // one selector
+  uvs += std::string("\x0E\x01\x00", 3);
+  ttf_put_u32(uvs, 0);        // no default UVS
+  ttf_put_u32(uvs, 10 + 11);  // the non-default UVS
+  ttf_put_u32(uvs, 1);
+  uvs += std::string("\x00\x4E\x00", 3);
+  ttf_put_u16(uvs, 3);
+  face.cmap_extra.push_back(TtfCmapEntry{0, 5, uvs});
+  const std::string bytes = build_ttf(face);
+  auto run = make_test_run();
+  TempDir dir;
+  ASSERT_EQ(open_font_bytes(*run, dir, bytes).result, 1);
+  FontProgram p;
+  ASSERT_TRUE(font_program(run->fonts, 3, &p));
+  SubsetRequest of_tables = embed_subset_request(p, false);
+  of_tables.glyphs = {1};
+  SubsetRequest of_bytes;
+  of_bytes.data = reinterpret_cast<const uint8_t*>(bytes.data());
+  of_bytes.size = bytes.size();
+  of_bytes.glyphs = {1};
+  const Subset expected = pdf_subset(of_bytes);
+  ASSERT_TRUE(expected.ok) << expected.why;
+  ASSERT_EQ(FtFace(expected.program).face->num_glyphs, 3);  // .notdef, glyph 1 and its variant
+  const Subset subset = pdf_subset(of_tables);
+  ASSERT_TRUE(subset.ok) << subset.why;
+  EXPECT_TRUE(subset.program == expected.program);
+}
+
 // Requests that cannot be met: not ok, with what went wrong.
 TEST(Subset, FailuresSayWhy) {
   const std::string ttf = build_ttf(simple_font({ttf_rect_glyph(0, 0, 10, 10)}, {}));
