@@ -93,8 +93,10 @@ struct FontFile {
   int fd = -1;
   uint64_t size = 0;
   std::unique_ptr<uint8_t[]> whole;  // the whole file, when read whole
-  // The pieces held, by where they start in the file and their length.
+  // The pieces held, by where they start in the file and their length,
+  // and the longest.
   std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<uint8_t[]>> pieces;
+  uint64_t largest_piece = 0;
   // Set when a read has come up short: the file is shorter than it was.
   bool shrunk = false;
 

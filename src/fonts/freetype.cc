@@ -73,9 +73,32 @@ unsigned long stream_read(FT_Stream stream, unsigned long offset, unsigned char*
   if (count == 0) return offset > stream->size ? 1 : 0;
   if (offset >= stream->size) return 0;
   const unsigned long wanted = std::min<unsigned long>(count, stream->size - offset);
+  // Bytes the slots hold are not read again.
+  if (font_file_copy_held(*f.file, offset, wanted, buffer)) return wanted;
   const uint64_t got = font_file_read(*f.file, offset, wanted, buffer);
   if (got < wanted) f.short_read = true;
   return static_cast<unsigned long>(got);
+}
+
+// What FreeType reads of a CFF font for every glyph besides its
+// charstring, held so that the stream gives it from memory: the metrics
+// (hmtx, held already, and vmtx) and the offsets of the CharStrings INDEX
+// (u16 count, u8 offSize, (count + 1) offsets). Damaged or absent, they
+// are left to FreeType's reads.
+void hold_per_glyph_tables(const FontSlot& slot) {
+  const TableSlice vmtx = ttf_find_table(slot, "vmtx");
+  if (vmtx.present) font_hold(slot, vmtx.offset, vmtx.length);
+  const TableSlice cff = ttf_find_table(slot, "CFF ");
+  if (!cff.present) return;
+  const CffTop top = cff_top(slot);
+  if (!top.read || top.charstrings == 0) return;
+  Cursor index = font_hold(slot, uint64_t{cff.offset} + top.charstrings, 3);
+  const uint16_t count = cursor_u16(index);
+  const uint8_t size = cursor_u8(index);
+  if (index.failed || size < 1 || size > 4) return;
+  const uint64_t length = 3 + (uint64_t{count} + 1) * size;
+  if (top.charstrings + length <= cff.length)
+    font_hold(slot, uint64_t{cff.offset} + top.charstrings, length);
 }
 
 }  // namespace
@@ -104,6 +127,7 @@ bool ft_open_face(FreeTypeHandle& library, FontSlot& slot, std::string* why) {
   } else {
     // A file read in pieces: FreeType reads what it needs, when it needs
     // it, through a stream of the file's own.
+    hold_per_glyph_tables(slot);
     f.stream.base = nullptr;
     f.stream.size = static_cast<unsigned long>(f.file->size);
     f.stream.pos = 0;

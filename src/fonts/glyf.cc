@@ -514,31 +514,19 @@ bool ttf_glyph_range(const FontSlot& slot, uint16_t glyph, uint32_t* start, uint
   return glyph_range(slot, glyph, start, end, &why);
 }
 
-void ttf_add_components(const FontSlot& slot, std::vector<uint16_t>& glyphs) {
-  std::vector<bool> listed(65536, false);
-  for (uint16_t g : glyphs) listed[g] = true;
-  std::vector<std::vector<uint8_t>> buffers;
-  std::string why;
-  // The list grows as components are found; each glyph is looked at once.
-  for (size_t i = 0; i < glyphs.size(); ++i) {
-    Cursor data;
-    if (!read_glyph_data(slot, buffers, 0, glyphs[i], &data, &why) || data.size < 10) continue;
-    if (cursor_i16(data) >= 0) continue;
-    cursor_skip(data, 8);
-    uint16_t flags = kMoreComponents;
-    for (size_t n = 0; (flags & kMoreComponents) && n < kComponentsMax; ++n) {
-      flags = cursor_u16(data);
-      const uint16_t component = cursor_u16(data);
-      cursor_skip(data, (flags & kArgsAreWords) ? 4 : 2);
-      cursor_skip(data, (flags & kHaveScale)      ? 2
-                        : (flags & kHaveXyScale)  ? 4
-                        : (flags & kHaveTwoByTwo) ? 8
-                                                  : 0);
-      if (data.failed) break;
-      if (!listed[component]) {
-        listed[component] = true;
-        glyphs.push_back(component);
-      }
-    }
+void ttf_glyph_components(Cursor data, std::vector<uint16_t>& components) {
+  if (data.size < 10 || cursor_i16(data) >= 0) return;
+  cursor_skip(data, 8);
+  uint16_t flags = kMoreComponents;
+  for (size_t n = 0; (flags & kMoreComponents) && n < kComponentsMax; ++n) {
+    flags = cursor_u16(data);
+    const uint16_t component = cursor_u16(data);
+    cursor_skip(data, (flags & kArgsAreWords) ? 4 : 2);
+    cursor_skip(data, (flags & kHaveScale)      ? 2
+                      : (flags & kHaveXyScale)  ? 4
+                      : (flags & kHaveTwoByTwo) ? 8
+                                                : 0);
+    if (data.failed) break;
+    components.push_back(component);
   }
 }

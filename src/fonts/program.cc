@@ -257,16 +257,37 @@ bool read_spans(const FontSlot& slot, uint64_t table, std::vector<Span>& spans, 
 }
 
 // glyf: the data of the glyphs and their components (added to them), each
-// where loca puts it.
+// where loca puts it. The glyphs are read, then their components, found
+// in what was read, at every level of nesting.
 bool read_glyf(const FontSlot& slot, const TableSlice& glyf, std::vector<uint16_t>& glyphs,
                uint8_t* into, std::string* why) {
-  ttf_add_components(slot, glyphs);
-  std::vector<Span> spans;
+  std::vector<bool> listed(65536, false);
+  std::vector<uint16_t> pending;
   for (uint16_t g : glyphs) {
-    uint32_t start = 0, end = 0;
-    if (ttf_glyph_range(slot, g, &start, &end)) spans.push_back(Span{start, end});
+    if (listed[g]) continue;
+    listed[g] = true;
+    pending.push_back(g);
   }
-  return read_spans(slot, glyf.offset, spans, into, why);
+  std::vector<uint16_t> components;
+  while (!pending.empty()) {
+    std::vector<Span> spans;
+    for (uint16_t g : pending) {
+      uint32_t start = 0, end = 0;
+      if (ttf_glyph_range(slot, g, &start, &end)) spans.push_back(Span{start, end});
+    }
+    if (!read_spans(slot, glyf.offset, spans, into, why)) return false;
+    components.clear();
+    for (const Span& span : spans)
+      ttf_glyph_components(cursor_over(into + span.start, span.end - span.start), components);
+    pending.clear();
+    for (uint16_t c : components) {
+      if (listed[c]) continue;
+      listed[c] = true;
+      pending.push_back(c);
+      glyphs.push_back(c);
+    }
+  }
+  return true;
 }
 
 // A CID-keyed CFF: all of it but the charstrings of glyphs not asked for.

@@ -113,12 +113,13 @@ uint64_t read_at(int fd, uint64_t offset, uint64_t length, uint8_t* into) {
 // or a piece held; null when none does.
 const uint8_t* held(const FontFile& file, uint64_t offset, uint64_t length) {
   if (file.whole) return file.whole.get() + offset;
-  // The pieces that start at or before offset, latest first: few enough
-  // to look through.
+  // The pieces that start at or before offset, latest first, as long as
+  // one of them could reach the bytes.
   auto it = file.pieces.upper_bound({offset, UINT64_MAX});
   while (it != file.pieces.begin()) {
     --it;
     const uint64_t start = it->first.first, size = it->first.second;
+    if (offset - start > file.largest_piece) break;
     if (offset - start <= size && size - (offset - start) >= length)
       return it->second.get() + (offset - start);
   }
@@ -131,6 +132,14 @@ uint64_t font_file_read(FontFile& file, uint64_t offset, uint64_t length, uint8_
   const uint64_t got = read_at(file.fd, offset, length, into);
   if (got < length) file.shrunk = true;
   return got;
+}
+
+bool font_file_copy_held(const FontFile& file, uint64_t offset, uint64_t length, uint8_t* into) {
+  if (offset > file.size || file.size - offset < length) return false;
+  const uint8_t* bytes = held(file, offset, length);
+  if (bytes == nullptr) return false;
+  std::memcpy(into, bytes, static_cast<size_t>(length));
+  return true;
 }
 
 bool ttf_open_file(FontFiles& files, FontSlot& slot, size_t whole_max, std::string* why) {
@@ -212,6 +221,7 @@ Cursor font_hold(const FontSlot& slot, uint64_t offset, uint64_t length) {
   }
   const uint8_t* bytes = piece.get();
   file.pieces.emplace(std::make_pair(offset, length), std::move(piece));
+  file.largest_piece = std::max(file.largest_piece, length);
   return cursor_over(bytes, length);
 }
 

@@ -87,6 +87,9 @@ bool font_fetch(const FontSlot& slot, uint64_t offset, uint64_t length,
 // at open: how many were read (fewer where the file ends sooner, or
 // cannot be read; then it is marked shrunk).
 uint64_t font_file_read(FontFile& file, uint64_t offset, uint64_t length, uint8_t* into);
+// Copies the bytes when the file holds them in memory (read whole, or a
+// piece held); false when it does not.
+bool font_file_copy_held(const FontFile& file, uint64_t offset, uint64_t length, uint8_t* into);
 
 // The same bytes copied into `into` (length bytes).
 bool font_read_into(const FontSlot& slot, uint64_t offset, uint64_t length, uint8_t* into,
@@ -238,7 +241,7 @@ GlyphRead ttf_read_glyph(const FontSlot& slot, GlyfScratch& scratch, uint16_t gl
 // its index lies past loca, its offsets decrease or its end lies past glyf.
 bool ttf_glyph_range(const FontSlot& slot, uint16_t glyph, uint32_t* start, uint32_t* end);
 
-// Adds to `glyphs` the components of every composite glyph among them, at
-// every level of nesting (within the readers' caps), each glyph once; a
-// glyph whose data cannot be read adds nothing.
-void ttf_add_components(const FontSlot& slot, std::vector<uint16_t>& glyphs);
+// Appends the glyphs a composite glyph's data (a cursor over it) names as
+// its components, in order (within the readers' cap on component
+// records); none for a simple or empty glyph.
+void ttf_glyph_components(Cursor data, std::vector<uint16_t>& components);

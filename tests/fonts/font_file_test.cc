@@ -174,10 +174,16 @@ TEST(FontFileInPieces, CutWhileItOpens) {
 // through it, its glyphs read as they are asked for; cut short, a glyph
 // FreeType can no longer read is damaged with the reason (one it read
 // before too: its bytes are read again), and FreeType cannot open the face
-// again. A file read whole has its glyphs still.
+// again. A file read whole has its glyphs still. (Twelve long glyphs come
+// first, so that the test glyphs' charstrings lie past what the room holds
+// of the CFF's start.)
 TEST(FontFileInPieces, FreeTypeStreamCutShort) {
   SKIP_WITHOUT_CFF_BUILDER();
-  const std::string bytes = cff_font("{" + cff_test_glyphs_json() + "}");
+  std::string glyphs = cff_test_glyphs_json();
+  std::string long_glyphs;
+  for (int i = 0; i < 12; ++i) long_glyphs += R"({"zigzag": 3000}, )";
+  glyphs.insert(glyphs.find('[') + 1, long_glyphs);
+  const std::string bytes = cff_font("{" + glyphs + "}");
   ASSERT_FALSE(bytes.empty());
   for (const size_t whole_file_max : {size_t{0}, kWholeFileMax}) {
     SCOPED_TRACE(whole_file_max);
@@ -199,11 +205,22 @@ TEST(FontFileInPieces, FreeTypeStreamCutShort) {
     Outline out;
     EXPECT_EQ(ft_read_outline(slot, square, 0, 0, 0xFFFF, out, &why),
               in_pieces ? GlyphRead::damaged : GlyphRead::ok);
-    EXPECT_EQ(ft_open_face(run->fonts.freetype, slot, &why), !in_pieces);
-    if (in_pieces) {
-      EXPECT_EQ(why, kShorterWhileRead);
-    }
   }
+  // Cut before FreeType opens the face (the directory and the readers'
+  // tables read): the face is refused with the reason.
+  TempDir dir;
+  dir.write({"f.otf", bytes});
+  FontFiles files;
+  FontSlot slot;
+  std::string why;
+  ASSERT_TRUE(font_take_file(files, 0, slot, dir.path + "/f.otf", &why)) << why;
+  ASSERT_TRUE(ttf_read_collection(slot, &why) && ttf_read_table_directory(slot, &why)) << why;
+  ASSERT_TRUE(slot.freetype);
+  ASSERT_EQ(::truncate((dir.path + "/f.otf").c_str(), 200), 0);
+  FreeTypeHandle library;
+  EXPECT_FALSE(ft_open_face(library, slot, &why));
+  EXPECT_EQ(why, kShorterWhileRead);
+  slot.ft_face.reset();
 }
 
 }  // namespace

@@ -403,9 +403,11 @@ TEST(ProgramOfFonts, OutlinesOfTheGlyphsAskedFor) {
   composite.components = {TtfComponent{1, 0, 0}, TtfComponent{2, 300, 10}};
   TtfGlyph large = ttf_rect_glyph(0, 0, 500, 500);
   large.instructions.assign(6000, 0xB0);
-  TtfFont f = simple_font(
-      {ttf_rect_glyph(100, 100, 900, 900), arc, composite, large, ttf_rect_glyph(0, 0, 10, 10)},
-      {{0xA440, 3}, {0xA441, 5}});
+  TtfGlyph nested;  // a composite of the composite and the last glyph
+  nested.components = {TtfComponent{3, 0, 0}, TtfComponent{5, 100, 0}};
+  TtfFont f = simple_font({ttf_rect_glyph(100, 100, 900, 900), arc, composite, large,
+                           ttf_rect_glyph(0, 0, 10, 10), nested},
+                          {{0xA440, 3}, {0xA441, 5}});
   const std::string font = build_ttf(f);
   auto run = make_test_run();
   TempDir dir;
@@ -419,10 +421,15 @@ TEST(ProgramOfFonts, OutlinesOfTheGlyphsAskedFor) {
     return std::pair<size_t, size_t>(start, end);
   };
   // The composite: its components read with it, the large glyph and the
-  // one after it left out.
-  expect_left_out(program_table(p, "glyf", {3}), glyf, {{range(4).first, range(5).second}});
-  // The last glyph alone: all before it left out (.notdef has no data).
-  expect_left_out(program_table(p, "glyf", {5}), glyf, {{range(1).first, range(4).second}});
+  // ones after it left out.
+  expect_left_out(program_table(p, "glyf", {3}), glyf, {{range(4).first, range(6).second}});
+  // A composite of a composite: every level read, only the large glyph
+  // left out.
+  expect_left_out(program_table(p, "glyf", {6}), glyf, {range(4)});
+  // The glyph after the large one alone: all before it left out (.notdef
+  // has no data), and the one after it.
+  expect_left_out(program_table(p, "glyf", {5}), glyf,
+                  {{range(1).first, range(4).second}, range(6)});
   // Every other table whole.
   for (const char* tag : {"head", "hhea", "hmtx", "loca", "maxp", "cmap", "name"})
     EXPECT_TRUE(program_table(p, tag, {5}) == file_table(font, tag)) << tag;
