@@ -106,12 +106,16 @@ void put32(uint8_t* p, uint32_t v) {
   put16(p + 2, static_cast<uint16_t>(v));
 }
 
-// A font of the request's tables that the subset needs (not dropped, and
-// the character map, which HarfBuzz reads for the characters of the
-// glyphs kept, and for the glyphs of their variation sequences; for a
-// bare CFF, the CFF, the character map, and the maxp and head it is
-// counted and scaled by), each read into place by the request's reader,
-// its outlines those of `glyphs` (to which the reader adds those it reads
+// A font of the request's tables that the subset needs, each read into
+// place by the request's reader: those not dropped, and the character map,
+// from which HarfBuzz takes the characters of the glyphs kept for OS/2's
+// first and last character and Unicode ranges (and the glyphs of their
+// variation sequences). A bare CFF takes only the CFF and the maxp and
+// head it is counted and scaled by: its subset is the CFF alone, and
+// without the character map it has no glyphs of variation sequences, which
+// no page shows, and HarfBuzz plans it without going through the map (for
+// Noto Sans CJK's 44,810 characters, most of the plan's work). The
+// outlines are those of `glyphs` (to which the reader adds those it reads
 // with them); the records in tag order, the checksums left 0 (HarfBuzz
 // reads none). Null with `why` when a table cannot be read.
 Blob font_of_tables(const SubsetRequest& request, const hb_set_t* drop,
@@ -119,10 +123,9 @@ Blob font_of_tables(const SubsetRequest& request, const hb_set_t* drop,
   std::vector<SubsetTable> kept;
   bool cff_outlines = false;
   for (const SubsetTable& t : request.tables) {
-    const bool wanted =
-        t.tag == tag("cmap") ||
-        (request.cff ? t.tag == tag("CFF ") || t.tag == tag("maxp") || t.tag == tag("head")
-                     : !hb_set_has(drop, t.tag));
+    const bool wanted = request.cff
+                            ? t.tag == tag("CFF ") || t.tag == tag("maxp") || t.tag == tag("head")
+                            : !hb_set_has(drop, t.tag) || t.tag == tag("cmap");
     if (wanted) kept.push_back(t);
     cff_outlines = cff_outlines || t.tag == tag("CFF ") || t.tag == tag("CFF2");
   }
@@ -252,10 +255,15 @@ Subset pdf_subset(const SubsetRequest& request) {
     std::vector<bool> read(glyph_count, false);
     for (uint16_t g : outlines)
       if (g < glyph_count) read[g] = true;
-    const hb_map_t* kept = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+    // The glyphs kept, by their new ids: 0 to their number less one (with
+    // the ids retained, the old ones).
+    const hb_map_t* kept = hb_subset_plan_new_to_old_glyph_mapping(plan.get());
+    const unsigned count = request.retain_gids ? glyph_count : hb_map_get_population(kept);
     bool more = false;
-    for (unsigned g = 0; g < glyph_count; ++g) {
-      if (read[g] || !hb_map_has(kept, g)) continue;
+    for (unsigned n = 0; n < count; ++n) {
+      const hb_codepoint_t g = hb_map_get(kept, n);
+      if (g >= glyph_count || read[g]) continue;
+      read[g] = true;
       outlines.push_back(static_cast<uint16_t>(g));
       more = true;
     }
