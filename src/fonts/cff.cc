@@ -60,7 +60,8 @@ CffIndex read_index(Cursor c, size_t at) {
 //   30         a real number follows, in nibbles up to one of 0xF
 //   32-246     the integer b0 - 139
 //   247-250    (b0 - 247) * 256 + b1 + 108    251-254  -(b0 - 251) * 256 - b1 - 108
-// Operator 16 is Encoding, 12 30 is ROS (the font is CID-keyed).
+// Operator 16 is Encoding, 17 CharStrings, 12 30 is ROS (the font is
+// CID-keyed).
 CffTop cff_read_top(Cursor table) {
   CffTop top;
   cursor_seek(table, 2);
@@ -79,6 +80,7 @@ CffTop cff_read_top(Cursor table) {
     if (b0 <= 21) {
       const uint16_t op = b0 == 12 ? static_cast<uint16_t>(0x0C00 | cursor_u8(dict)) : b0;
       if (op == 16) top.encoding = operand < 0 ? 0 : static_cast<uint32_t>(operand);
+      if (op == 17) top.charstrings = operand < 0 ? 0 : static_cast<uint32_t>(operand);
       if (op == 0x0C1E) top.cid = true;
       operand = 0;
     } else if (b0 == 28) {
@@ -103,4 +105,15 @@ CffTop cff_read_top(Cursor table) {
   }
   top.read = true;
   return top;
+}
+
+CffTop cff_top(const FontSlot& slot) {
+  // The header, the Name INDEX and the top dict lie at the table's start,
+  // a few hundred bytes in the fonts of today.
+  constexpr size_t kTopRead = 64 * 1024;
+  const TableSlice cff = ttf_find_table(slot, "CFF ");
+  if (!cff.present) return CffTop{};
+  const CffTop top = cff_read_top(ttf_table_start(slot, "CFF ", kTopRead));
+  if (top.read || cff.length <= kTopRead) return top;
+  return cff_read_top(table_cursor(slot, ttf_table(slot, "CFF ")));
 }

@@ -177,7 +177,8 @@ bool read_format4(FontSlot& slot, const Cursor& cmap, size_t sub, std::string* w
     *why = past;
     return false;
   }
-  slot.unicode_map = TableSlice{static_cast<uint32_t>(slot.cmap.offset + sub), length, true};
+  slot.unicode_map =
+      TableSlice{static_cast<uint32_t>(slot.cmap.offset + sub), length, true, cmap.data + sub};
   slot.map_kind = CharMapKind::unicode_bmp;
   return true;
 }
@@ -235,7 +236,8 @@ bool read_format12(FontSlot& slot, const Cursor& cmap, size_t sub, std::string* 
     *why = "is damaged: its format 12 character map runs past the cmap table";
     return false;
   }
-  slot.unicode_map = TableSlice{static_cast<uint32_t>(slot.cmap.offset + sub), length, true};
+  slot.unicode_map =
+      TableSlice{static_cast<uint32_t>(slot.cmap.offset + sub), length, true, cmap.data + sub};
   slot.map_kind = CharMapKind::unicode_full;
   return true;
 }

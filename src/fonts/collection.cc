@@ -1,5 +1,6 @@
 #include "fonts/collection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -8,33 +9,37 @@
 namespace {
 
 // True when the table directory at `at` (its 12-byte header and its
-// records) lies inside the file.
-bool directory_fits(const Cursor& file, size_t at) {
-  Cursor c = file;
-  cursor_seek(c, at);
-  cursor_skip(c, 4);
-  const uint16_t table_count = cursor_u16(c);
-  return !c.failed && cursor_fits(file, at + 12, 16 * static_cast<size_t>(table_count));
+// records) lies inside the file. Its header is read, not held: a
+// collection may claim any number of faces.
+bool directory_fits(const FontSlot& slot, size_t at) {
+  uint8_t header[12];
+  std::string unread;
+  if (!font_read_into(slot, at, sizeof header, header, &unread)) return false;
+  const uint16_t table_count = static_cast<uint16_t>(header[4] << 8 | header[5]);
+  return font_file_fits(slot, at + 12, 16 * static_cast<uint64_t>(table_count));
 }
 
 // The table of `tag` listed in the directory at `at` (which fits), when
 // it lies inside the file; a tag listed twice keeps its later record.
-bool directory_table(const Cursor& file, size_t at, const char* tag, TableSlice* out) {
-  Cursor c = file;
-  cursor_seek(c, at + 4);
+bool directory_table(const FontSlot& slot, size_t at, const char* tag, TableSlice* out) {
+  Cursor c = font_hold(slot, at, 12);
+  cursor_seek(c, 4);
   const uint16_t table_count = cursor_u16(c);
+  if (c.failed) return false;
+  const Cursor records = font_hold(slot, at + 12, 16 * static_cast<uint64_t>(table_count));
+  if (records.failed) return false;
   bool found = false;
   for (size_t q = 0; q < table_count; ++q) {
-    const size_t record = at + 12 + 16 * q;
-    if (!cursor_fits(file, record, 16)) return false;
-    if (std::memcmp(file.data + record, tag, 4) != 0) continue;
-    cursor_seek(c, record + 8);
-    const uint32_t offset = cursor_u32(c);
-    const uint32_t length = cursor_u32(c);
+    const size_t record = 16 * q;
+    if (std::memcmp(records.data + record, tag, 4) != 0) continue;
+    Cursor r = records;
+    cursor_seek(r, record + 8);
+    const uint32_t offset = cursor_u32(r);
+    const uint32_t length = cursor_u32(r);
     *out = TableSlice{offset, length, true};
     found = true;
   }
-  return found && !c.failed && cursor_fits(file, out->offset, out->length);
+  return found && font_file_fits(slot, out->offset, out->length);
 }
 
 bool is_word_character(uint32_t ch) {
@@ -110,13 +115,17 @@ bool name_record(Cursor& name, uint16_t storage, size_t i, NameRecord* out) {
   return true;
 }
 
-FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at) {
+FaceNames ttf_face_names(const FontSlot& slot, uint32_t directory_at) {
   FaceNames names;
-  const Cursor file = cursor_over(data, size);
   TableSlice slice;
-  if (!directory_fits(file, directory_at) || !directory_table(file, directory_at, "name", &slice))
+  if (!directory_fits(slot, directory_at) || !directory_table(slot, directory_at, "name", &slice))
     return names;
-  Cursor name = cursor_slice(file, slice.offset, slice.length);
+  // Read for the question and let go: a collection's faces are looked at
+  // one after the other.
+  std::vector<uint8_t> bytes;
+  Cursor name;
+  std::string unread;
+  if (!font_fetch(slot, slice.offset, slice.length, bytes, &name, &unread)) return names;
   cursor_seek(name, 2);
   const uint16_t count = cursor_u16(name);
   const uint16_t storage = cursor_u16(name);
@@ -165,7 +174,12 @@ bool ttf_read_collection(FontSlot& slot, std::string* why) {
   slot.face = 0;
   slot.face_count = 0;
   slot.directory_at = 0;
-  Cursor file = cursor_over(slot.data, slot.size);
+  const uint64_t size = slot.file ? slot.file->size : 0;
+  Cursor file = font_hold(slot, 0, std::min<uint64_t>(size, 12));
+  if (file.failed && slot.file && slot.file->shrunk) {
+    *why = kShorterWhileRead;
+    return false;
+  }
   if (!cursor_fits(file, 0, 4) || std::memcmp(file.data, "ttcf", 4) != 0) {
     if (slot.face_wanted > 0) {
       *why = "is a single font, not a collection; there is no face " + face_number(slot);
@@ -175,8 +189,13 @@ bool ttf_read_collection(FontSlot& slot, std::string* why) {
   }
   cursor_seek(file, 8);
   const uint32_t face_count = cursor_u32(file);
-  if (file.failed || !cursor_fits(file, 12, 4 * static_cast<size_t>(face_count))) {
+  if (file.failed || !font_file_fits(slot, 12, 4 * static_cast<uint64_t>(face_count))) {
     *why = "is damaged: its collection header runs past the end of the file";
+    return false;
+  }
+  Cursor offsets = font_hold(slot, 12, 4 * static_cast<uint64_t>(face_count));
+  if (offsets.failed) {
+    *why = kShorterWhileRead;
     return false;
   }
   if (face_count == 0) {
@@ -185,10 +204,11 @@ bool ttf_read_collection(FontSlot& slot, std::string* why) {
   }
   std::vector<uint32_t> directories(face_count);
   for (uint32_t f = 0; f < face_count; ++f) {
-    directories[f] = cursor_u32(file);
-    if (!directory_fits(file, directories[f])) {
-      *why = "is damaged: the table directory of face " + std::to_string(f) +
-             " of its collection lies outside the file";
+    directories[f] = cursor_u32(offsets);
+    if (!directory_fits(slot, directories[f])) {
+      *why = slot.file->shrunk ? std::string(kShorterWhileRead)
+                               : "is damaged: the table directory of face " + std::to_string(f) +
+                                     " of its collection lies outside the file";
       return false;
     }
   }
@@ -206,7 +226,7 @@ bool ttf_read_collection(FontSlot& slot, std::string* why) {
     const uint32_t scanned = face_count < kFaceScanMax ? face_count : kFaceScanMax;
     int64_t by_name = -1, by_tc = -1, by_language = -1;
     for (uint32_t f = 0; f < scanned && by_name < 0; ++f) {
-      const FaceNames names = ttf_face_names(slot.data, slot.size, directories[f]);
+      const FaceNames names = ttf_face_names(slot, directories[f]);
       if (names.full_name_says_tw) by_name = f;
       if (names.full_name_says_tc && by_tc < 0) by_tc = f;
       if (names.zh_tw_record && by_language < 0) by_language = f;

@@ -48,6 +48,7 @@ struct FaceNames {
   bool zh_tw_record = false;       // a record in the zh-TW language
 };
 
-// Reads the name table of the face whose table directory starts at
-// directory_at; a face without a readable name table says nothing.
-FaceNames ttf_face_names(const uint8_t* data, size_t size, uint32_t directory_at);
+// Reads the name table of the face of the slot's file whose table
+// directory starts at directory_at (not held); a face without a readable
+// name table says nothing.
+FaceNames ttf_face_names(const FontSlot& slot, uint32_t directory_at);

@@ -1,5 +1,5 @@
-// The English faces: found by PostScript name, read whole as the Chinese
-// fonts are, their glyph names, encodings and outlines through FreeType.
+// The English faces: found by PostScript name, read as the Chinese fonts
+// are, their glyph names, encodings and outlines through FreeType.
 #include "fonts/english_faces.h"
 
 #include <sys/stat.h>
@@ -23,8 +23,7 @@ constexpr const char* kStandIn = "NimbusMonoPS-Regular";
 constexpr const char* kStandInLabel = "Nimbus Mono PS";
 
 bool is_sfnt(const FontSlot& slot) {
-  Cursor file = file_cursor(slot);
-  cursor_seek(file, slot.directory_at);
+  Cursor file = font_hold(slot, slot.directory_at, 4);
   const uint32_t version = cursor_u32(file);
   return !file.failed && (version == 0x00010000 || version == 0x4F54544F /* OTTO */ ||
                           version == 0x74727565 /* true */);
@@ -33,9 +32,8 @@ bool is_sfnt(const FontSlot& slot) {
 // A CFF face with an encoding of its own, or a TrueType face with a
 // symbol map and no Unicode map.
 bool is_symbolic(const FontSlot& slot) {
-  const TableSlice cff = ttf_find_table(slot, "CFF ");
-  if (slot.freetype && cff.present) {
-    const CffTop top = cff_read_top(table_cursor(slot, cff));
+  if (slot.freetype && ttf_find_table(slot, "CFF ").present) {
+    const CffTop top = cff_top(slot);
     return top.read && top.encoding != 0;
   }
   return ft_symbol_map_only(slot);
@@ -56,7 +54,8 @@ bool read_face(Fonts& fonts, const SystemFont& found, EnglishFace& face, std::st
   slot.face_wanted = found.face;
   slot.face_written.clear();
   slot.box_side_max = 0xFFFF;
-  bool read = font_take_bytes(fonts.files, slot, found.file, why) && ttf_read_collection(slot, why);
+  bool read = font_take_file(fonts.files, fonts.search.whole_file_max, slot, found.file, why) &&
+              ttf_read_collection(slot, why);
   if (read && !is_sfnt(slot)) {
     *why = "is not a TrueType or OpenType font";
     read = false;

@@ -23,11 +23,14 @@ struct SubHeader {
 };
 
 // Where a table lies in the file; its extent has been checked against the
-// file size before anything reads it.
+// file size before anything reads it. A table read when the font opened
+// has its bytes held (`bytes`, for as long as the file is); the glyph data
+// (glyf) is not held: each glyph's bytes are read when it is asked for.
 struct TableSlice {
   uint32_t offset = 0;
   uint32_t length = 0;
   bool present = false;
+  const uint8_t* bytes = nullptr;
 };
 
 // The character map a font's codes go through.
@@ -75,6 +78,34 @@ struct FreeTypeFaceDeleter {
   void operator()(FreeTypeFace* face) const;
 };
 
+// A font file as the run reads it: open from the first slot that reads it
+// to the last, and its size as it was then. Every read is a pread of the
+// bytes asked for, checked against that size; a file that has become
+// shorter since gives a short read, which the reader reports, never a
+// signal (a memory map of it would end the process with a bus error).
+// A file no larger than FontSearch::whole_file_max is read whole when it
+// opens, in one read (fewer than its tables would take, and it cannot
+// change under the run); a larger one in pieces: its directory and the
+// small tables the readers need held for the run, each glyph's bytes read
+// when the glyph is asked for. Slots that read the same file (by device
+// and inode) share it, and the pieces held.
+struct FontFile {
+  int fd = -1;
+  uint64_t size = 0;
+  std::unique_ptr<uint8_t[]> whole;  // the whole file, when read whole
+  // The pieces held, by where they start in the file and their length,
+  // and the longest.
+  std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<uint8_t[]>> pieces;
+  uint64_t largest_piece = 0;
+  // Set when a read has come up short: the file is shorter than it was.
+  bool shrunk = false;
+
+  FontFile() = default;
+  ~FontFile();
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+};
+
 // The FreeType library (freetype.cc), made with the first face that needs
 // it and done when the fonts are.
 struct FreeTypeLibrary;
@@ -88,22 +119,15 @@ struct FontSlot {
   std::string asked;
   // The longest side of a cell the writer can take (from the search).
   int32_t box_side_max = 0;
-  int fd = -1;  // the font file, open until its bytes are read
+  int fd = -1;  // the font file found, open until the slot reads it (then `file`'s)
   std::string file_name;
   // The first file the search found but could not take, and why ("./k.ttf
   // is not a regular file"): said where the font is not found otherwise.
   std::string unreadable;
 
-  // The file's bytes, read into memory when the font opens: KIVO owns what
-  // it reads, so that a file changed or cut short while KIVO runs cannot
-  // pull the ground from under a read (a memory map would end the process
-  // with a bus error).
-  // The copy is made without zeroing it first: every byte is read over.
-  // Slots that read the same file (by device and inode) share one copy,
-  // read-only, as the file was when it was first read (FontFiles).
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  std::shared_ptr<const uint8_t[]> copy;
+  // The file the font is read from (FontFile), shared with the other
+  // slots that read it; null until the slot reads it and once released.
+  std::shared_ptr<FontFile> file;
 
   // The face read: its index (0 in a single font), the number of faces of
   // the collection (0 for a single font), the face asked for by the base
@@ -158,21 +182,17 @@ struct FontSlot {
   std::vector<bool> glyph_unusable;
 };
 
-// The copies of the font files read in this run, by device and inode:
-// however many slots name a file, it is read into memory once. An entry
-// holds the copy only as long as some slot does.
-struct FontFileCopy {
-  std::weak_ptr<const uint8_t[]> bytes;
-  size_t size = 0;
-};
-using FontFiles = std::map<std::pair<uint64_t, uint64_t>, FontFileCopy>;
+// The font files read in this run, by device and inode: however many
+// slots name a file, it is opened once, and a piece of it is read once.
+// An entry lives only as long as some slot holds the file.
+using FontFiles = std::map<std::pair<uint64_t, uint64_t>, std::weak_ptr<FontFile>>;
 
 // "NAME:N" (N decimal digits, NAME not empty) is face N of NAME; any other
 // name is a base name as it stands.
 FontFileName split_font_name(const std::string& name);
 
-// Frees what the slot holds in memory (the character map and the view of
-// the file); the file stays open.
+// Frees what the slot holds in memory (the character map) and lets its
+// file go (closed with the last slot that read it).
 void font_release(FontSlot& slot);
 
 // The file name tried in one entry of the font path.

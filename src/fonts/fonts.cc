@@ -80,16 +80,14 @@ std::string font_file_candidate(const std::string& entry, const std::string& bas
   return entry + "/" + base + extension;
 }
 
-bool font_take_bytes(FontFiles& files, FontSlot& slot, const std::string& file, std::string* why) {
+bool font_take_file(FontFiles& files, size_t whole_max, FontSlot& slot, const std::string& file,
+                    std::string* why) {
   if (!take_file(slot, file)) {
     *why = "cannot be read: " +
            (slot.unreadable.empty() ? file + ": " + std::strerror(ENOENT) : slot.unreadable);
     return false;
   }
-  const bool read = ttf_read_file(files, slot, why);
-  if (slot.fd >= 0) ::close(slot.fd);
-  slot.fd = -1;
-  return read;
+  return ttf_open_file(files, slot, whole_max, why);
 }
 
 FontFileName split_font_name(const std::string& name) {
@@ -182,9 +180,9 @@ bool font_read_file(Fonts& fonts, int16_t id, const std::string& label, std::str
   FontSlot& slot = font_slot(fonts, id);
   slot.box_side_max = fonts.search.box_side_max;
   std::string fault;
-  bool read = ttf_read_file(fonts.files, slot, &fault) && ttf_read_collection(slot, &fault) &&
-              ttf_read_table_directory(slot, &fault) && ttf_read_cmap(slot, &fault) &&
-              ttf_read_head(slot, &fault);
+  bool read = ttf_open_file(fonts.files, slot, fonts.search.whole_file_max, &fault) &&
+              ttf_read_collection(slot, &fault) && ttf_read_table_directory(slot, &fault) &&
+              ttf_read_cmap(slot, &fault) && ttf_read_head(slot, &fault);
   if (read && !slot.freetype && slot.short_loca) notes->push_back("Short version of loca table.");
   read = read && font_choose_cell(slot, &fault) &&
          (!slot.freetype || ft_open_face(fonts.freetype, slot, &fault));
@@ -252,7 +250,7 @@ FontOpened open_table_font(Fonts& fonts, int16_t id, const std::string& name, bo
       opened.messages.push_back(why);
       return opened;
     }
-    std::string face = ttf_face_names(slot.data, slot.size, slot.directory_at).full_name;
+    std::string face = ttf_face_names(slot, slot.directory_at).full_name;
     if (face.empty()) face = system.family;
     opened.messages.push_back(named_label(id, name) + not_found + "; using " + face + " (" +
                               system.file + ")");
@@ -299,7 +297,7 @@ std::string font_file_name(const Fonts& fonts, int16_t id) {
 bool font_glyph_of(const Fonts& fonts, int16_t id, const Character& c, uint16_t* glyph) {
   if (!font_is_open(fonts, id)) return false;
   const FontSlot& slot = font_slot(fonts, id);
-  if (slot.data == nullptr) return false;
+  if (!slot.file) return false;
   switch (slot.map_kind) {
     case CharMapKind::none:
       return false;

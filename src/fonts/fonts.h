@@ -49,6 +49,9 @@ struct FontSearch {
   // The longest side of a cell the writer can take (a font box longer is
   // refused); unless told, the longest the room's 16-bit metrics hold.
   int32_t box_side_max = 0xFFFF;
+  // Font files up to this size are read whole when they open; larger ones
+  // in pieces, each glyph's bytes when it is asked for (FontFile).
+  size_t whole_file_max = kWholeFileMax;
 };
 
 // The fallback chain: the list's fonts (ids kFallbackFirst onwards), and
@@ -98,7 +101,7 @@ struct Fonts {
   FontSearch search;
   FreeTypeHandle freetype;
   std::array<FontSlot, kFontSlotCount> slots;
-  FontFiles files;  // the files' bytes the slots share
+  FontFiles files;  // the files the slots share
   EnglishFaces english;
   SystemFonts system;
   Fallbacks fallbacks;
@@ -239,11 +242,12 @@ bool font_name_found(Fonts& fonts, const std::string& name, std::string* unreada
 bool font_read_file(Fonts& fonts, int16_t id, const std::string& label, std::string* why,
                     std::vector<std::string>* notes);
 
-// Opens the file (a regular file only), reads its bytes into the slot (or
-// shares those of `files` read before) and closes it again; false with the
-// fault in `why`, to follow the file's name ("cannot be read: /x.otf:
-// Permission denied", "is empty").
-bool font_take_bytes(FontFiles& files, FontSlot& slot, const std::string& file, std::string* why);
+// Opens the file (a regular file only) as the slot's FontFile (or shares
+// the one of `files` opened before), read whole when it is no larger than
+// whole_max; false with the fault in `why`, to follow the file's name
+// ("cannot be read: /x.otf: Permission denied", "is empty").
+bool font_take_file(FontFiles& files, size_t whole_max, FontSlot& slot, const std::string& file,
+                    std::string* why);
 
 inline FontSlot& font_slot(Fonts& fonts, int16_t id) {
   return fonts.slots[static_cast<size_t>(id)];

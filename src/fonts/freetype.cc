@@ -5,7 +5,9 @@
 #include FT_CID_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 // FreeType's own texts for its error codes, from its error list.
 #undef FTERRORS_H_
@@ -43,8 +45,14 @@ void FreeTypeLibraryDeleter::operator()(FreeTypeLibrary* l) const {
   delete l;
 }
 
+// A face, the file it reads and, for a file read in pieces, the stream
+// FreeType reads it through (which must stay where it is while the face
+// is open).
 struct FreeTypeFace {
   FT_Face face = nullptr;
+  FT_StreamRec stream{};
+  std::shared_ptr<FontFile> file;
+  bool short_read = false;  // a read of the stream came up short
 };
 
 void FreeTypeFaceDeleter::operator()(FreeTypeFace* f) const {
@@ -52,6 +60,48 @@ void FreeTypeFaceDeleter::operator()(FreeTypeFace* f) const {
   if (f->face != nullptr) FT_Done_Face(f->face);
   delete f;
 }
+
+namespace {
+
+// FreeType's read of the stream: a seek (count 0) answers 0 when the
+// offset lies inside the file as it was opened; a read is a pread of the
+// bytes asked for, and how many there were. A file that has become
+// shorter gives fewer, which FreeType takes for an error.
+unsigned long stream_read(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                          unsigned long count) {
+  FreeTypeFace& f = *static_cast<FreeTypeFace*>(stream->descriptor.pointer);
+  if (count == 0) return offset > stream->size ? 1 : 0;
+  if (offset >= stream->size) return 0;
+  const unsigned long wanted = std::min<unsigned long>(count, stream->size - offset);
+  // Bytes the slots hold are not read again.
+  if (font_file_copy_held(*f.file, offset, wanted, buffer)) return wanted;
+  const uint64_t got = font_file_read(*f.file, offset, wanted, buffer);
+  if (got < wanted) f.short_read = true;
+  return static_cast<unsigned long>(got);
+}
+
+// What FreeType reads of a CFF font for every glyph besides its
+// charstring, held so that the stream gives it from memory: the metrics
+// (hmtx, held already, and vmtx) and the offsets of the CharStrings INDEX
+// (u16 count, u8 offSize, (count + 1) offsets). Damaged or absent, they
+// are left to FreeType's reads.
+void hold_per_glyph_tables(const FontSlot& slot) {
+  const TableSlice vmtx = ttf_find_table(slot, "vmtx");
+  if (vmtx.present) font_hold(slot, vmtx.offset, vmtx.length);
+  const TableSlice cff = ttf_find_table(slot, "CFF ");
+  if (!cff.present) return;
+  const CffTop top = cff_top(slot);
+  if (!top.read || top.charstrings == 0) return;
+  Cursor index = font_hold(slot, uint64_t{cff.offset} + top.charstrings, 3);
+  const uint16_t count = cursor_u16(index);
+  const uint8_t size = cursor_u8(index);
+  if (index.failed || size < 1 || size > 4) return;
+  const uint64_t length = 3 + (uint64_t{count} + 1) * size;
+  if (top.charstrings + length <= cff.length)
+    font_hold(slot, uint64_t{cff.offset} + top.charstrings, length);
+}
+
+}  // namespace
 
 bool ft_open_face(FreeTypeHandle& library, FontSlot& slot, std::string* why) {
   slot.ft_face.reset();
@@ -64,15 +114,39 @@ bool ft_open_face(FreeTypeHandle& library, FontSlot& slot, std::string* why) {
     }
     library.reset(new FreeTypeLibrary{made});
   }
+  // Made where it stays: the stream is FreeType's from here on.
+  std::unique_ptr<FreeTypeFace, FreeTypeFaceDeleter> made(new FreeTypeFace);
+  FreeTypeFace& f = *made;
+  f.file = slot.file;
+  FT_Open_Args args{};
+  if (f.file->whole) {
+    // A file read whole: FreeType reads the bytes in memory.
+    args.flags = FT_OPEN_MEMORY;
+    args.memory_base = f.file->whole.get();
+    args.memory_size = static_cast<FT_Long>(f.file->size);
+  } else {
+    // A file read in pieces: FreeType reads what it needs, when it needs
+    // it, through a stream of the file's own.
+    hold_per_glyph_tables(slot);
+    f.stream.base = nullptr;
+    f.stream.size = static_cast<unsigned long>(f.file->size);
+    f.stream.pos = 0;
+    f.stream.descriptor.pointer = &f;
+    f.stream.read = stream_read;
+    f.stream.close = nullptr;
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &f.stream;
+  }
   FT_Face face = nullptr;
   const FT_Error error =
-      FT_New_Memory_Face(library->library, slot.data, static_cast<FT_Long>(slot.size),
-                         static_cast<FT_Long>(slot.face), &face);
+      FT_Open_Face(library->library, &args, static_cast<FT_Long>(slot.face), &face);
   if (error != 0) {
-    *why = "is damaged: FreeType cannot read it (" + error_text(error) + ")";
+    *why = f.short_read ? std::string(kShorterWhileRead)
+                        : "is damaged: FreeType cannot read it (" + error_text(error) + ")";
     return false;
   }
-  slot.ft_face.reset(new FreeTypeFace{face});
+  f.face = face;
+  slot.ft_face = std::move(made);
   if (!FT_IS_SCALABLE(face)) {
     slot.ft_face.reset();
     *why = "has no outlines";
@@ -151,10 +225,12 @@ GlyphRead ft_read_outline(const FontSlot& slot, uint16_t glyph, int32_t origin_x
     *why = "its index lies past the font's glyphs";
     return GlyphRead::damaged;
   }
+  slot.ft_face->short_read = false;
   const FT_Error error =
       FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
   if (error != 0) {
-    *why = "FreeType cannot load it (" + error_text(error) + ")";
+    *why = slot.ft_face->short_read ? std::string("its data cannot be read: ") + kShorterSinceOpened
+                                    : "FreeType cannot load it (" + error_text(error) + ")";
     return GlyphRead::damaged;
   }
   if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {

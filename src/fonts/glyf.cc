@@ -141,38 +141,66 @@ struct Transform {
   bool any = false;
 };
 
+// The buffer of glyph bytes (GlyfScratch::bytes) the side bearing's
+// glyph is read into: past the levels of nesting.
+constexpr size_t kBearingLevel = kCompositeDepthMax + 1;
+
+// Where glyph g's data lies in glyf, by loca (held): false with `why`.
+bool glyph_range(const FontSlot& slot, uint16_t g, uint32_t* start, uint32_t* end,
+                 std::string* why) {
+  Cursor loca = table_cursor(slot, slot.loca);
+  const size_t entry_size = slot.short_loca ? 2 : 4;
+  if (loca.failed || static_cast<size_t>(g) + 1 >= loca.size / entry_size) {
+    *why = "its index lies past the loca table";
+    return false;
+  }
+  cursor_seek(loca, entry_size * g);
+  *start = slot.short_loca ? 2u * cursor_u16(loca) : cursor_u32(loca);
+  *end = slot.short_loca ? 2u * cursor_u16(loca) : cursor_u32(loca);
+  if (*end < *start) {
+    *why = "its loca offsets decrease";
+    return false;
+  }
+  if (*end > slot.glyf.length) {
+    *why = "its data lies past the end of the glyf table";
+    return false;
+  }
+  return true;
+}
+
+// The data of glyph g, read from the file into buffer `level` of
+// `buffers` (the glyf table lies inside the file as it was opened): false
+// with `why` when it cannot be had; an empty cursor for a glyph without
+// outline data.
+bool read_glyph_data(const FontSlot& slot, std::vector<std::vector<uint8_t>>& buffers, size_t level,
+                     uint16_t g, Cursor* data, std::string* why) {
+  uint32_t start = 0, end = 0;
+  if (!glyph_range(slot, g, &start, &end, why)) return false;
+  if (buffers.size() <= level) buffers.resize(level + 1);
+  std::string unread;
+  if (!font_fetch(slot, uint64_t{slot.glyf.offset} + start, end - start, buffers[level], data,
+                  &unread)) {
+    *why = "its data cannot be read: " + unread;
+    return false;
+  }
+  return true;
+}
+
 // Loads glyphs into `combined`, a composite's components one after the
 // other, each transformed and moved as its record says.
 struct GlyphLoader {
   const FontSlot& slot;
   GlyfPoints& combined;
   GlyphOutline& part;
+  std::vector<std::vector<uint8_t>>& bytes;
   std::string* why;
   std::vector<uint16_t> open;  // the composites being loaded, outermost first
   size_t components = 0;       // component records read for this glyph
 
-  // The data of glyph g: false with `why` when it cannot be had; an empty
-  // cursor for a glyph without outline data.
-  bool glyph_data(uint16_t g, Cursor* data) {
-    Cursor loca = table_cursor(slot, slot.loca);
-    const size_t entry_size = slot.short_loca ? 2 : 4;
-    if (loca.failed || static_cast<size_t>(g) + 1 >= loca.size / entry_size) {
-      *why = "its index lies past the loca table";
-      return false;
-    }
-    cursor_seek(loca, entry_size * g);
-    uint32_t start = slot.short_loca ? 2u * cursor_u16(loca) : cursor_u32(loca);
-    uint32_t end = slot.short_loca ? 2u * cursor_u16(loca) : cursor_u32(loca);
-    if (end < start) {
-      *why = "its loca offsets decrease";
-      return false;
-    }
-    if (end > slot.glyf.length) {
-      *why = "its data lies past the end of the glyf table";
-      return false;
-    }
-    *data = cursor_slice(table_cursor(slot, slot.glyf), start, end - start);
-    return true;
+  // The data of glyph g, read into the buffer of nesting level `level`
+  // (a composite's data stays where it is while its components are read).
+  bool glyph_data(uint16_t g, size_t level, Cursor* data) {
+    return read_glyph_data(slot, bytes, level, g, data, why);
   }
 
   // Appends the points of component glyph g to `combined`. A fault in the
@@ -187,7 +215,7 @@ struct GlyphLoader {
 
   GlyphRead load_component(uint16_t g) {
     Cursor data;
-    if (!glyph_data(g, &data)) return GlyphRead::damaged;
+    if (!glyph_data(g, open.size(), &data)) return GlyphRead::damaged;
     if (data.size == 0) return GlyphRead::empty;
     const int16_t contour_count = cursor_i16(data);
     cursor_skip(data, 8);
@@ -385,7 +413,7 @@ int32_t bearing_shift(const FontSlot& slot, GlyphLoader& loader, uint16_t glyph,
   std::string ignored;
   std::string* why = loader.why;
   loader.why = &ignored;
-  const bool found = loader.glyph_data(glyph, &data);
+  const bool found = loader.glyph_data(glyph, kBearingLevel, &data);
   loader.why = why;
   if (!found || data.size < 10) return 0;
   const int16_t contours = cursor_i16(data);
@@ -428,9 +456,9 @@ GlyphRead ttf_read_glyph(const FontSlot& slot, GlyfScratch& scratch, uint16_t gl
   clear_outline(out);
   ++scratch.reads;
   GlyfPoints& combined = scratch.combined;
-  GlyphLoader loader{slot, combined, scratch.part, why, {}, 0};
+  GlyphLoader loader{slot, combined, scratch.part, scratch.bytes, why, {}, 0};
   Cursor data;
-  if (!loader.glyph_data(glyph, &data)) return GlyphRead::damaged;
+  if (!loader.glyph_data(glyph, 0, &data)) return GlyphRead::damaged;
   if (data.size == 0) return GlyphRead::empty;
   const int16_t contour_count = cursor_i16(data);
   cursor_skip(data, 8);
@@ -479,4 +507,26 @@ GlyphRead ttf_read_glyph(const FontSlot& slot, GlyfScratch& scratch, uint16_t gl
   combined.clear();
   if (result != GlyphRead::ok) clear_outline(out);
   return result;
+}
+
+bool ttf_glyph_range(const FontSlot& slot, uint16_t glyph, uint32_t* start, uint32_t* end) {
+  std::string why;
+  return glyph_range(slot, glyph, start, end, &why);
+}
+
+void ttf_glyph_components(Cursor data, std::vector<uint16_t>& components) {
+  if (data.size < 10 || cursor_i16(data) >= 0) return;
+  cursor_skip(data, 8);
+  uint16_t flags = kMoreComponents;
+  for (size_t n = 0; (flags & kMoreComponents) && n < kComponentsMax; ++n) {
+    flags = cursor_u16(data);
+    const uint16_t component = cursor_u16(data);
+    cursor_skip(data, (flags & kArgsAreWords) ? 4 : 2);
+    cursor_skip(data, (flags & kHaveScale)      ? 2
+                      : (flags & kHaveXyScale)  ? 4
+                      : (flags & kHaveTwoByTwo) ? 8
+                                                : 0);
+    if (data.failed) break;
+    components.push_back(component);
+  }
 }

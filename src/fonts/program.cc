@@ -3,6 +3,7 @@
 // leaves its facts at their defaults).
 #include "fonts/program.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -38,7 +39,7 @@ int record_rank(uint16_t platform, uint16_t language) {
 // (bytes) to Unicode (UTF-16BE) and, within a platform, US English; ""
 // when there is none or it holds none of a name's characters.
 std::string name_table_postscript_name(const FontSlot& slot) {
-  const TableSlice slice = ttf_find_table(slot, "name");
+  const TableSlice slice = ttf_table(slot, "name");
   if (!slice.present) return "";
   Cursor name = table_cursor(slot, slice);
   cursor_seek(name, 2);
@@ -71,9 +72,8 @@ std::string name_table_postscript_name(const FontSlot& slot) {
 
 OutlineKind outline_kind(const FontSlot& slot, std::string* cff_name) {
   if (!slot.freetype) return OutlineKind::truetype;
-  const TableSlice cff = ttf_find_table(slot, "CFF ");
-  if (cff.present) {
-    const CffTop top = cff_read_top(table_cursor(slot, cff));
+  if (ttf_find_table(slot, "CFF ").present) {
+    const CffTop top = cff_top(slot);
     if (!top.read) return OutlineKind::unknown;
     for (char c : top.name) append_name_characters(*cff_name, static_cast<unsigned char>(c));
     return top.cid ? OutlineKind::cff_cid : OutlineKind::cff;
@@ -93,7 +93,7 @@ bool u16_at(Cursor c, size_t at, uint16_t* v) {
 // maxp's numGlyphs; 0 without a readable maxp.
 uint16_t glyph_count(const FontSlot& slot) {
   uint16_t count = 0;
-  return u16_at(table_cursor(slot, ttf_find_table(slot, "maxp")), 4, &count) ? count : 0;
+  return u16_at(ttf_table_start(slot, "maxp", 6), 4, &count) ? count : 0;
 }
 
 // 50 + (w / 65)² thousandths of the em, in font units.
@@ -116,11 +116,16 @@ int16_t stem_width(uint16_t weight_class, uint16_t units_per_em) {
 //       sTypoAscender, 70 i16 sTypoDescender, 88 i16 sCapHeight (version 2 on)
 // post: 4 Fixed italicAngle, 12 u32 isFixedPitch
 bool slot_program(const FontSlot& slot, FontProgram* out) {
-  if (slot.data == nullptr) return false;
+  if (!slot.file) return false;
   FontProgram p;
-  p.data = slot.data;
-  p.size = slot.size;
+  if (slot.file->whole) {
+    p.data = slot.file->whole.get();
+    p.size = static_cast<size_t>(slot.file->size);
+  }
   p.face = slot.face;
+  for (const DirectoryEntry& e : ttf_directory(slot))
+    p.tables.push_back(ProgramTable{e.tag, e.slice.offset, e.slice.length});
+  p.slot = &slot;
   std::string cff_name;
   p.kind = outline_kind(slot, &cff_name);
 
@@ -172,7 +177,7 @@ bool slot_program(const FontSlot& slot, FontProgram* out) {
   p.cap_height = cap != 0 ? static_cast<int16_t>(cap) : ascent;
   p.stem_v = stem_width(weight, p.units_per_em);
 
-  Cursor post = table_cursor(slot, ttf_find_table(slot, "post"));
+  Cursor post = ttf_table_start(slot, "post", 16);
   cursor_seek(post, 4);
   const int32_t angle = static_cast<int32_t>(cursor_u32(post));
   cursor_seek(post, 12);
@@ -186,7 +191,7 @@ bool slot_program(const FontSlot& slot, FontProgram* out) {
 }
 
 uint16_t slot_glyph_advance(const FontSlot& slot, uint16_t glyph) {
-  if (slot.data == nullptr || !slot.hhea.present || !slot.hmtx.present) return 0;
+  if (!slot.file || !slot.hhea.present || !slot.hmtx.present) return 0;
   uint16_t long_metrics = 0, advance = 0;
   if (glyph >= glyph_count(slot) || !u16_at(table_cursor(slot, slot.hhea), 34, &long_metrics) ||
       long_metrics == 0)
@@ -196,7 +201,7 @@ uint16_t slot_glyph_advance(const FontSlot& slot, uint16_t glyph) {
 }
 
 bool slot_glyph_cid(const FontSlot& slot, uint16_t glyph, uint16_t* cid) {
-  if (slot.data == nullptr) return false;
+  if (!slot.file) return false;
   if (ft_cid_keyed(slot)) return ft_glyph_cid(slot, glyph, cid);
   if (glyph >= glyph_count(slot)) return false;
   *cid = glyph;
@@ -216,4 +221,149 @@ uint16_t font_glyph_advance(const Fonts& fonts, int16_t id, uint16_t glyph) {
 
 bool font_glyph_cid(const Fonts& fonts, int16_t id, uint16_t glyph, uint16_t* cid) {
   return font_is_open(fonts, id) && slot_glyph_cid(font_slot(fonts, id), glyph, cid);
+}
+
+namespace {
+
+constexpr uint32_t tag_of(const char (&t)[5]) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 8 | static_cast<uint8_t>(t[3]);
+}
+
+// A run of a table's bytes to read, from its start.
+struct Span {
+  uint64_t start = 0, end = 0;
+};
+
+// Reads the spans of the table at `table` into `into` (the table's bytes),
+// those that lie close together as one read.
+bool read_spans(const FontSlot& slot, uint64_t table, std::vector<Span>& spans, uint8_t* into,
+                std::string* why) {
+  // Bytes between two spans up to this many are read with them: fewer
+  // reads, the same pages.
+  constexpr uint64_t kGap = 4096;
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.start < b.start; });
+  for (size_t i = 0; i < spans.size();) {
+    Span run = spans[i++];
+    while (i < spans.size() && spans[i].start <= run.end + kGap)
+      run.end = std::max(run.end, spans[i++].end);
+    if (run.end > run.start &&
+        !font_read_into(slot, table + run.start, run.end - run.start, into + run.start, why))
+      return false;
+  }
+  return true;
+}
+
+// glyf: the data of the glyphs and their components (added to them), each
+// where loca puts it. The glyphs are read, then their components, found
+// in what was read, at every level of nesting.
+bool read_glyf(const FontSlot& slot, const TableSlice& glyf, std::vector<uint16_t>& glyphs,
+               uint8_t* into, std::string* why) {
+  std::vector<bool> listed(65536, false);
+  std::vector<uint16_t> pending;
+  for (uint16_t g : glyphs) {
+    if (listed[g]) continue;
+    listed[g] = true;
+    pending.push_back(g);
+  }
+  std::vector<uint16_t> components;
+  while (!pending.empty()) {
+    std::vector<Span> spans;
+    for (uint16_t g : pending) {
+      uint32_t start = 0, end = 0;
+      if (ttf_glyph_range(slot, g, &start, &end)) spans.push_back(Span{start, end});
+    }
+    if (!read_spans(slot, glyf.offset, spans, into, why)) return false;
+    components.clear();
+    for (const Span& span : spans)
+      ttf_glyph_components(cursor_over(into + span.start, span.end - span.start), components);
+    pending.clear();
+    for (uint16_t c : components) {
+      if (listed[c]) continue;
+      listed[c] = true;
+      pending.push_back(c);
+      glyphs.push_back(c);
+    }
+  }
+  return true;
+}
+
+// A CID-keyed CFF: all of it but the charstrings of glyphs not asked for.
+// The CharStrings INDEX (at the top dict's offset): u16 count, u8 offSize,
+// (count + 1) offsets from the byte before its data; its data is the bulk
+// of the table. Where the INDEX does not hold together, the table is read
+// whole, for HarfBuzz to judge.
+bool read_cid_cff(const FontSlot& slot, const TableSlice& cff, const std::vector<uint16_t>& glyphs,
+                  uint8_t* into, std::string* why) {
+  const CffTop top = cff_top(slot);
+  const uint64_t at = top.charstrings;
+  std::vector<Span> whole = {Span{0, cff.length}};
+  if (!top.read || at == 0 || at + 3 > cff.length)
+    return read_spans(slot, cff.offset, whole, into, why);
+  if (!font_read_into(slot, cff.offset + at, 3, into + at, why)) return false;
+  const uint32_t count = static_cast<uint32_t>(into[at]) << 8 | into[at + 1];
+  const uint8_t size = into[at + 2];
+  const uint64_t base = at + 2 + (uint64_t{count} + 1) * size;  // the byte before the data
+  if (count == 0 || size < 1 || size > 4 || base >= cff.length)
+    return read_spans(slot, cff.offset, whole, into, why);
+  // Everything up to the data, the offsets with it.
+  std::vector<Span> before = {Span{0, base + 1}};
+  if (!read_spans(slot, cff.offset, before, into, why)) return false;
+  auto offset = [&](uint32_t i) {
+    uint64_t v = 0;
+    for (uint8_t k = 0; k < size; ++k) v = v << 8 | into[at + 3 + uint64_t{i} * size + k];
+    return v;
+  };
+  const uint64_t data_end = base + offset(count);
+  if (offset(0) != 1 || data_end > cff.length || data_end <= base)
+    return read_spans(slot, cff.offset, whole, into, why);
+  std::vector<Span> spans = {Span{data_end, cff.length}};
+  for (uint16_t g : glyphs) {
+    if (g >= count) continue;
+    const uint64_t start = offset(g), end = offset(g + 1u);
+    if (start >= 1 && start <= end && base + end <= data_end)
+      spans.push_back(Span{base + start, base + end});
+  }
+  return read_spans(slot, cff.offset, spans, into, why);
+}
+
+}  // namespace
+
+bool font_program_table(const FontProgram& p, uint32_t tag, std::vector<uint16_t>& glyphs,
+                        uint8_t* into, size_t length, std::string* why) {
+  if (p.slot == nullptr || !p.slot->file) {
+    *why = "the font is not open";
+    return false;
+  }
+  const FontSlot& slot = *p.slot;
+  const auto found =
+      std::lower_bound(p.tables.begin(), p.tables.end(), tag,
+                       [](const ProgramTable& t, uint32_t wanted) { return t.tag < wanted; });
+  if (found == p.tables.end() || found->tag != tag || found->length != length) {
+    *why = "the face has no such table";
+    return false;
+  }
+  const TableSlice table{found->offset, found->length, true};
+  // .notdef is in every subset.
+  if (std::find(glyphs.begin(), glyphs.end(), 0) == glyphs.end() &&
+      (tag == tag_of("glyf") || tag == tag_of("CFF ")))
+    glyphs.push_back(0);
+  if (tag == tag_of("glyf") && p.kind == OutlineKind::truetype)
+    return read_glyf(slot, table, glyphs, into, why);
+  if (tag == tag_of("CFF ") && p.kind == OutlineKind::cff_cid)
+    return read_cid_cff(slot, table, glyphs, into, why);
+  if (tag == tag_of("CFF ")) {
+    const Cursor held = font_hold(slot, table.offset, table.length);
+    if (held.failed) {
+      *why = kShorterSinceOpened;
+      return false;
+    }
+    std::memcpy(into, held.data, held.size);
+    // Every glyph's charstring is there.
+    for (uint32_t g = 0; g < p.glyph_count; ++g) glyphs.push_back(static_cast<uint16_t>(g));
+    return true;
+  }
+  return font_read_into(slot, table.offset, table.length, into, why);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fonts/fonts.h"
 
@@ -19,13 +20,27 @@ enum class OutlineKind : uint8_t {
   unknown,   // none of these (or no outlines at all)
 };
 
+// One table of a program's face: its tag (big-endian, as written), where
+// it lies in the file and its length.
+struct ProgramTable {
+  uint32_t tag = 0;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+};
+
 struct FontProgram {
-  // The whole file's bytes as the fonts room holds them (a collection
-  // whole), and the face of it that is meant; they stay valid while the
-  // font is open (until fonts_close).
+  // The whole file's bytes where the fonts room holds them whole (a file
+  // no larger than FontSearch::whole_file_max; a collection whole), null
+  // for a file read in pieces; and the face of it that is meant. They stay
+  // valid while the font is open (until fonts_close).
   const uint8_t* data = nullptr;
   size_t size = 0;
   uint32_t face = 0;
+  // The face's tables, by tag (each once, each inside the file), read one
+  // by one with font_program_table; `slot` is where they are read from,
+  // valid while the font is open.
+  std::vector<ProgramTable> tables;
+  const FontSlot* slot = nullptr;
   // A font with both glyf and CFF outlines is truetype, as KIVO draws it.
   OutlineKind kind = OutlineKind::unknown;
   uint16_t units_per_em = 1000;  // head's (1000 where it gives 0)
@@ -57,6 +72,21 @@ struct FontProgram {
 
 // The program of an open font (false for any other id).
 bool font_program(const Fonts& fonts, int16_t id, FontProgram* out);
+
+// Reads table `tag` of the program's face into `into`, `length` bytes
+// (the table's length, as `tables` gives it), which the caller has zeroed.
+// Where a writer needs only some glyphs, the outlines of the others are
+// left out (zeros where their bytes would be): of the glyf table, only
+// `glyphs` and the components of the composites among them (at every
+// level); of a CID-keyed CFF, only the charstrings of `glyphs`, the rest
+// of the table whole; .notdef's always. The glyphs whose outlines are
+// read besides are added to `glyphs`. A name-keyed CFF is read whole (an
+// accented glyph of it draws others, which only its charstrings tell),
+// every glyph added, and held, so that a second subset does not read it
+// again. Every other table is read whole. False with `why` when the face
+// has no such table of that length, or the file no longer has its bytes.
+bool font_program_table(const FontProgram& p, uint32_t tag, std::vector<uint16_t>& glyphs,
+                        uint8_t* into, size_t length, std::string* why);
 
 // A glyph's advance width in font units (hmtx; the last entry for a glyph
 // beyond the long metrics); 0 where the font has no such glyph or table.

@@ -1,9 +1,10 @@
 // The TrueType file reader: a bounds-checked cursor over a font's bytes;
-// the collection header, the table directory, the character map (format 2
+// the font file and the pieces of it read (reader.cc, FontFile); the
+// collection header, the table directory, the character map (format 2
 // for Big5, or format 4 or 12 for Unicode) and the head table, read once
 // when a font opens (reader.cc, collection.cc, cmap.cc); and the outline of
 // one glyph, simple or composite, read from loca and glyf when the glyph is
-// first needed (glyf.cc).
+// first needed (glyf.cc: the glyph's own bytes read from the file then).
 //
 // The contract: the collection header, the directory, the character map
 // and the head table are checked completely when the font opens, and a font
@@ -45,29 +46,87 @@ uint16_t cursor_u16(Cursor& c);
 int16_t cursor_i16(Cursor& c);
 uint32_t cursor_u32(Cursor& c);
 
-// The bytes of the slot's file, and one of its tables (checked at open).
-Cursor file_cursor(const FontSlot& slot);
+// The bytes of a table held (checked at open): an empty cursor for a
+// table whose bytes are not held (glyf, or one not present).
 Cursor table_cursor(const FontSlot& slot, const TableSlice& table);
+
+// ---- The font file -----------------------------------------------------------
+
+// Files up to this size are read whole when they open (FontFile); the
+// default of FontSearch::whole_file_max.
+constexpr size_t kWholeFileMax = 256 * 1024;
+
+// Takes the file the slot found (slot.fd) as the slot's FontFile: one
+// another slot has opened already (the same device and inode, whatever its
+// name) is shared, the descriptor found closed; else its size is taken and
+// a file of at most whole_max bytes read whole. False with `why` for a
+// file that is empty or cannot be read (the descriptor closed). The file
+// goes again with ttf_release_file.
+bool ttf_open_file(FontFiles& files, FontSlot& slot, size_t whole_max, std::string* why);
+// How many files some slot still holds.
+size_t font_files_held(const FontFiles& files);
+void ttf_release_file(FontSlot& slot);
+
+// True when [offset, offset + length) lies inside the file as it was
+// opened.
+bool font_file_fits(const FontSlot& slot, uint64_t offset, uint64_t length);
+
+// The bytes [offset, offset + length) of the slot's file, held for as long
+// as the file is (read once, however often asked for): a cursor over them.
+// A failed, empty cursor when they lie outside the file as it was opened,
+// or the file no longer has them (then its FontFile is marked shrunk).
+Cursor font_hold(const FontSlot& slot, uint64_t offset, uint64_t length);
+
+// The same bytes, not held: from the memory that holds them (a file read
+// whole, a piece held), else read into `buffer`. False with `why` (a few
+// words) when they lie outside the file or cannot be read.
+bool font_fetch(const FontSlot& slot, uint64_t offset, uint64_t length,
+                std::vector<uint8_t>& buffer, Cursor* out, std::string* why);
+
+// Reads length bytes at offset of the file with pread, whatever its size
+// at open: how many were read (fewer where the file ends sooner, or
+// cannot be read; then it is marked shrunk).
+uint64_t font_file_read(FontFile& file, uint64_t offset, uint64_t length, uint8_t* into);
+// Copies the bytes when the file holds them in memory (read whole, or a
+// piece held); false when it does not.
+bool font_file_copy_held(const FontFile& file, uint64_t offset, uint64_t length, uint8_t* into);
+
+// The same bytes copied into `into` (length bytes).
+bool font_read_into(const FontSlot& slot, uint64_t offset, uint64_t length, uint8_t* into,
+                    std::string* why);
+
+// What a read at open says of a file that has become shorter under it.
+constexpr const char* kShorterWhileRead = "cannot be read: it became shorter while it was read";
+// What a read after open says of it.
+constexpr const char* kShorterSinceOpened = "the font file has become shorter since it was opened";
 
 // ---- Reading a font at open ------------------------------------------------
 // Each takes the id of a slot whose file is open and, on failure, returns
 // false with `why` describing the fault in a few words.
 
-// Reads the slot's file into memory and closes it; the bytes go again with
-// ttf_release_file. A file another slot has read already (the same device
-// and inode, whatever its name) is not read again: the slot shares the
-// copy kept in `files`.
-bool ttf_read_file(FontFiles& files, FontSlot& slot, std::string* why);
-// How many files' copies some slot still holds.
-size_t font_files_held(const FontFiles& files);
-void ttf_release_file(FontSlot& slot);
-
-// Reads the table directory at the slot's directory_at.
+// Reads the table directory at the slot's directory_at, and holds the
+// tables the readers need (cmap, head, loca, OS/2, BASE, hhea, hmtx; not
+// glyf).
 bool ttf_read_table_directory(FontSlot& slot, std::string* why);
 // Any table of the face's directory (read before): where it lies, not
 // present when the directory has no such tag or the table runs past the
-// end of the file (a tag listed twice: its later record).
+// end of the file (a tag listed twice: its later record). Its bytes are
+// not read.
 TableSlice ttf_find_table(const FontSlot& slot, const char* tag);
+// The same, its bytes held (not present when they cannot be read).
+TableSlice ttf_table(const FontSlot& slot, const char* tag);
+// The first `length` bytes of the table at most, held.
+Cursor ttf_table_start(const FontSlot& slot, const char* tag, size_t length);
+
+// One table of the face's directory: its tag (big-endian, as written)
+// and where it lies.
+struct DirectoryEntry {
+  uint32_t tag = 0;
+  TableSlice slice;
+};
+// Every table of the face's directory that lies inside the file, by tag
+// (a tag listed twice: its later record).
+std::vector<DirectoryEntry> ttf_directory(const FontSlot& slot);
 // Chooses the character map (the first format 2 subtable; else a Unicode
 // subtable, format 12 before format 4) and reads it; see cmap.cc.
 bool ttf_read_cmap(FontSlot& slot, std::string* why);
@@ -88,8 +147,13 @@ struct CffTop {
   std::string name;
   bool cid = false;
   uint32_t encoding = 0;
+  uint32_t charstrings = 0;  // the offset of the CharStrings INDEX (0: none given)
 };
 CffTop cff_read_top(Cursor table);
+// The top of the face's CFF table, read from its start (its first 64 KB,
+// held; the whole table where what is read runs further); not read where
+// the face has none.
+CffTop cff_top(const FontSlot& slot);
 
 // ---- Glyphs ------------------------------------------------------------------
 
@@ -142,6 +206,9 @@ struct GlyfPoints {
 struct GlyfScratch {
   GlyfPoints combined;
   GlyphOutline part;
+  // The bytes of the glyphs being read, one buffer for each level of a
+  // composite's nesting (a file read whole needs none).
+  std::vector<std::vector<uint8_t>> bytes;
   uint64_t reads = 0;
 };
 
@@ -163,6 +230,18 @@ enum class GlyphRead : uint8_t {
   too_large,  // more points than asked for
 };
 
-// Reads glyph `glyph` of the font into `out` (cleared first).
+// Reads glyph `glyph` of the font into `out` (cleared first). Its bytes
+// (and its components') are read from the file now, in the range loca
+// gives, checked against the glyf table; a file that no longer has them
+// makes the glyph damaged, its `why` saying so.
 GlyphRead ttf_read_glyph(const FontSlot& slot, GlyfScratch& scratch, uint16_t glyph,
                          GlyphOutline& out, std::string* why);
+
+// Where a glyph's data lies inside the glyf table, from loca: false when
+// its index lies past loca, its offsets decrease or its end lies past glyf.
+bool ttf_glyph_range(const FontSlot& slot, uint16_t glyph, uint32_t* start, uint32_t* end);
+
+// Appends the glyphs a composite glyph's data (a cursor over it) names as
+// its components, in order (within the readers' cap on component
+// records); none for a simple or empty glyph.
+void ttf_glyph_components(Cursor data, std::vector<uint16_t>& components);

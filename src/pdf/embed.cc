@@ -48,12 +48,7 @@ EmbedForm form_of(const FontProgram& p, bool english) {
 }
 
 SubsetRequest request_of(const PdfFont& font) {
-  SubsetRequest r;
-  r.data = font.program.data;
-  r.size = font.program.size;
-  r.face = font.program.face;
-  r.cff = font.form == EmbedForm::cid_cff;
-  return r;
+  return embed_subset_request(font.program, font.form == EmbedForm::cid_cff);
 }
 
 PdfFont& make_font(EmbeddedFonts& e, PdfFile& file, Fonts& fonts, bool english, int16_t source,
@@ -557,6 +552,23 @@ CodeAsked keep(PdfFont& font, const FontCode& c) {
 }
 
 }  // namespace
+
+SubsetRequest embed_subset_request(const FontProgram& program, bool cff) {
+  SubsetRequest r;
+  r.data = program.data;
+  r.size = program.size;
+  r.face = program.face;
+  r.cff = cff;
+  if (r.data == nullptr) {
+    // A file read in pieces: its tables, read as the subset asks for them.
+    for (const ProgramTable& t : program.tables) r.tables.push_back(SubsetTable{t.tag, t.length});
+    r.read_table = [&program](uint32_t tag, std::vector<uint16_t>& glyphs, uint8_t* into,
+                              size_t length, std::string* why) {
+      return font_program_table(program, tag, glyphs, into, length, why);
+    };
+  }
+  return r;
+}
 
 CodeSpace embed_code_space(const PdfFont& font) {
   switch (font.form) {

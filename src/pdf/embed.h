@@ -17,6 +17,7 @@
 #include "fonts/outline.h"
 #include "fonts/program.h"
 #include "pdf/objects.h"
+#include "pdf/subset.h"
 #include "pdf/tounicode.h"
 
 // How a font is embedded.
@@ -144,6 +145,12 @@ Type3Part& embed_type3_part(EmbeddedFonts& e, PdfFont& font, PdfFile& file, uint
 // of the em; the width of the first asking stands): its resource, 0 for a
 // Type 3 font (whose glyphs keep their advances).
 int32_t embed_grid_font(EmbeddedFonts& e, PdfFont& font, PdfFile& file, double width);
+
+// The request for a subset of the program (of its bare CFF table, `cff`),
+// its glyphs left for the caller: the file's bytes where the fonts room
+// holds them whole, else the face's tables, read from the file as the
+// subset asks for them (the program must outlive the request).
+SubsetRequest embed_subset_request(const FontProgram& program, bool cff);
 
 // Every font written: subsets, descriptors, widths, ToUnicode maps; then
 // the resource dictionary of the pages (object `resources`). Lines for

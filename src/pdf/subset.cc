@@ -5,7 +5,9 @@
 
 #include <hb-subset.h>
 #include <hb.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <span>
@@ -77,26 +79,109 @@ void drop_all_but_cff(hb_face_t* face, hb_set_t* drop) {
   }
 }
 
+// Anonymous memory of its own: zero pages the system makes only where
+// they are written, so that the outlines left out of a font cost nothing.
+struct Pages {
+  void* at = nullptr;
+  size_t size = 0;
+};
+
+void unmap(void* user) {
+  Pages* pages = static_cast<Pages*>(user);
+  ::munmap(pages->at, pages->size);
+  delete pages;
+}
+
+size_t padded(size_t length) {
+  return (length + 3) & ~static_cast<size_t>(3);
+}
+
+void put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
+}
+
+void put32(uint8_t* p, uint32_t v) {
+  put16(p, static_cast<uint16_t>(v >> 16));
+  put16(p + 2, static_cast<uint16_t>(v));
+}
+
+// A font of the request's tables that the subset needs, each read into
+// place by the request's reader: those not dropped, and the character map,
+// from which HarfBuzz takes the characters of the glyphs kept for OS/2's
+// first and last character and Unicode ranges (and the glyphs of their
+// variation sequences). A bare CFF takes only the CFF and the maxp and
+// head it is counted and scaled by: its subset is the CFF alone, and
+// without the character map it has no glyphs of variation sequences, which
+// no page shows, and HarfBuzz plans it without going through the map (for
+// Noto Sans CJK's 44,810 characters, most of the plan's work). The
+// outlines are those of `glyphs` (to which the reader adds those it reads
+// with them); the records in tag order, the checksums left 0 (HarfBuzz
+// reads none). Null with `why` when a table cannot be read.
+Blob font_of_tables(const SubsetRequest& request, const hb_set_t* drop,
+                    std::vector<uint16_t>& glyphs, std::string* why) {
+  std::vector<SubsetTable> kept;
+  bool cff_outlines = false;
+  for (const SubsetTable& t : request.tables) {
+    const bool wanted = request.cff
+                            ? t.tag == tag("CFF ") || t.tag == tag("maxp") || t.tag == tag("head")
+                            : !hb_set_has(drop, t.tag) || t.tag == tag("cmap");
+    if (wanted) kept.push_back(t);
+    cff_outlines = cff_outlines || t.tag == tag("CFF ") || t.tag == tag("CFF2");
+  }
+  std::sort(kept.begin(), kept.end(),
+            [](const SubsetTable& a, const SubsetTable& b) { return a.tag < b.tag; });
+  size_t size = 12 + 16 * kept.size();
+  for (const SubsetTable& t : kept) size += padded(t.length);
+  if (size > UINT_MAX) {
+    *why = "the font is too large for HarfBuzz";
+    return nullptr;
+  }
+  void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) {
+    *why = "no memory for the font's tables";
+    return nullptr;
+  }
+  auto pages = std::make_unique<Pages>(Pages{at, size});
+  uint8_t* font = static_cast<uint8_t*>(at);
+  const uint16_t n = static_cast<uint16_t>(kept.size());
+  uint16_t power = 1, log = 0;
+  while (power * 2u <= n) {
+    power = static_cast<uint16_t>(power * 2);
+    ++log;
+  }
+  put32(font, cff_outlines ? tag("OTTO") : 0x00010000u);
+  put16(font + 4, n);
+  put16(font + 6, static_cast<uint16_t>(16 * power));
+  put16(font + 8, log);
+  put16(font + 10, static_cast<uint16_t>(16 * n - 16 * power));
+  size_t offset = 12 + 16 * kept.size();
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const SubsetTable& t = kept[i];
+    uint8_t* record = font + 12 + 16 * i;
+    put32(record, t.tag);
+    put32(record + 8, static_cast<uint32_t>(offset));
+    put32(record + 12, t.length);
+    if (!request.read_table(t.tag, glyphs, font + offset, t.length, why)) {
+      unmap(pages.release());
+      return nullptr;
+    }
+    offset += padded(t.length);
+  }
+  // Read-only from here on: HarfBuzz reads it in place.
+  ::mprotect(at, size, PROT_READ);
+  Pages* user = pages.release();
+  return Blob(hb_blob_create(static_cast<const char*>(at), static_cast<unsigned>(size),
+                             HB_MEMORY_MODE_READONLY, user, unmap));
+}
+
 }  // namespace
 
 Subset pdf_subset(const SubsetRequest& request) {
-  if (request.data == nullptr || request.size == 0) return failed("the font has no bytes");
-  if (request.size > UINT_MAX) return failed("the font file is too large for HarfBuzz");
-  // The caller's bytes, read in place: HarfBuzz makes its own copy only of
-  // what it writes.
-  Blob blob(hb_blob_create(reinterpret_cast<const char*>(request.data),
-                           static_cast<unsigned>(request.size), HB_MEMORY_MODE_READONLY, nullptr,
-                           nullptr));
-  const unsigned faces = hb_face_count(blob.get());
-  if (request.face >= faces)
-    return failed(faces == 0 ? "HarfBuzz finds no font in the file"
-                             : "the file has no face " + std::to_string(request.face));
-  Face face(hb_face_create(blob.get(), request.face));
-  const unsigned glyph_count = hb_face_get_glyph_count(face.get());
-  for (uint16_t g : request.glyphs)
-    if (g >= glyph_count)
-      return failed("glyph " + std::to_string(g) + " lies past the face's " +
-                    std::to_string(glyph_count) + " glyphs");
+  const bool tables = request.data == nullptr && !request.tables.empty() && request.read_table;
+  if (!tables && (request.data == nullptr || request.size == 0))
+    return failed("the font has no bytes");
+  if (!tables && request.size > UINT_MAX) return failed("the font file is too large for HarfBuzz");
 
   Input input(hb_subset_input_create_or_fail());
   if (!input) return failed("HarfBuzz cannot begin a subset (out of memory)");
@@ -108,13 +193,15 @@ Subset pdf_subset(const SubsetRequest& request) {
   // No layout closure: the glyphs are the ones the pages draw.
   hb_set_clear(hb_subset_input_set(input.get(), HB_SUBSET_SETS_LAYOUT_FEATURE_TAG));
   hb_set_t* drop = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
-  if (request.cff) {
-    drop_all_but_cff(face.get(), drop);
-  } else {
+  if (!request.cff) {
     for (hb_tag_t t : kDropped) hb_set_add(drop, t);
-    if (has_table(face.get(), tag("glyf")))
+    // A TrueType font's variations (those of a font from its tables are
+    // known before there is a face).
+    if (tables && std::any_of(request.tables.begin(), request.tables.end(),
+                              [](const SubsetTable& t) { return t.tag == tag("glyf"); }))
       for (hb_tag_t t : kVariations) hb_set_add(drop, t);
   }
+
   unsigned flags = HB_SUBSET_FLAGS_DEFAULT;
   if (request.retain_gids) flags |= HB_SUBSET_FLAGS_RETAIN_GIDS;
   // Charstrings without subroutines are larger but compress better: the
@@ -123,8 +210,65 @@ Subset pdf_subset(const SubsetRequest& request) {
   if (request.cff) flags |= HB_SUBSET_FLAGS_DESUBROUTINIZE;
   hb_subset_input_set_flags(input.get(), flags);
 
-  Plan plan(hb_subset_plan_create_or_fail(face.get(), input.get()));
-  if (!plan) return failed("HarfBuzz cannot plan the subset");
+  // A font of tables holds the outlines of the glyphs asked for; where
+  // HarfBuzz's plan keeps more (a character's variants from the character
+  // map, an accented glyph's parts), their outlines are read too and the
+  // plan is made again, until it keeps no glyph whose outline is not
+  // there.
+  constexpr int kRoundsMax = 4;
+  std::vector<uint16_t> outlines = request.glyphs;
+  Blob blob;
+  Face face;
+  Plan plan;
+  for (int round = 0;; ++round) {
+    unsigned face_index = 0;
+    if (tables) {
+      std::string why;
+      blob = font_of_tables(request, drop, outlines, &why);
+      if (!blob) return failed("the font's tables cannot be read (" + why + ")");
+    } else {
+      // The caller's bytes, read in place: HarfBuzz makes its own copy
+      // only of what it writes.
+      blob.reset(hb_blob_create(reinterpret_cast<const char*>(request.data),
+                                static_cast<unsigned>(request.size), HB_MEMORY_MODE_READONLY,
+                                nullptr, nullptr));
+      face_index = request.face;
+    }
+    const unsigned faces = hb_face_count(blob.get());
+    if (face_index >= faces)
+      return failed(faces == 0 ? "HarfBuzz finds no font in the file"
+                               : "the file has no face " + std::to_string(face_index));
+    face.reset(hb_face_create(blob.get(), face_index));
+    const unsigned glyph_count = hb_face_get_glyph_count(face.get());
+    for (uint16_t g : request.glyphs)
+      if (g >= glyph_count)
+        return failed("glyph " + std::to_string(g) + " lies past the face's " +
+                      std::to_string(glyph_count) + " glyphs");
+    if (request.cff) {
+      drop_all_but_cff(face.get(), drop);
+    } else if (has_table(face.get(), tag("glyf"))) {
+      for (hb_tag_t t : kVariations) hb_set_add(drop, t);
+    }
+    plan.reset(hb_subset_plan_create_or_fail(face.get(), input.get()));
+    if (!plan) return failed("HarfBuzz cannot plan the subset");
+    if (!tables || round + 1 == kRoundsMax) break;
+    std::vector<bool> read(glyph_count, false);
+    for (uint16_t g : outlines)
+      if (g < glyph_count) read[g] = true;
+    // The glyphs kept, by their new ids: 0 to their number less one (with
+    // the ids retained, the old ones).
+    const hb_map_t* kept = hb_subset_plan_new_to_old_glyph_mapping(plan.get());
+    const unsigned count = request.retain_gids ? glyph_count : hb_map_get_population(kept);
+    bool more = false;
+    for (unsigned n = 0; n < count; ++n) {
+      const hb_codepoint_t g = hb_map_get(kept, n);
+      if (g >= glyph_count || read[g]) continue;
+      read[g] = true;
+      outlines.push_back(static_cast<uint16_t>(g));
+      more = true;
+    }
+    if (!more) break;
+  }
   Subset subset;
   const hb_map_t* to_new = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
   subset.new_glyphs.reserve(request.glyphs.size());

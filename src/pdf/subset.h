@@ -4,8 +4,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+// One table of a face: its tag (big-endian, as written) and length.
+struct SubsetTable {
+  uint32_t tag = 0;
+  uint32_t length = 0;
+};
+
+// Reads table `tag` into `into` (`length` bytes, zeroed): the whole table,
+// but where it holds the outlines, only those of `glyphs` need be there;
+// the reader adds to `glyphs` every other glyph whose outline it reads
+// (.notdef, what a composite is made of; every glyph where it reads them
+// all). False with `why` when it cannot be read.
+using SubsetTableReader = std::function<bool(uint32_t tag, std::vector<uint16_t>& glyphs,
+                                             uint8_t* into, size_t length, std::string* why)>;
 
 struct SubsetRequest {
   // The font file (a collection whole), as FontProgram gives it; read in
@@ -13,6 +28,12 @@ struct SubsetRequest {
   const uint8_t* data = nullptr;
   size_t size = 0;
   uint32_t face = 0;
+  // Where there are no bytes: the face's tables and their reader. The
+  // tables the subset needs are read into a font of their own (the rest
+  // never read), whose outline table holds only the glyphs the subset
+  // keeps: a font file read in pieces stays in pieces.
+  std::vector<SubsetTable> tables;
+  SubsetTableReader read_table;
   // The face has CFF outlines (OutlineKind cff or cff_cid; not CFF2): the
   // bare CFF table is wanted.
   bool cff = false;
@@ -42,7 +63,7 @@ struct Subset {
   std::vector<uint16_t> new_glyphs;
 };
 
-// The subset; not ok when HarfBuzz makes none, or one that lacks a glyph
+// The subset; not ok when the tables cannot be read, HarfBuzz makes none, or one that lacks a glyph
 // asked for (a glyph past the face's glyphs, say) or a table a viewer
 // needs (HarfBuzz leaves out a table it finds damaged), or the face is not
 // in the file. The subset has no layout tables (no GSUB closure), no

@@ -13,15 +13,17 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/harness.h"
 #include "e2e/test_fonts.h"
+#include "support/pdf_checks.h"
 #include "support/ttf_builder.h"
 
 namespace {
 
 // A font of many squares: A440.. map to glyphs 1.., each of its own size.
-std::string squares_font(int count) {
+TtfFont squares_font_glyphs(int count) {
   TtfFont f;
   f.glyphs.push_back(TtfGlyph{});
   for (int i = 0; i < count; ++i) {
@@ -29,7 +31,11 @@ std::string squares_font(int count) {
     f.big5[static_cast<uint16_t>(0xA440 + i)] = static_cast<uint16_t>(i + 1);
   }
   f.box = TtfBox{0, 0, 1000, 1000};
-  return build_ttf(f);
+  return f;
+}
+
+std::string squares_font(int count) {
+  return build_ttf(squares_font_glyphs(count));
 }
 
 std::string characters(int from, int count) {
@@ -38,15 +44,27 @@ std::string characters(int from, int count) {
   return text + "\n";
 }
 
-// A font cut short while KIVO reads the text from a pipe: the glyphs after
-// the cut are drawn from the bytes read when the font opened. (A memory
-// map of the font would end the run with a bus error.)
-TEST(HostileE2E, FontTruncatedDuringTheRun) {
-  TempDir dir;
-  dir.write({"f.ttf", squares_font(40)});
+// What a run said and made whose font was cut short while it ran.
+struct CutRun {
+  int status = -1;
+  bool signalled = false;
+  std::string document, err;
+};
+
+// Runs kivo with `args` in dir, the text from a pipe: `first`, then, once
+// the page has begun (the font is open), the font dir/font cut to
+// `cut_to` bytes, then `second`. The document is standard output, or the
+// file `pdf` of dir.
+CutRun run_with_font_cut(const TempDir& dir, const std::vector<std::string>& args,
+                         const std::string& font, size_t cut_to, const std::string& first,
+                         const std::string& second, const std::string& pdf = "") {
+  CutRun result;
   const std::string out_path = dir.path + "/out.ps", err_path = dir.path + "/err.txt";
+  // Nothing of a run before: the wait below is for this run's first words.
+  ::unlink(out_path.c_str());
+  ::unlink(err_path.c_str());
   int text[2];
-  ASSERT_EQ(::pipe(text), 0);
+  if (::pipe(text) != 0) return result;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(text[0], 0);
@@ -57,30 +75,104 @@ TEST(HostileE2E, FontTruncatedDuringTheRun) {
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
-    ::execl(KIVO_BINARY, KIVO_BINARY, "-fp", ".", "-fc3", "f", "/dev/stdin",
-            static_cast<char*>(nullptr));
+    std::vector<const char*> argv = {KIVO_BINARY};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back("/dev/stdin");
+    argv.push_back(nullptr);
+    ::execv(KIVO_BINARY, const_cast<char* const*>(argv.data()));
     ::_exit(127);
   }
   ::close(text[0]);
-  const std::string first = characters(0, 5);
-  ASSERT_EQ(::write(text[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
-  // Once the page has begun, the font is open: cut it to nothing.
+  if (::write(text[1], first.data(), first.size()) != static_cast<ssize_t>(first.size()))
+    ADD_FAILURE() << "the text's first part was not written";
+  // Once the page has begun, the font is open: cut it.
   for (int i = 0; i < 500; ++i) {
     struct stat st;
     if (::stat(err_path.c_str(), &st) == 0 && st.st_size > 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_EQ(::truncate((dir.path + "/f.ttf").c_str(), 0), 0);
-  const std::string second = characters(5, 35);
-  ASSERT_EQ(::write(text[1], second.data(), second.size()), static_cast<ssize_t>(second.size()));
+  if (::truncate((dir.path + "/" + font).c_str(), static_cast<off_t>(cut_to)) != 0)
+    ADD_FAILURE() << "the font was not cut";
+  if (::write(text[1], second.data(), second.size()) != static_cast<ssize_t>(second.size()))
+    ADD_FAILURE() << "the text's second part was not written";
   ::close(text[1]);
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  RunResult doc = run_program({"cat", out_path}, dir.path);
-  EXPECT_NE(doc.out.find("/d3a467 {{"), std::string::npos);  // the 40th glyph, after the cut
-  EXPECT_EQ(gs_check(doc.out), "");
+  if (::waitpid(pid, &status, 0) != pid) return result;
+  result.signalled = !WIFEXITED(status);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.document =
+      run_program({"cat", pdf.empty() ? out_path : dir.path + "/" + pdf}, dir.path).out;
+  result.err = run_program({"cat", err_path}, dir.path).out;
+  return result;
+}
+
+// A font cut short while KIVO reads the text from a pipe: the glyphs after
+// the cut are drawn from the bytes read when the font opened, a small font
+// being read whole. (A memory map of the font would end the run with a bus
+// error.)
+TEST(HostileE2E, FontTruncatedDuringTheRun) {
+  TempDir dir;
+  dir.write({"f.ttf", squares_font(40)});
+  const CutRun r = run_with_font_cut(dir, {"-fp", ".", "-fc3", "f"}, "f.ttf", 0, characters(0, 5),
+                                     characters(5, 35));
+  ASSERT_FALSE(r.signalled);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.document.find("/d3a467 {{"), std::string::npos);  // the 40th glyph, after the cut
+  EXPECT_EQ(gs_check(r.document), "");
+}
+
+// A font too large to be read whole, cut short while KIVO runs: the glyphs
+// whose bytes the file still has are drawn; the first whose bytes lie past
+// its new end is damaged, said once, and its character and those after it
+// are left as empty cells; the document is whole, in PostScript and PDF.
+TEST(HostileE2E, LargeFontCutShortDuringTheRun) {
+  TempDir dir;
+  TtfFont f = squares_font_glyphs(40);
+  f.extra_tables["zpad"] = std::string(300 * 1024, '\0');  // past the size read whole
+  const std::string font = build_ttf(f);
+  // The file cut where the data of glyph 20 (the 20th character, A453)
+  // begins.
+  const size_t glyf = ttf_get_u32(font, 12 + 16 * 1 + 8);
+  ASSERT_EQ(font.substr(12 + 16 * 1, 4), "glyf");
+  const size_t loca_record = font.find("loca", 12);
+  const size_t loca = ttf_get_u32(font, loca_record + 8);
+  const size_t cut = glyf + ttf_get_u32(font, loca + 4 * 20);
+  dir.write({"f.ttf", font});
+  const std::string said =
+      "Font no.3 (./f.ttf): glyph 20 is damaged (its data cannot be read: the font file has "
+      "become shorter since it was opened); characters with damaged glyphs are left as empty "
+      "cells\n";
+  for (const bool pdf : {false, true}) {
+    SCOPED_TRACE(pdf ? "PDF" : "PostScript");
+    dir.write({"f.ttf", font});
+    std::vector<std::string> args = {"-fp", ".", "-fc3", "f"};
+    if (pdf) {
+      args.push_back("-o");
+      args.push_back("out.pdf");
+    }
+    const CutRun r = run_with_font_cut(dir, args, "f.ttf", cut, characters(0, 5), characters(5, 35),
+                                       pdf ? "out.pdf" : "");
+    ASSERT_FALSE(r.signalled);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(said), r.err.rfind(said));
+    if (pdf) {
+      // Whether the first glyph's subset was tried before the cut or after
+      // it, the glyphs are drawn from their outlines (in a font made of
+      // them, or in Type 3 fonts).
+      EXPECT_NE(r.err.find("Font no.3 (./f.ttf): no subset of it can be embedded (the font's "
+                           "tables cannot be read (the font file has become shorter since it "
+                           "was opened)); its glyphs are "),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(qpdf_check(dir.path + "/out.pdf"), "");
+    } else {
+      EXPECT_NE(r.document.find("/d3a452 {{"), std::string::npos);  // the 19th, before the cut
+      EXPECT_EQ(r.document.find("/d3a453 {{"), std::string::npos);  // the 20th, past it
+      EXPECT_EQ(r.document.find("/d3a467 {{"), std::string::npos);  // the 40th
+      EXPECT_EQ(gs_check(r.document), "");
+    }
+  }
 }
 
 // Where a font is looked for, a FIFO, a directory or a name too long for

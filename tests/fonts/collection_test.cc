@@ -275,7 +275,7 @@ TEST(TtfCollection, FacePastTheCount) {
             Messages{"Font no.3 (" + dir.path +
                      "/coll.ttc) is a collection of 3 faces (0 to 2); there is no face 3"});
   EXPECT_EQ(r.slot().state, -1);
-  EXPECT_EQ(r.slot().data, nullptr);
+  EXPECT_EQ(r.slot().file, nullptr);
   FaceResult one = open_collection(dir, build_ttc({face(0, "A")}), "coll:7");
   EXPECT_EQ(one.messages, Messages{"Font no.3 (" + dir.path +
                                    "/coll.ttc) is a collection of 1 face (0); there is no face 7"});

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -474,7 +475,20 @@ TEST(EnglishFaces, NamesCodePointsAndFacts) {
     EXPECT_EQ(p.italic, f.italic);
     EXPECT_EQ(p.symbolic, f.symbolic);
     EXPECT_EQ(p.face, 0u);
-    EXPECT_GT(p.size, 10000u);
+    // Read in pieces (as the tests read every file): its tables, no bytes.
+    EXPECT_EQ(p.data, nullptr);
+    size_t tables = 0;
+    for (const ProgramTable& t : p.tables) tables += t.length;
+    EXPECT_GT(tables, 10000u);
+    // As a run reads it, the whole file: the URW faces are small.
+    auto whole = make_test_run();
+    whole->fonts.search.whole_file_max = kWholeFileMax;
+    FontProgram read_whole;
+    ASSERT_TRUE(english_face_program(whole->fonts, english_face_open(whole->fonts, f.name).face,
+                                     &read_whole));
+    EXPECT_GT(read_whole.size, 10000u);
+    EXPECT_EQ(read_whole.size, std::filesystem::file_size(english_face_file(
+                                   whole->fonts, english_face_open(whole->fonts, f.name).face)));
   }
 }
 

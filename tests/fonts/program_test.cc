@@ -23,6 +23,43 @@
 
 namespace {
 
+// The program of a font read in pieces has no bytes of its own: each table
+// of the face, read through font_program_table with every glyph asked
+// for, is the file's, and the tables are the face's directory's, by tag
+// (the order the tests' fonts list them in). The same file read whole
+// gives its bytes themselves.
+void expect_tables_of_file(const FontProgram& p, const std::string& bytes, uint32_t face) {
+  EXPECT_EQ(p.data, nullptr);
+  EXPECT_EQ(p.size, 0u);
+  const size_t at = bytes.compare(0, 4, "ttcf") == 0 ? ttf_get_u32(bytes, 12 + 4 * face) : 0;
+  const size_t count = ttf_get_u16(bytes, at + 4);
+  ASSERT_EQ(p.tables.size(), count);
+  std::vector<uint16_t> every(p.glyph_count);
+  for (size_t g = 0; g < every.size(); ++g) every[g] = static_cast<uint16_t>(g);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t record = at + 12 + 16 * i;
+    const uint32_t tag = ttf_get_u32(bytes, record);
+    const uint32_t offset = ttf_get_u32(bytes, record + 8),
+                   length = ttf_get_u32(bytes, record + 12);
+    const std::string name = bytes.substr(record, 4);
+    EXPECT_EQ(p.tables[i].tag, tag) << name;
+    EXPECT_EQ(p.tables[i].offset, offset) << name;
+    EXPECT_EQ(p.tables[i].length, length) << name;
+    std::vector<uint8_t> into(length);
+    std::string why;
+    ASSERT_TRUE(font_program_table(p, tag, every, into.data(), into.size(), &why)) << name << why;
+    EXPECT_EQ(std::string(into.begin(), into.end()), bytes.substr(offset, length)) << name;
+  }
+  auto run = make_test_run();
+  run->fonts.search.whole_file_max = kWholeFileMax;
+  TempDir dir;
+  ASSERT_EQ(open_font_bytes(*run, dir, bytes).result, 1);
+  FontProgram whole;
+  ASSERT_TRUE(font_program(run->fonts, 3, &whole));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole.data), whole.size), bytes);
+  EXPECT_EQ(whole.face, face);
+}
+
 // An OS/2 table of version 4 (96 bytes) with the fields the program reads.
 struct Os2 {
   uint16_t version = 4;
@@ -172,7 +209,7 @@ TEST_P(ProgramFacts, FromTheTables) {
   ASSERT_EQ(r.result, 1) << r.text();
   FontProgram p;
   ASSERT_TRUE(font_program(run->fonts, 3, &p));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data), p.size), bytes);
+  expect_tables_of_file(p, bytes, 0);
   EXPECT_EQ(p.face, 0u);
   EXPECT_EQ(p.kind, OutlineKind::truetype);
   EXPECT_EQ(p.glyph_count, 3);
@@ -269,7 +306,7 @@ TEST(ProgramOfFonts, FaceOfACollection) {
   ASSERT_EQ(open_font_bytes(*run, dir, bytes).result, 1);
   FontProgram p;
   ASSERT_TRUE(font_program(run->fonts, 3, &p));
-  EXPECT_EQ(p.size, bytes.size());
+  expect_tables_of_file(p, bytes, 1);
   EXPECT_EQ(p.face, 1u);
   EXPECT_EQ(p.postscript_name, "KIVOTest-TW");
   EXPECT_EQ(p.units_per_em, 2048);
@@ -313,6 +350,128 @@ TEST(ProgramOfFonts, CffKindsNamesAndCids) {
     uint16_t cid = 0;
     EXPECT_FALSE(font_glyph_cid(run->fonts, 3, 4, &cid));
   }
+}
+
+// The bytes of table `tag` of a single font's file, "" for none.
+std::string file_table(const std::string& font, const char* tag) {
+  const size_t record = table_record_at(font, tag);
+  if (record == std::string::npos) return "";
+  return font.substr(ttf_get_u32(font, record + 8), ttf_get_u32(font, record + 12));
+}
+
+// Table `tag` as font_program_table reads it for the glyphs.
+std::string program_table(const FontProgram& p, const char* tag,
+                          const std::vector<uint16_t>& glyphs) {
+  const uint32_t wanted = ttf_get_u32(tag, 0);
+  for (const ProgramTable& t : p.tables) {
+    if (t.tag != wanted) continue;
+    std::vector<uint8_t> into(t.length);
+    std::string why;
+    std::vector<uint16_t> asked = glyphs;
+    EXPECT_TRUE(font_program_table(p, t.tag, asked, into.data(), into.size(), &why)) << why;
+    return std::string(into.begin(), into.end());
+  }
+  ADD_FAILURE() << "no table " << tag;
+  return "";
+}
+
+// Checks that `read` is `file` with the bytes of [start, end) of each
+// range left out (zeros), and only those; ranges in increasing order.
+void expect_left_out(const std::string& read, const std::string& file,
+                     const std::vector<std::pair<size_t, size_t>>& left_out) {
+  ASSERT_EQ(read.size(), file.size());
+  std::string expected = file;
+  for (const auto& [start, end] : left_out) {
+    ASSERT_LT(start, end);
+    expected.replace(start, end - start, end - start, '\0');
+  }
+  EXPECT_TRUE(read == expected);
+  size_t differ = 0;
+  for (size_t i = 0; i < read.size(); ++i) differ += read[i] != file[i];
+  EXPECT_GT(differ, 0u);
+}
+
+// Of the outline table, only the glyphs a subset asks for (with .notdef
+// and a composite's components) are read: a glyph not asked for, farther
+// from those than a page, is zeros. A TrueType font's glyf, where loca
+// puts each glyph; a CID-keyed CFF's charstrings, the rest of the table
+// whole.
+TEST(ProgramOfFonts, OutlinesOfTheGlyphsAskedFor) {
+  TtfGlyph arc;
+  arc.contours = {{{0, 0, true}, {100, 200, false}, {200, 0, true}}};
+  TtfGlyph composite;
+  composite.components = {TtfComponent{1, 0, 0}, TtfComponent{2, 300, 10}};
+  TtfGlyph large = ttf_rect_glyph(0, 0, 500, 500);
+  large.instructions.assign(6000, 0xB0);
+  TtfGlyph nested;  // a composite of the composite and the last glyph
+  nested.components = {TtfComponent{3, 0, 0}, TtfComponent{5, 100, 0}};
+  TtfFont f = simple_font({ttf_rect_glyph(100, 100, 900, 900), arc, composite, large,
+                           ttf_rect_glyph(0, 0, 10, 10), nested},
+                          {{0xA440, 3}, {0xA441, 5}});
+  const std::string font = build_ttf(f);
+  auto run = make_test_run();
+  TempDir dir;
+  ASSERT_EQ(open_font_bytes(*run, dir, font).result, 1);
+  FontProgram p;
+  ASSERT_TRUE(font_program(run->fonts, 3, &p));
+  const std::string glyf = file_table(font, "glyf");
+  auto range = [&](uint16_t g) {
+    uint32_t start = 0, end = 0;
+    EXPECT_TRUE(ttf_glyph_range(font_slot(run->fonts, 3), g, &start, &end));
+    return std::pair<size_t, size_t>(start, end);
+  };
+  // The composite: its components read with it, the large glyph and the
+  // ones after it left out.
+  expect_left_out(program_table(p, "glyf", {3}), glyf, {{range(4).first, range(6).second}});
+  // A composite of a composite: every level read, only the large glyph
+  // left out.
+  expect_left_out(program_table(p, "glyf", {6}), glyf, {range(4)});
+  // The glyph after the large one alone: all before it left out (.notdef
+  // has no data), and the one after it.
+  expect_left_out(program_table(p, "glyf", {5}), glyf,
+                  {{range(1).first, range(4).second}, range(6)});
+  // Every other table whole.
+  for (const char* tag : {"head", "hhea", "hmtx", "loca", "maxp", "cmap", "name"})
+    EXPECT_TRUE(program_table(p, tag, {5}) == file_table(font, tag)) << tag;
+
+  if (!cff_builder_unavailable().empty()) return;
+  // A CID-keyed CFF: glyphs 1 and 3 long, 2 and 4 short.
+  const std::string cff_font_bytes =
+      cff_font(R"({"cid": true, "glyphs": [{"unicode": 19968, "zigzag": 3000}, )"
+               R"({"unicode": 19969, "contours": [[[100, 100], [900, 100], [900, 900]]]}, )"
+               R"({"unicode": 19970, "zigzag": 3000}, )"
+               R"({"unicode": 19971, "contours": [[[100, 100], [900, 100], [500, 900]]]}]})");
+  ASSERT_FALSE(cff_font_bytes.empty());
+  auto cff_run = make_test_run();
+  ASSERT_EQ(open_font_bytes(*cff_run, dir, cff_font_bytes, 4).result, 1);
+  FontProgram c;
+  ASSERT_TRUE(font_program(cff_run->fonts, 4, &c));
+  ASSERT_EQ(c.kind, OutlineKind::cff_cid);
+  const std::string cff = file_table(cff_font_bytes, "CFF ");
+  const CffTop top =
+      cff_read_top(cursor_over(reinterpret_cast<const uint8_t*>(cff.data()), cff.size()));
+  ASSERT_TRUE(top.read);
+  ASSERT_NE(top.charstrings, 0u);
+  // The CharStrings INDEX: its count, offSize and offsets.
+  const size_t at = top.charstrings;
+  const size_t count = ttf_get_u16(cff, at);
+  const size_t size = static_cast<uint8_t>(cff[at + 2]);
+  ASSERT_EQ(count, 5u);
+  auto charstring = [&](size_t g) {
+    auto offset = [&](size_t i) {
+      size_t v = 0;
+      for (size_t k = 0; k < size; ++k)
+        v = v << 8 | static_cast<uint8_t>(cff[at + 3 + i * size + k]);
+      return v;
+    };
+    const size_t base = at + 2 + (count + 1) * size;
+    return std::pair<size_t, size_t>(base + offset(g), base + offset(g + 1));
+  };
+  ASSERT_GT(charstring(1).second - charstring(1).first, 4096u);  // farther than a page
+  expect_left_out(program_table(c, "CFF ", {2}), cff,
+                  {charstring(1), {charstring(3).first, charstring(4).second}});
+  expect_left_out(program_table(c, "CFF ", {4}), cff,
+                  {{charstring(1).first, charstring(3).second}});
 }
 
 // Without a name table, the CFF's own name.
@@ -388,12 +547,13 @@ TEST_P(DebianFontProgram, FactsAndAdvances) {
   EXPECT_FALSE(p.fixed_pitch);
   EXPECT_EQ(p.italic_angle, 0);
 
+  // A file this large is read in pieces: no bytes of its own.
+  EXPECT_EQ(p.data, nullptr);
+  EXPECT_FALSE(p.tables.empty());
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Memory_Face(library, p.data, static_cast<FT_Long>(p.size),
-                               static_cast<FT_Long>(p.face), &face),
-            0);
+  ASSERT_EQ(FT_New_Face(library, font.path, static_cast<FT_Long>(p.face), &face), 0);
   std::vector<FT_Fixed> advances(c.glyph_count);
   ASSERT_EQ(FT_Get_Advances(face, 0, c.glyph_count, FT_LOAD_NO_SCALE, advances.data()), 0);
   size_t differ = 0;
@@ -451,18 +611,28 @@ TEST(ProgramOfFonts, DamagedFontsReadInsideTheFile) {
         const uint32_t kind = random() % 4;
         bytes[at] = static_cast<char>(kind == 0 ? 0xFF : kind == 1 ? random() % 4 : random());
       }
+      // Every other round the file is read whole, as a run reads it.
+      const bool whole = round % 2 == 0;
       auto run = make_test_run();
+      if (whole) run->fonts.search.whole_file_max = kWholeFileMax;
       if (open_font_bytes(*run, dir, bytes).result != 1) continue;
       ++opened;
       FontProgram p;
       ASSERT_TRUE(font_program(run->fonts, 3, &p));
-      EXPECT_EQ(p.size, bytes.size());
+      EXPECT_EQ(p.size, whole ? bytes.size() : 0u);
       EXPECT_FALSE(p.postscript_name.empty());
       EXPECT_LE(p.postscript_name.size(), 63u);
       for (uint32_t g = 0; g <= p.glyph_count && g < 70000; g += 1 + g / 8) {
         uint16_t cid = 0;
         font_glyph_advance(run->fonts, 3, static_cast<uint16_t>(g));
         font_glyph_cid(run->fonts, 3, static_cast<uint16_t>(g), &cid);
+      }
+      // Each table as a subset would read it, some glyphs' outlines only.
+      for (const ProgramTable& t : p.tables) {
+        std::vector<uint8_t> into(t.length);
+        std::string why;
+        std::vector<uint16_t> glyphs = {1, 2, static_cast<uint16_t>(random())};
+        font_program_table(p, t.tag, glyphs, into.data(), into.size(), &why);
       }
     }
   }

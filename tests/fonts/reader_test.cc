@@ -81,7 +81,7 @@ TEST_P(TtfRefusedFont, RefusedWithOneMessage) {
   EXPECT_EQ(r.result, -1);
   EXPECT_EQ(r.messages, Messages{"Font no.3 (" + dir.path + "/font3.ttf) " + GetParam().why});
   EXPECT_EQ(font_slot(run->fonts, 3).state, -1);
-  EXPECT_EQ(font_slot(run->fonts, 3).data, nullptr);
+  EXPECT_EQ(font_slot(run->fonts, 3).file, nullptr);
   EXPECT_TRUE(font_slot(run->fonts, 3).sub_headers.empty());
   // Asked again: the same answer, nothing more said.
   OpenResult again = open_font(*run, 3);
@@ -294,8 +294,27 @@ TEST(TtfOpen, GoodFontOpensSilently) {
   EXPECT_EQ(slot.width, 1000);
   EXPECT_EQ(slot.height, 1000);
   EXPECT_FALSE(slot.short_loca);
-  EXPECT_EQ(slot.data, slot.copy.get());  // the bytes are KIVO's own
-  EXPECT_EQ(slot.fd, -1);                 // and the file is closed
+  // Read in pieces (as the tests read every file): the descriptor is the
+  // file's, open while the font is; the tables the readers need are held,
+  // the glyph data is not.
+  EXPECT_EQ(slot.fd, -1);
+  ASSERT_NE(slot.file, nullptr);
+  EXPECT_EQ(slot.file->whole, nullptr);
+  EXPECT_GE(slot.file->fd, 0);
+  EXPECT_NE(slot.cmap.bytes, nullptr);
+  EXPECT_NE(slot.loca.bytes, nullptr);
+  EXPECT_EQ(slot.glyf.bytes, nullptr);
+  EXPECT_FALSE(slot.file->shrunk);
+  // A file no larger than whole_file_max is read whole, its bytes KIVO's own.
+  auto whole = make_test_run();
+  whole->fonts.search.whole_file_max = kWholeFileMax;
+  TempDir other;
+  const std::string bytes = build_ttf(good_font());
+  ASSERT_EQ(open_font_bytes(*whole, other, bytes).result, 1);
+  const FontFile& file = *font_slot(whole->fonts, 3).file;
+  ASSERT_NE(file.whole, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.whole.get()), file.size), bytes);
+  EXPECT_TRUE(file.pieces.empty());
 }
 
 TEST(TtfOpen, LargestBoxOpens) {
@@ -452,8 +471,7 @@ TEST(TtfCmap, ReleaseFreesTheMap) {
   font_release(font_slot(run->fonts, 3));
   EXPECT_TRUE(font_slot(run->fonts, 3).sub_headers.empty());
   EXPECT_TRUE(font_slot(run->fonts, 3).glyph_ids.empty());
-  EXPECT_EQ(font_slot(run->fonts, 3).data, nullptr);
-  EXPECT_EQ(font_slot(run->fonts, 3).copy, nullptr);
+  EXPECT_EQ(font_slot(run->fonts, 3).file, nullptr);
   expect_codes(*run, {{0xA440, -1}});
   EXPECT_FALSE(glyph_load(*run, 3, 0xA4, 0x40));
 }

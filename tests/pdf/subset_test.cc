@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_CID_H
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -20,6 +21,7 @@
 #include "fonts/fonts.h"
 #include "fonts/program.h"
 #include "fonts/ttf_fixture.h"
+#include "pdf/embed.h"
 #include "pdf/flate.h"
 #include "pdf/objects.h"
 #include "support/cff_fonts.h"
@@ -40,6 +42,11 @@ struct FtFace {
   }
   explicit FtFace(const std::string& bytes, long index = 0)
       : FtFace(bytes.data(), bytes.size(), index) {}
+  // A font file.
+  FtFace(const char* path, long index) {
+    if (FT_Init_FreeType(&library) != 0) return;
+    if (FT_New_Face(library, path, index, &face) != 0) face = nullptr;
+  }
   ~FtFace() {
     if (face != nullptr) FT_Done_Face(face);
     if (library != nullptr) FT_Done_FreeType(library);
@@ -78,11 +85,13 @@ std::set<std::string> table_tags(const std::string& sfnt) {
 // The glyphs of a bare CID-keyed CFF are found by their CIDs (`cids`, the
 // original glyphs' CIDs), as a PDF viewer finds them: FreeType takes a
 // glyph index of such a font for a CID and looks it up in the charset.
+// A request of tables is checked against the font file they are of.
 void expect_same_glyphs(const SubsetRequest& request, const Subset& subset,
-                        const std::vector<uint16_t>& cids = {}) {
+                        const std::vector<uint16_t>& cids = {}, const char* file = nullptr) {
   ASSERT_TRUE(subset.ok) << subset.why;
   ASSERT_EQ(subset.new_glyphs.size(), request.glyphs.size());
-  FtFace original(request.data, request.size, request.face);
+  FtFace original = request.data != nullptr ? FtFace(request.data, request.size, request.face)
+                                            : FtFace(file, static_cast<long>(request.face));
   FtFace made(subset.program);
   ASSERT_NE(original.face, nullptr);
   ASSERT_NE(made.face, nullptr) << "FreeType cannot open the subset";
@@ -142,11 +151,8 @@ std::vector<uint16_t> big5_glyphs(const Fonts& fonts, int16_t id, size_t count) 
 }
 
 SubsetRequest request_of(const FontProgram& p, std::vector<uint16_t> glyphs) {
-  SubsetRequest r;
-  r.data = p.data;
-  r.size = p.size;
-  r.face = p.face;
-  r.cff = p.kind == OutlineKind::cff || p.kind == OutlineKind::cff_cid;
+  SubsetRequest r =
+      embed_subset_request(p, p.kind == OutlineKind::cff || p.kind == OutlineKind::cff_cid);
   r.glyphs = std::move(glyphs);
   return r;
 }
@@ -176,7 +182,9 @@ TEST_P(DebianSubset, EveryGlyphAsInTheFont) {
       cids.push_back(cid);
     }
   }
-  expect_same_glyphs(request, subset, cids);
+  // So large a file is read in pieces: the subset is of its tables.
+  EXPECT_EQ(request.data, nullptr);
+  expect_same_glyphs(request, subset, cids, font.path);
   if (!request.cff) {
     std::set<std::string> hinting;
     for (const char* t : {"cvt ", "fpgm", "prep", "gasp"}) {
@@ -199,7 +207,8 @@ TEST_P(DebianSubset, EveryGlyphAsInTheFont) {
   kept.retain_gids = true;
   const Subset same_ids = pdf_subset(kept);
   expect_same_glyphs(kept, same_ids,
-                     std::vector<uint16_t>(cids.begin(), cids.begin() + (cids.empty() ? 0 : 300)));
+                     std::vector<uint16_t>(cids.begin(), cids.begin() + (cids.empty() ? 0 : 300)),
+                     font.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, DebianSubset,
@@ -276,6 +285,133 @@ TEST(Subset, CffCidKeyedAndCff2) {
   expect_same_glyphs(variable, cff2_subset);
   EXPECT_EQ(table_tags(cff2_subset.program).count("CFF2"), 1u);
   EXPECT_EQ(table_tags(cff2_subset.program).count("cmap"), 0u);
+}
+
+// A font read in pieces is subset from its tables, read as the subset asks
+// for them (the outlines only of the glyphs asked for): the same subset,
+// byte for byte, as of the file's bytes. Cut short before its tables are
+// read again, there is no subset, and the reason; but a CFF the fonts room
+// holds (a name-keyed one, held whole once read; one as small as the start
+// of a CFF it reads to know it) gives the same subset again.
+TEST(Subset, OfTheTablesAsOfTheFile) {
+  TtfGlyph arc;
+  arc.contours = {{{0, 0, true}, {100, 200, false}, {200, 0, true}}};
+  TtfGlyph composite;
+  composite.components = {TtfComponent{1, 0, 0}, TtfComponent{2, 300, 10}};
+  TtfGlyph large = ttf_rect_glyph(0, 0, 500, 500);
+  large.instructions.assign(6000, 0xB0);
+  TtfFont face = simple_font(
+      {ttf_rect_glyph(100, 100, 900, 900), arc, composite, large, ttf_rect_glyph(0, 0, 10, 10)},
+      {});
+  face.write_format2 = false;
+  face.write_format4 = true;
+  face.unicode = {{0x4E00, 3}, {0x4E01, 5}};
+  face.extra_tables["OS/2"] = build_os2(880, -120);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t face;
+    bool cff;
+    std::vector<uint16_t> glyphs;
+  };
+  std::vector<Case> cases = {
+      {"TrueType", build_ttf(face), 0, false, {3, 5}},
+      {"FaceOfACollection",
+       build_ttc({simple_font({ttf_rect_glyph(0, 0, 10, 10)}, {}), face}),
+       1,
+       false,
+       {5, 3}},
+  };
+  if (cff_builder_unavailable().empty()) {
+    const std::string glyphs =
+        R"("glyphs": [{"unicode": 19968, "zigzag": 3000}, )"
+        R"({"unicode": 19969, "contours": [[[100, 100], [900, 100], [900, 900]]]}, )"
+        R"({"unicode": 19970, "zigzag": 3000}]})";
+    cases.push_back({"NameKeyedCff", cff_font("{" + glyphs), 0, true, {2}});
+    cases.push_back({"CidKeyedCff", cff_font(R"({"cid": true, )" + glyphs), 0, true, {2, 3}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    auto run = make_test_run();
+    TempDir dir;
+    dir.write({"font3.ttf", c.bytes});
+    ASSERT_EQ(open_font_in(*run, dir.path, "font3:" + std::to_string(c.face)).result, 1);
+    FontProgram p;
+    ASSERT_TRUE(font_program(run->fonts, 3, &p));
+    ASSERT_EQ(p.face, c.face);
+    SubsetRequest of_tables = embed_subset_request(p, c.cff);
+    of_tables.glyphs = c.glyphs;
+    ASSERT_EQ(of_tables.data, nullptr);
+    SubsetRequest of_bytes;
+    of_bytes.data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    of_bytes.size = c.bytes.size();
+    of_bytes.face = c.face;
+    of_bytes.cff = c.cff;
+    of_bytes.glyphs = c.glyphs;
+    const Subset expected = pdf_subset(of_bytes);
+    ASSERT_TRUE(expected.ok) << expected.why;
+    const Subset subset = pdf_subset(of_tables);
+    ASSERT_TRUE(subset.ok) << subset.why;
+    EXPECT_TRUE(subset.program == expected.program);
+    EXPECT_EQ(subset.new_glyphs, expected.new_glyphs);
+
+    ASSERT_EQ(::truncate((dir.path + "/font3.ttf").c_str(), 100), 0);
+    const Subset cut = pdf_subset(of_tables);
+    if (c.cff) {
+      EXPECT_TRUE(cut.ok) << cut.why;
+      EXPECT_TRUE(cut.program == expected.program);
+    } else {
+      EXPECT_FALSE(cut.ok);
+      EXPECT_EQ(cut.why,
+                "the font's tables cannot be read (the font file has become shorter since it "
+                "was opened)");
+    }
+  }
+}
+
+// Where HarfBuzz keeps a glyph not asked for (here the variant of a
+// character that the character map's variation sequences give), its
+// outline is read from the file too: the subset of the tables is still the
+// subset of the file.
+TEST(Subset, OfTheTablesWithTheGlyphsHarfBuzzAdds) {
+  TtfGlyph large = ttf_rect_glyph(0, 0, 500, 500);
+  large.instructions.assign(6000, 0xB0);  // farther than a page
+  TtfFont face = simple_font(
+      {ttf_rect_glyph(100, 100, 900, 900), large, ttf_rect_glyph(200, 200, 800, 800)}, {});
+  face.write_format2 = false;
+  face.write_format4 = true;
+  face.unicode = {{0x4E00, 1}, {0x4E01, 2}};
+  // A format 14 subtable: U+4E00 U+E0100 is glyph 3.
+  std::string uvs;
+  ttf_put_u16(uvs, 14);
+  ttf_put_u32(uvs, 10 + 11 + 4 + 5);  // length
+  ttf_put_u32(uvs, 1);                // one selector
+  uvs += std::string("\x0E\x01\x00", 3);
+  ttf_put_u32(uvs, 0);        // no default UVS
+  ttf_put_u32(uvs, 10 + 11);  // the non-default UVS
+  ttf_put_u32(uvs, 1);
+  uvs += std::string("\x00\x4E\x00", 3);
+  ttf_put_u16(uvs, 3);
+  face.cmap_extra.push_back(TtfCmapEntry{0, 5, uvs});
+  const std::string bytes = build_ttf(face);
+  auto run = make_test_run();
+  TempDir dir;
+  ASSERT_EQ(open_font_bytes(*run, dir, bytes).result, 1);
+  FontProgram p;
+  ASSERT_TRUE(font_program(run->fonts, 3, &p));
+  SubsetRequest of_tables = embed_subset_request(p, false);
+  of_tables.glyphs = {1};
+  SubsetRequest of_bytes;
+  of_bytes.data = reinterpret_cast<const uint8_t*>(bytes.data());
+  of_bytes.size = bytes.size();
+  of_bytes.glyphs = {1};
+  const Subset expected = pdf_subset(of_bytes);
+  ASSERT_TRUE(expected.ok) << expected.why;
+  ASSERT_EQ(FtFace(expected.program).face->num_glyphs, 3);  // .notdef, glyph 1 and its variant
+  const Subset subset = pdf_subset(of_tables);
+  ASSERT_TRUE(subset.ok) << subset.why;
+  EXPECT_TRUE(subset.program == expected.program);
 }
 
 // Requests that cannot be met: not ok, with what went wrong.

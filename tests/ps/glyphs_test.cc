@@ -278,7 +278,7 @@ TEST(TtfDrawing, FinishReleasesEverything) {
   EXPECT_EQ(defined_count(*run), 1u);
   fonts_close(run->fonts);
   EXPECT_TRUE(font_slot(run->fonts, 3).glyph_ids.empty());
-  EXPECT_EQ(font_slot(run->fonts, 3).data, nullptr);
+  EXPECT_EQ(font_slot(run->fonts, 3).file, nullptr);
   EXPECT_EQ(font_slot(run->fonts, 3).state, 1);
   // The record of procedures goes with its writer: the next run's holds
   // nothing.

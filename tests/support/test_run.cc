@@ -12,6 +12,9 @@ TestRun::TestRun()
   sink.capture = &document;
   fonts.search = FontSearch{options.font_path, options.font_path_given, options.fallback_fonts,
                             options.fallback_auto, kPathBoxSideMax};
+  // The tests' fonts are small: read in pieces, as a run reads the large
+  // fonts of today, unless a test asks for a file read whole.
+  fonts.search.whole_file_max = 0;
   layout_start(set);
 }
 

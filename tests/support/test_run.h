@@ -46,7 +46,8 @@ struct TestRun {
 
 // A fresh run of the defaults, the font search made from the options as a
 // run makes it (a test that changes the options' font path or fallbacks
-// sets fonts.search too).
+// sets fonts.search too), but every font file read in pieces, however
+// small (FontSearch::whole_file_max 0).
 std::unique_ptr<TestRun> make_test_run();
 
 // The layout where page 1 leaves it with the defaults: pen (36, 744),
