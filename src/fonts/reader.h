@@ -53,8 +53,14 @@ Cursor table_cursor(const FontSlot& slot, const TableSlice& table);
 // ---- The font file -----------------------------------------------------------
 
 // Files up to this size are read whole when they open (FontFile); the
-// default of FontSearch::whole_file_max.
+// default of FontSearch::whole_file_max. The fuzz build reads every font
+// in pieces (KIVO_FONT_WHOLE_FILE_MAX=0): its fonts are small, and the
+// pieces are the path that meets a hostile file's offsets.
+#ifdef KIVO_FONT_WHOLE_FILE_MAX
+constexpr size_t kWholeFileMax = KIVO_FONT_WHOLE_FILE_MAX;
+#else
 constexpr size_t kWholeFileMax = 256 * 1024;
+#endif
 
 // Takes the file the slot found (slot.fd) as the slot's FontFile: one
 // another slot has opened already (the same device and inode, whatever its
