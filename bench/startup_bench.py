@@ -66,6 +66,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in bench/
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench import MB, fmt_ratio, fmt_s, md_table, measure, med, size_label  # noqa: E402
 
