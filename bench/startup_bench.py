@@ -43,7 +43,9 @@ DIR/startup.md (every single run in DIR/startup.json):
    bkai00mp and Noto Sans CJK TC, PostScript and -o x.pdf, MEM_RUNS runs
    each: whether it is flat as the text grows.
 
-Timed runs write PostScript to /dev/null (the -o runs write their PDF under
+The one-line table also gives the median CPU time (user and system, of
+/usr/bin/time and the program), which a busy machine disturbs less than the
+wall-clock time. Timed runs write PostScript to /dev/null (the -o runs write their PDF under
 DIR/startup/out); one untimed run of each case before the rounds writes its
 document there for the sizes and page counts (and warms the caches). Within
 a round every case runs once, the order turned every round; a ratio is the
@@ -349,6 +351,7 @@ def part_one_line(kivo, fonts, out, s):
         rows.append([c.label, str(len(g)), "%.1f" % (t * 1e3),
                      "%.1f-%.1f" % (min(r.wall for r in g) * 1e3, max(r.wall for r in g) * 1e3),
                      "%.1f" % ((t - floor) * 1e3) if floor is not None else "-",
+                     "%.1f" % (med([r.cpu for r in g]) * 1e3),
                      "%.1f" % (c.peak() / MB),
                      "{:,}".format(c.doc_bytes) if c.doc_bytes is not None else "",
                      ratio_paps, ratio_pipe])
@@ -365,7 +368,7 @@ def part_one_line(kivo, fonts, out, s):
             got or "nothing", fam))
     lines.append("")
     lines.append(md_table(["case", "runs", "median ms", "min-max ms", "less the floor ms",
-                           "peak RSS MB", "document bytes", "KIVO/paps",
+                           "CPU ms", "peak RSS MB", "document bytes", "KIVO/paps",
                            "KIVO/(paps \\| ps2pdf)"], rows))
     lines.append("")
     return lines, cases, {"fallback_family": fam, "fallback_file": path, "said": said}
