@@ -13,7 +13,7 @@
 #   QUICK=1 bench/run.sh         smoke run: small points, 3 runs a figure
 #   RUNS=7 bench/run.sh          runs a figure (median); default 5
 #   CALLGRIND=1 bench/run.sh     adds instructions per input byte (valgrind)
-#   STARTUP_ONLY=1 bench/run.sh  bench/startup_bench.py alone (some 2 minutes)
+#   STARTUP_ONLY=1 bench/run.sh  bench/startup_bench.py alone (some 2.5 minutes)
 #
 # More settings: PAPS_LARGE_RUNS (paps runs at points of 10 MB and more,
 # default 3), TIMEOUT (seconds before a run is killed and shown as "> T s",
