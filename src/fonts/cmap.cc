@@ -146,14 +146,17 @@ bool read_format4(FontSlot& slot, const Cursor& cmap, size_t sub, std::string* w
     s.id_delta = cursor_u16(map);
     cursor_seek(map, 16 + 6 * n + 2 * k);
     const uint16_t range_offset = cursor_u16(map);
-    const std::string segment = "segment " + std::to_string(k) + " of its format 4 character map";
+    // The segment's name is made only for a message (a map has thousands).
+    const auto segment = [k] {
+      return "segment " + std::to_string(k) + " of its format 4 character map";
+    };
     if (s.end_code < s.start_code) {
-      *why = "is damaged: " + segment + " ends before it starts (startCode " +
+      *why = "is damaged: " + segment() + " ends before it starts (startCode " +
              std::to_string(s.start_code) + ", endCode " + std::to_string(s.end_code) + ")";
       return false;
     }
     if (k > 0 && s.start_code <= slot.segments[k - 1].end_code) {
-      *why = "is damaged: " + segment + " is out of order or overlaps the one before";
+      *why = "is damaged: " + segment() + " is out of order or overlaps the one before";
       return false;
     }
     if (range_offset == 0) continue;
@@ -168,7 +171,7 @@ bool read_format4(FontSlot& slot, const Cursor& cmap, size_t sub, std::string* w
         s.entry_at = kFormat4NoEntries;
         continue;
       }
-      *why = "is damaged: " + segment + " points outside the map's glyph entries";
+      *why = "is damaged: " + segment() + " points outside the map's glyph entries";
       return false;
     }
     s.entry_at = static_cast<uint32_t>(first);
@@ -218,17 +221,18 @@ bool read_format12(FontSlot& slot, const Cursor& cmap, size_t sub, std::string* 
     g.start_code = cursor_u32(map);
     g.end_code = cursor_u32(map);
     g.start_glyph = cursor_u32(map);
-    const std::string group = "group " + std::to_string(k) + " of its format 12 character map";
+    // The group's name is made only for a message (a map has thousands).
+    const auto group = [k] { return "group " + std::to_string(k) + " of its format 12 character map"; };
     if (g.end_code < g.start_code) {
-      *why = "is damaged: " + group + " ends before it starts";
+      *why = "is damaged: " + group() + " ends before it starts";
       return false;
     }
     if (k > 0 && g.start_code <= slot.groups[k - 1].end_code) {
-      *why = "is damaged: " + group + " is out of order or overlaps the one before";
+      *why = "is damaged: " + group() + " is out of order or overlaps the one before";
       return false;
     }
     if (g.start_glyph > 0xFFFF || g.end_code - g.start_code > 0xFFFF - g.start_glyph) {
-      *why = "is damaged: " + group + " maps past glyph 65535";
+      *why = "is damaged: " + group() + " maps past glyph 65535";
       return false;
     }
   }
