@@ -5,6 +5,7 @@
 
 #include <hb-subset.h>
 #include <hb.h>
+#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -12,20 +13,108 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 
 namespace {
 
+// HarfBuzz's subsetter, loaded when a PDF first embeds a font: a run that
+// writes PostScript never maps it and the libraries it needs (some 1 ms of
+// every start). Its functions by name, from the library and those it
+// links.
+constexpr const char* kSubsetLibrary = "libharfbuzz-subset.so.0";
+
+struct HarfBuzz {
+  decltype(&::hb_blob_create) blob_create = nullptr;
+  decltype(&::hb_blob_destroy) blob_destroy = nullptr;
+  decltype(&::hb_blob_get_data) blob_get_data = nullptr;
+  decltype(&::hb_blob_get_length) blob_get_length = nullptr;
+  decltype(&::hb_face_count) face_count = nullptr;
+  decltype(&::hb_face_create) face_create = nullptr;
+  decltype(&::hb_face_destroy) face_destroy = nullptr;
+  decltype(&::hb_face_get_glyph_count) face_get_glyph_count = nullptr;
+  decltype(&::hb_face_get_table_tags) face_get_table_tags = nullptr;
+  decltype(&::hb_face_reference_blob) face_reference_blob = nullptr;
+  decltype(&::hb_face_reference_table) face_reference_table = nullptr;
+  decltype(&::hb_map_get) map_get = nullptr;
+  decltype(&::hb_map_get_population) map_get_population = nullptr;
+  decltype(&::hb_set_add) set_add = nullptr;
+  decltype(&::hb_set_clear) set_clear = nullptr;
+  decltype(&::hb_set_has) set_has = nullptr;
+  decltype(&::hb_subset_input_create_or_fail) subset_input_create_or_fail = nullptr;
+  decltype(&::hb_subset_input_destroy) subset_input_destroy = nullptr;
+  decltype(&::hb_subset_input_set) subset_input_set = nullptr;
+  decltype(&::hb_subset_input_set_flags) subset_input_set_flags = nullptr;
+  decltype(&::hb_subset_plan_create_or_fail) subset_plan_create_or_fail = nullptr;
+  decltype(&::hb_subset_plan_destroy) subset_plan_destroy = nullptr;
+  decltype(&::hb_subset_plan_execute_or_fail) subset_plan_execute_or_fail = nullptr;
+  decltype(&::hb_subset_plan_new_to_old_glyph_mapping) subset_plan_new_to_old_glyph_mapping = nullptr;
+  decltype(&::hb_subset_plan_old_to_new_glyph_mapping) subset_plan_old_to_new_glyph_mapping = nullptr;
+  bool loaded = false;
+  std::string failure;
+};
+
+HarfBuzz load_harfbuzz() {
+  HarfBuzz api;
+  void* library = dlopen(kSubsetLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* said = dlerror();
+    api.failure = std::string("HarfBuzz's subsetter could not be loaded (") +
+                  (said != nullptr ? said : kSubsetLibrary) + ")";
+    return api;
+  }
+  const auto found = [library, &api](auto& slot, const char* name) {
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+    if (slot == nullptr) api.failure = std::string("HarfBuzz's subsetter has no ") + name;
+    return slot != nullptr;
+  };
+  api.loaded =
+      found(api.blob_create, "hb_blob_create") &&
+      found(api.blob_destroy, "hb_blob_destroy") &&
+      found(api.blob_get_data, "hb_blob_get_data") &&
+      found(api.blob_get_length, "hb_blob_get_length") &&
+      found(api.face_count, "hb_face_count") &&
+      found(api.face_create, "hb_face_create") &&
+      found(api.face_destroy, "hb_face_destroy") &&
+      found(api.face_get_glyph_count, "hb_face_get_glyph_count") &&
+      found(api.face_get_table_tags, "hb_face_get_table_tags") &&
+      found(api.face_reference_blob, "hb_face_reference_blob") &&
+      found(api.face_reference_table, "hb_face_reference_table") &&
+      found(api.map_get, "hb_map_get") &&
+      found(api.map_get_population, "hb_map_get_population") &&
+      found(api.set_add, "hb_set_add") &&
+      found(api.set_clear, "hb_set_clear") &&
+      found(api.set_has, "hb_set_has") &&
+      found(api.subset_input_create_or_fail, "hb_subset_input_create_or_fail") &&
+      found(api.subset_input_destroy, "hb_subset_input_destroy") &&
+      found(api.subset_input_set, "hb_subset_input_set") &&
+      found(api.subset_input_set_flags, "hb_subset_input_set_flags") &&
+      found(api.subset_plan_create_or_fail, "hb_subset_plan_create_or_fail") &&
+      found(api.subset_plan_destroy, "hb_subset_plan_destroy") &&
+      found(api.subset_plan_execute_or_fail, "hb_subset_plan_execute_or_fail") &&
+      found(api.subset_plan_new_to_old_glyph_mapping, "hb_subset_plan_new_to_old_glyph_mapping") &&
+      found(api.subset_plan_old_to_new_glyph_mapping, "hb_subset_plan_old_to_new_glyph_mapping") &&
+      true;
+  return api;
+}
+
+// Loaded once a run, on first use; the library stays for the process.
+const HarfBuzz& harfbuzz() {
+  static const HarfBuzz api = load_harfbuzz();
+  return api;
+}
+
+
 struct BlobDeleter {
-  void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
+  void operator()(hb_blob_t* b) const { harfbuzz().blob_destroy(b); }
 };
 struct FaceDeleter {
-  void operator()(hb_face_t* f) const { hb_face_destroy(f); }
+  void operator()(hb_face_t* f) const { harfbuzz().face_destroy(f); }
 };
 struct InputDeleter {
-  void operator()(hb_subset_input_t* i) const { hb_subset_input_destroy(i); }
+  void operator()(hb_subset_input_t* i) const { harfbuzz().subset_input_destroy(i); }
 };
 struct PlanDeleter {
-  void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
+  void operator()(hb_subset_plan_t* p) const { harfbuzz().subset_plan_destroy(p); }
 };
 using Blob = std::unique_ptr<hb_blob_t, BlobDeleter>;
 using Face = std::unique_ptr<hb_face_t, FaceDeleter>;
@@ -61,8 +150,8 @@ Subset failed(std::string why) {
 }
 
 bool has_table(hb_face_t* face, hb_tag_t t) {
-  Blob table(hb_face_reference_table(face, t));
-  return hb_blob_get_length(table.get()) > 0;
+  Blob table(harfbuzz().face_reference_table(face, t));
+  return harfbuzz().blob_get_length(table.get()) > 0;
 }
 
 // Every table of the face but the CFF: the bare CFF is all that is taken.
@@ -71,10 +160,10 @@ void drop_all_but_cff(hb_face_t* face, hb_set_t* drop) {
   unsigned start = 0;
   for (;;) {
     unsigned count = sizeof tags / sizeof tags[0];
-    hb_face_get_table_tags(face, start, &count, tags);
+    harfbuzz().face_get_table_tags(face, start, &count, tags);
     if (count == 0) break;
     for (unsigned i = 0; i < count; ++i)
-      if (tags[i] != tag("CFF ")) hb_set_add(drop, tags[i]);
+      if (tags[i] != tag("CFF ")) harfbuzz().set_add(drop, tags[i]);
     start += count;
   }
 }
@@ -125,7 +214,7 @@ Blob font_of_tables(const SubsetRequest& request, const hb_set_t* drop,
   for (const SubsetTable& t : request.tables) {
     const bool wanted = request.cff
                             ? t.tag == tag("CFF ") || t.tag == tag("maxp") || t.tag == tag("head")
-                            : !hb_set_has(drop, t.tag) || t.tag == tag("cmap");
+                            : !harfbuzz().set_has(drop, t.tag) || t.tag == tag("cmap");
     if (wanted) kept.push_back(t);
     cff_outlines = cff_outlines || t.tag == tag("CFF ") || t.tag == tag("CFF2");
   }
@@ -171,35 +260,36 @@ Blob font_of_tables(const SubsetRequest& request, const hb_set_t* drop,
   // Read-only from here on: HarfBuzz reads it in place.
   ::mprotect(at, size, PROT_READ);
   Pages* user = pages.release();
-  return Blob(hb_blob_create(static_cast<const char*>(at), static_cast<unsigned>(size),
+  return Blob(harfbuzz().blob_create(static_cast<const char*>(at), static_cast<unsigned>(size),
                              HB_MEMORY_MODE_READONLY, user, unmap));
 }
 
 }  // namespace
 
 Subset pdf_subset(const SubsetRequest& request) {
+  if (!harfbuzz().loaded) return failed(harfbuzz().failure);
   const bool tables = request.data == nullptr && !request.tables.empty() && request.read_table;
   if (!tables && (request.data == nullptr || request.size == 0))
     return failed("the font has no bytes");
   if (!tables && request.size > UINT_MAX) return failed("the font file is too large for HarfBuzz");
 
-  Input input(hb_subset_input_create_or_fail());
+  Input input(harfbuzz().subset_input_create_or_fail());
   if (!input) return failed("HarfBuzz cannot begin a subset (out of memory)");
-  hb_set_clear(hb_subset_input_set(input.get(), HB_SUBSET_SETS_UNICODE));
-  hb_set_t* glyphs = hb_subset_input_set(input.get(), HB_SUBSET_SETS_GLYPH_INDEX);
-  hb_set_clear(glyphs);
-  hb_set_add(glyphs, 0);
-  for (uint16_t g : request.glyphs) hb_set_add(glyphs, g);
+  harfbuzz().set_clear(harfbuzz().subset_input_set(input.get(), HB_SUBSET_SETS_UNICODE));
+  hb_set_t* glyphs = harfbuzz().subset_input_set(input.get(), HB_SUBSET_SETS_GLYPH_INDEX);
+  harfbuzz().set_clear(glyphs);
+  harfbuzz().set_add(glyphs, 0);
+  for (uint16_t g : request.glyphs) harfbuzz().set_add(glyphs, g);
   // No layout closure: the glyphs are the ones the pages draw.
-  hb_set_clear(hb_subset_input_set(input.get(), HB_SUBSET_SETS_LAYOUT_FEATURE_TAG));
-  hb_set_t* drop = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+  harfbuzz().set_clear(harfbuzz().subset_input_set(input.get(), HB_SUBSET_SETS_LAYOUT_FEATURE_TAG));
+  hb_set_t* drop = harfbuzz().subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
   if (!request.cff) {
-    for (hb_tag_t t : kDropped) hb_set_add(drop, t);
+    for (hb_tag_t t : kDropped) harfbuzz().set_add(drop, t);
     // A TrueType font's variations (those of a font from its tables are
     // known before there is a face).
     if (tables && std::any_of(request.tables.begin(), request.tables.end(),
                               [](const SubsetTable& t) { return t.tag == tag("glyf"); }))
-      for (hb_tag_t t : kVariations) hb_set_add(drop, t);
+      for (hb_tag_t t : kVariations) harfbuzz().set_add(drop, t);
   }
 
   unsigned flags = HB_SUBSET_FLAGS_DEFAULT;
@@ -208,7 +298,7 @@ Subset pdf_subset(const SubsetRequest& request) {
   // Flate stream of a subset is smaller (1,500 glyphs of Noto Sans CJK:
   // 244 KB against 253 KB), and HarfBuzz makes it in less time.
   if (request.cff) flags |= HB_SUBSET_FLAGS_DESUBROUTINIZE;
-  hb_subset_input_set_flags(input.get(), flags);
+  harfbuzz().subset_input_set_flags(input.get(), flags);
 
   // A font of tables holds the outlines of the glyphs asked for; where
   // HarfBuzz's plan keeps more (a character's variants from the character
@@ -229,17 +319,17 @@ Subset pdf_subset(const SubsetRequest& request) {
     } else {
       // The caller's bytes, read in place: HarfBuzz makes its own copy
       // only of what it writes.
-      blob.reset(hb_blob_create(reinterpret_cast<const char*>(request.data),
+      blob.reset(harfbuzz().blob_create(reinterpret_cast<const char*>(request.data),
                                 static_cast<unsigned>(request.size), HB_MEMORY_MODE_READONLY,
                                 nullptr, nullptr));
       face_index = request.face;
     }
-    const unsigned faces = hb_face_count(blob.get());
+    const unsigned faces = harfbuzz().face_count(blob.get());
     if (face_index >= faces)
       return failed(faces == 0 ? "HarfBuzz finds no font in the file"
                                : "the file has no face " + std::to_string(face_index));
-    face.reset(hb_face_create(blob.get(), face_index));
-    const unsigned glyph_count = hb_face_get_glyph_count(face.get());
+    face.reset(harfbuzz().face_create(blob.get(), face_index));
+    const unsigned glyph_count = harfbuzz().face_get_glyph_count(face.get());
     for (uint16_t g : request.glyphs)
       if (g >= glyph_count)
         return failed("glyph " + std::to_string(g) + " lies past the face's " +
@@ -247,9 +337,9 @@ Subset pdf_subset(const SubsetRequest& request) {
     if (request.cff) {
       drop_all_but_cff(face.get(), drop);
     } else if (has_table(face.get(), tag("glyf"))) {
-      for (hb_tag_t t : kVariations) hb_set_add(drop, t);
+      for (hb_tag_t t : kVariations) harfbuzz().set_add(drop, t);
     }
-    plan.reset(hb_subset_plan_create_or_fail(face.get(), input.get()));
+    plan.reset(harfbuzz().subset_plan_create_or_fail(face.get(), input.get()));
     if (!plan) return failed("HarfBuzz cannot plan the subset");
     if (!tables || round + 1 == kRoundsMax) break;
     std::vector<bool> read(glyph_count, false);
@@ -257,11 +347,11 @@ Subset pdf_subset(const SubsetRequest& request) {
       if (g < glyph_count) read[g] = true;
     // The glyphs kept, by their new ids: 0 to their number less one (with
     // the ids retained, the old ones).
-    const hb_map_t* kept = hb_subset_plan_new_to_old_glyph_mapping(plan.get());
-    const unsigned count = request.retain_gids ? glyph_count : hb_map_get_population(kept);
+    const hb_map_t* kept = harfbuzz().subset_plan_new_to_old_glyph_mapping(plan.get());
+    const unsigned count = request.retain_gids ? glyph_count : harfbuzz().map_get_population(kept);
     bool more = false;
     for (unsigned n = 0; n < count; ++n) {
-      const hb_codepoint_t g = hb_map_get(kept, n);
+      const hb_codepoint_t g = harfbuzz().map_get(kept, n);
       if (g >= glyph_count || read[g]) continue;
       read[g] = true;
       outlines.push_back(static_cast<uint16_t>(g));
@@ -270,20 +360,20 @@ Subset pdf_subset(const SubsetRequest& request) {
     if (!more) break;
   }
   Subset subset;
-  const hb_map_t* to_new = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+  const hb_map_t* to_new = harfbuzz().subset_plan_old_to_new_glyph_mapping(plan.get());
   subset.new_glyphs.reserve(request.glyphs.size());
   for (uint16_t g : request.glyphs) {
-    const hb_codepoint_t n = hb_map_get(to_new, g);
+    const hb_codepoint_t n = harfbuzz().map_get(to_new, g);
     if (n == HB_MAP_VALUE_INVALID || n > 0xFFFF)
       return failed("glyph " + std::to_string(g) + " is not in HarfBuzz's subset");
     subset.new_glyphs.push_back(static_cast<uint16_t>(n));
   }
-  Face made(hb_subset_plan_execute_or_fail(plan.get()));
+  Face made(harfbuzz().subset_plan_execute_or_fail(plan.get()));
   if (!made) return failed("HarfBuzz makes no subset of the face");
-  Blob program(request.cff ? hb_face_reference_table(made.get(), tag("CFF "))
-                           : hb_face_reference_blob(made.get()));
+  Blob program(request.cff ? harfbuzz().face_reference_table(made.get(), tag("CFF "))
+                           : harfbuzz().face_reference_blob(made.get()));
   unsigned length = 0;
-  const char* bytes = hb_blob_get_data(program.get(), &length);
+  const char* bytes = harfbuzz().blob_get_data(program.get(), &length);
   if (bytes == nullptr || length == 0)
     return failed(request.cff ? "HarfBuzz's subset has no CFF table"
                               : "HarfBuzz's subset is empty");
