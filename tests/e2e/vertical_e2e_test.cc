@@ -1,0 +1,322 @@
+// Vertical writing (-tv, @tv1@ and @tv0@): the page set in columns from
+// the right, each read top to bottom, in the PDF writer and both
+// PostScript modes. Where the characters stand is read back from the PDF
+// (pdftotext -bbox, one word a Chinese character; -raw, the content's
+// order); the PostScript pages through ps2pdf, and their ink as
+// Ghostscript draws them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "support/pdf_checks.h"
+
+namespace {
+
+// The first 96 characters of the Thousand Character Classic: none twice.
+const char* const kThousand =
+    "天地玄黃宇宙洪荒日月盈昃辰宿列張寒來暑往秋收冬藏閏餘成歲律呂調陽雲騰致雨露結為霜"
+    "金生麗水玉出崑岡劍號巨闕珠稱夜光果珍李柰菜重芥薑海鹹河淡鱗潛羽翔龍師火帝鳥官人皇"
+    "始制文字乃服衣裳推位讓國";
+
+// A character's box on the page, points from the top left.
+struct Box {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double cx() const { return (x0 + x1) / 2; }
+  double cy() const { return (y0 + y1) / 2; }
+};
+
+// The boxes of the page's words by their text (each Chinese character of
+// a column is a word of its own).
+std::map<std::string, Box> boxes_of(const PdfWordPage& page) {
+  std::map<std::string, Box> boxes;
+  for (const PdfWord& w : page.words) boxes[w.text] = Box{w.x_min, w.y_min, w.x_max, w.y_max};
+  return boxes;
+}
+
+// The characters of a UTF-8 string, each as its bytes.
+std::vector<std::string> chars_of(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// The columns the characters were set in, in the text's order, each as
+// the characters' boxes; "" when every character is found and each
+// follows the one before down its column or at the top of the next column
+// to the left; else the first that does not.
+std::string columns_of(const std::map<std::string, Box>& boxes,
+                       const std::vector<std::string>& text,
+                       std::vector<std::vector<Box>>* columns) {
+  columns->clear();
+  for (const std::string& c : text) {
+    const auto at = boxes.find(c);
+    if (at == boxes.end()) return "not on the page: " + c;
+    const Box& b = at->second;
+    if (columns->empty()) {
+      columns->push_back({b});
+      continue;
+    }
+    const Box& last = columns->back().back();
+    if (std::fabs(b.cx() - last.cx()) < 2) {
+      if (b.cy() <= last.cy()) return c + " stands above the character before it in its column";
+      columns->back().push_back(b);
+    } else {
+      if (b.cx() >= last.cx()) return c + " starts a column right of the one before";
+      if (b.cy() >= columns->front().front().cy() + 2)
+        return c + " does not start its column at the top";
+      columns->push_back({b});
+    }
+  }
+  return "";
+}
+
+struct Made {
+  RunResult run;
+  std::string pdf;  // the document, or the PDF ps2pdf made of it
+  std::string document;
+};
+
+// kivo -tv with bkai00mp and the arguments, writing PDF (mode "pdf") or
+// PostScript ("ps", "tp": -tp), which ps2pdf makes a PDF of (whose text
+// can be read back only from -tp documents: the default mode draws the
+// Chinese glyphs as paths).
+Made make(const TempDir& dir, const std::string& mode, std::vector<std::string> args,
+          const std::string& text) {
+  dir.write({"doc.txt", text});
+  std::vector<std::string> argv = kai_args({KIVO_BINARY, "-tv"});
+  argv.insert(argv.end(), args.begin(), args.end());
+  if (mode == "tp") argv.push_back("-tp");
+  argv.insert(argv.end(), {"-o", mode == "pdf" ? "doc.pdf" : "doc.ps", "doc.txt"});
+  Made m;
+  m.run = run_program(argv, dir.path);
+  m.pdf = dir.path + "/doc.pdf";
+  if (mode == "pdf") {
+    m.document = read_file(m.pdf);
+  } else {
+    m.document = read_file(dir.path + "/doc.ps");
+    run_tool({"ps2pdf", "-sPAPERSIZE=letter", "doc.ps", "doc.pdf"}, dir.path);
+  }
+  return m;
+}
+
+std::string checked(const Made& m, const std::string& mode) {
+  return mode == "pdf" ? qpdf_check(m.pdf) : gs_check(m.document);
+}
+
+class Vertical : public ::testing::TestWithParam<const char*> {};
+// The writers whose text is read back.
+class VerticalText : public ::testing::TestWithParam<const char*> {};
+
+// Columns from the right, each top to bottom, the column as long as the
+// text area is tall and the next one a line's advance to the left; in the
+// PDF the content reads in the text's order.
+TEST_P(VerticalText, ColumnsRightToLeftTopToBottom) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  const std::string mode = GetParam();
+  TempDir dir;
+  const Made m = make(dir, mode, {"-mt", "200", "-mb", "200"}, std::string(kThousand) + "\n");
+  ASSERT_EQ(m.run.status, 0) << m.run.err;
+  EXPECT_EQ(checked(m, mode), "");
+  const PdfWords words = pdf_words(m.pdf);
+  ASSERT_EQ(words.error, "");
+  ASSERT_EQ(words.pages.size(), 1u);
+  EXPECT_EQ(words.pages[0].width, 612);
+  EXPECT_EQ(words.pages[0].height, 792);
+  std::vector<std::vector<Box>> columns;
+  ASSERT_EQ(columns_of(boxes_of(words.pages[0]), chars_of(kThousand), &columns), "");
+  // 392 points of column at a pitch of 14: 28 characters, four columns.
+  ASSERT_EQ(columns.size(), 4u);
+  for (size_t i = 0; i + 1 < columns.size(); ++i) EXPECT_EQ(columns[i].size(), 28u) << i;
+  // The first column at the right margin, the next 20 points (12 + 8) left.
+  EXPECT_NEAR(columns[0][0].x1, 612 - 36, 2.5);
+  EXPECT_NEAR(columns[0][0].cx() - columns[1][0].cx(), 20, 0.1);
+  EXPECT_NEAR(columns[0][0].y0, 200, 1.5);
+  EXPECT_LE(columns[0].back().y1, 792 - 200 + 3);
+  if (mode == "pdf") {
+    const ToolRun raw = run_tool({"pdftotext", "-raw", "doc.pdf", "-"}, dir.path);
+    std::string read;
+    for (char c : raw.out)
+      if (c != '\n' && c != '\f') read += c;
+    EXPECT_EQ(read, kThousand);
+  }
+}
+
+// No column starts with a closing mark: one that would hangs at the foot
+// of the column before; an opening mark at a column's foot goes to the
+// next column with what follows it.
+TEST_P(VerticalText, KinsokuAlongTheColumn) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  const std::string mode = GetParam();
+  const std::vector<std::string> thousand = chars_of(kThousand);
+  // 28 characters a column (the case above): a comma as the 29th, and an
+  // opening bracket as the 28th of the next column.
+  const std::string hang = [&] {
+    std::string s;
+    for (size_t i = 0; i < 28; ++i) s += thousand[i];
+    s += "，";
+    for (size_t i = 28; i < 55; ++i) s += thousand[i];
+    s += "「";
+    for (size_t i = 55; i < 60; ++i) s += thousand[i];
+    return s + "」\n";
+  }();
+  TempDir dir;
+  const Made m = make(dir, mode, {"-mt", "200", "-mb", "200"}, hang);
+  ASSERT_EQ(m.run.status, 0) << m.run.err;
+  EXPECT_EQ(checked(m, mode), "");
+  const PdfWords words = pdf_words(m.pdf);
+  ASSERT_EQ(words.error, "");
+  ASSERT_FALSE(words.pages.empty());
+  const std::map<std::string, Box> boxes = boxes_of(words.pages[0]);
+  ASSERT_TRUE(boxes.count("，") && boxes.count("「"));
+  const Box first = boxes.at(thousand[0]), comma = boxes.at("，"), open = boxes.at("「");
+  // The comma hangs below the first column, in the bottom margin.
+  EXPECT_NEAR(comma.cx(), first.cx(), 2);
+  EXPECT_GT(comma.cy(), 792 - 200);
+  EXPECT_LT(comma.y1, 792 - 200 + 14 + 3);
+  // The second column starts with the 29th character of the text.
+  EXPECT_NEAR(boxes.at(thousand[28]).y0, first.y0, 1);
+  EXPECT_LT(boxes.at(thousand[28]).cx(), first.cx() - 10);
+  // The bracket starts the third column, before what it opens.
+  const Box after = boxes.at(thousand[55]);
+  EXPECT_NEAR(open.y0, first.y0, 1.5);
+  EXPECT_NEAR(open.cx(), after.cx(), 2);
+  EXPECT_GT(after.cy(), open.cy());
+}
+
+// No ink outside the text area (the bottom margin but for hanging
+// punctuation): every column inside the margins, the first at the right.
+TEST_P(Vertical, InkInsideTheTextArea) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  const std::string mode = GetParam();
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += std::string(kThousand) + "Latin words too, 2026.\n";
+  TempDir dir;
+  const Made m = make(dir, mode, {"-ml", "50", "-mr", "70", "-mt", "90", "-mb", "110"}, text);
+  ASSERT_EQ(m.run.status, 0) << m.run.err;
+  EXPECT_EQ(checked(m, mode), "");
+  const std::vector<std::string> pages =
+      pages_of(mode == "pdf" ? "doc.pdf" : "doc.ps", m.document, 1, 1);
+  ASSERT_EQ(pages.size(), 1u);
+  TempDir scratch;
+  scratch.write({"p.pgm", pages[0]});
+  Gray g;
+  ASSERT_TRUE(read_pgm(scratch.path + "/p.pgm", &g));
+  int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (g.pixels[static_cast<size_t>(y * g.width + x)] < 128) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  ASSERT_GE(x1, 0) << "a blank page";
+  const auto px = [](double pt) { return pt * 100 / 72; };
+  EXPECT_GE(x0, px(50) - 1);
+  EXPECT_LE(x1, px(612 - 70) + 1);
+  EXPECT_GE(x1, px(612 - 70 - 4));  // the first column at the right margin
+  EXPECT_GE(y0, px(90) - 1);
+  EXPECT_LE(y0, px(90) + 3);
+  EXPECT_LE(y1, px(792 - 110) + 1);
+}
+
+std::string mode_name(const ::testing::TestParamInfo<const char*>& p) {
+  return p.param;
+}
+INSTANTIATE_TEST_SUITE_P(Writers, Vertical, ::testing::Values("pdf", "ps", "tp"), mode_name);
+INSTANTIATE_TEST_SUITE_P(Writers, VerticalText, ::testing::Values("pdf", "tp"), mode_name);
+
+// The default PostScript mode draws the pages -tp draws, within a pixel.
+TEST(VerticalPages, DefaultModeDrawsTheTpPages) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  const std::string text = std::string(kThousand) + "\n「寒來暑往」，（秋收）English words 2026.\n";
+  TempDir a, b;
+  const Made ps = make(a, "ps", {}, text), tp = make(b, "tp", {}, text);
+  ASSERT_EQ(ps.run.status, 0) << ps.run.err;
+  ASSERT_EQ(tp.run.status, 0) << tp.run.err;
+  const std::vector<std::string> pa = pages_of("a.ps", ps.document),
+                                 pb = pages_of("b.ps", tp.document);
+  ASSERT_EQ(pa.size(), 1u);
+  ASSERT_EQ(pb.size(), 1u);
+  TempDir scratch;
+  scratch.write({"a.pgm", pa[0]});
+  scratch.write({"b.pgm", pb[0]});
+  Gray ga, gb;
+  ASSERT_TRUE(read_pgm(scratch.path + "/a.pgm", &ga) && read_pgm(scratch.path + "/b.pgm", &gb));
+  const PageMatch match = compare_page(ga, gb);
+  EXPECT_TRUE(match.ok) << match.why;
+  EXPECT_GT(match.ink_a, 1000);
+}
+
+// Two columns (-tt) become two blocks, the upper first; a landscape sheet
+// keeps its columns down the sheet.
+TEST(VerticalPages, TwoBlocksAndLandscape) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  std::string text;
+  for (int i = 0; i < 14; ++i) text += std::string(kThousand) + "\n";
+  for (const bool landscape : {false, true}) {
+    TempDir dir;
+    std::vector<std::string> args = {"-tt"};
+    if (landscape) args.push_back("-tl");
+    const Made m = make(dir, "pdf", args, text);
+    ASSERT_EQ(m.run.status, 0) << m.run.err;
+    EXPECT_EQ(qpdf_check(m.pdf), "");
+    const PdfWords words = pdf_words(m.pdf);
+    ASSERT_EQ(words.error, "");
+    ASSERT_FALSE(words.pages.empty());
+    const PdfWordPage& page = words.pages[0];
+    EXPECT_EQ(page.width, landscape ? 792 : 612);
+    // The first line's characters in the upper block, the last line's
+    // (on the first page) in the lower one.
+    double top_max = 0, bottom_min = 1e9;
+    for (const PdfWord& w : page.words) {
+      if (w.y_max <= page.height / 2) top_max = std::max(top_max, w.x_max);
+      if (w.y_min >= page.height / 2) bottom_min = std::min(bottom_min, w.y_min);
+    }
+    EXPECT_NEAR(top_max, page.width - 36, 2.5) << landscape;
+    EXPECT_LT(bottom_min, page.height / 2 + 36 + 2) << landscape;
+    // Every word inside the text area of its block.
+    for (const PdfWord& w : page.words) {
+      EXPECT_GE(w.x_min, 36 - 0.5) << w.text;
+      EXPECT_LE(w.x_max, page.width - 36 + 2.5) << w.text;
+      EXPECT_GE(w.y_min, 36 - 0.5) << w.text;
+      const bool upper = w.y_min < page.height / 2;
+      EXPECT_LE(w.y_max, (upper ? page.height / 2 : page.height) - 36 + 0.5) << w.text;
+    }
+  }
+}
+
+// @tv1@ at the top of the page turns it vertical (the page restarted, as
+// @tl does); @tv0@ further down begins a new page, across again.
+TEST(VerticalPages, CodesTurnThePage) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  TempDir dir;
+  dir.write({"doc.txt", "@tv1@天地玄黃\n@tv0@宇宙洪荒\n"});
+  const RunResult r = run_program(kai_args({KIVO_BINARY, "-o", "doc.pdf", "doc.txt"}), dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(qpdf_check(dir.path + "/doc.pdf"), "");
+  const PdfWords words = pdf_words(dir.path + "/doc.pdf");
+  ASSERT_EQ(words.error, "");
+  ASSERT_EQ(words.pages.size(), 2u);
+  const std::map<std::string, Box> down = boxes_of(words.pages[0]),
+                                   across = boxes_of(words.pages[1]);
+  ASSERT_TRUE(down.count("天") && down.count("地") && across.count("宇宙洪荒"));
+  EXPECT_NEAR(down.at("天").cx(), down.at("地").cx(), 0.5);
+  EXPECT_GT(down.at("地").cy(), down.at("天").cy() + 10);
+  EXPECT_NEAR(down.at("天").x1, 612 - 36, 2.5);
+  // Across: one word from the left margin, at the top.
+  EXPECT_NEAR(across.at("宇宙洪荒").x0, 36, 1);
+  EXPECT_NEAR(across.at("宇宙洪荒").y0, 36, 1);
+}
+
+}  // namespace
