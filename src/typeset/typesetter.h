@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/character.h"
@@ -110,6 +112,12 @@ struct GlyphReach {
   double reach = 0;
 };
 
+// Vertical writing (vertical.h): where the ink of a centred mark's glyph
+// stands from its cell's centre, by font and character key.
+struct VerticalState {
+  std::unordered_map<uint64_t, std::pair<float, float>> ink_offsets;
+};
+
 // The run of text open on the page writer, which the typesetter opens and
 // ends: English text, Chinese glyphs, or English characters of the grid.
 enum class OpenRun : unsigned char { none, english, chinese, grid };
@@ -131,6 +139,7 @@ struct Typesetter {
   Heads heads;
   WidthsCache widths;
   GlyphReach reach;
+  VerticalState vertical;
 
   Typesetter(const Options& options, const RunFacts& facts, Style& style, Fonts& fonts,
              PageWriter& page, Reporter& report)
