@@ -179,8 +179,12 @@ TEST_P(VerticalText, KinsokuAlongTheColumn) {
   const std::map<std::string, Box> boxes = boxes_of(words.pages[0]);
   ASSERT_TRUE(boxes.count("，") && boxes.count("「"));
   const Box first = boxes.at(thousand[0]), comma = boxes.at("，"), open = boxes.at("「");
+  // ps2pdf gives a glyph of a Type 3 font of its own (a vertical form, a
+  // mark moved in its cell) the box of that font: within the column, not
+  // about its cell; columns are 20 points apart.
+  const double slack = mode == "tp" ? 9 : 2;
   // The comma hangs below the first column, in the bottom margin.
-  EXPECT_NEAR(comma.cx(), first.cx(), 2);
+  EXPECT_NEAR(comma.cx(), first.cx(), slack);
   EXPECT_GT(comma.cy(), 792 - 200);
   EXPECT_LT(comma.y1, 792 - 200 + 14 + 3);
   // The second column starts with the 29th character of the text.
@@ -189,7 +193,7 @@ TEST_P(VerticalText, KinsokuAlongTheColumn) {
   // The bracket starts the third column, before what it opens.
   const Box after = boxes.at(thousand[55]);
   EXPECT_NEAR(open.y0, first.y0, 1.5);
-  EXPECT_NEAR(open.cx(), after.cx(), 2);
+  EXPECT_NEAR(open.cx(), after.cx(), slack);
   EXPECT_GT(after.cy(), open.cy());
 }
 
