@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
+#include "fonts/debian_fonts.h"
 #include "support/pdf_checks.h"
+#include "support/ttf_builder.h"
 
 namespace {
 
@@ -321,6 +325,144 @@ TEST(VerticalPages, CodesTurnThePage) {
   // Across: one word from the left margin, at the top.
   EXPECT_NEAR(across.at("宇宙洪荒").x0, 36, 1);
   EXPECT_NEAR(across.at("宇宙洪荒").y0, 36, 1);
+}
+
+// ---- The fonts' vertical forms
+
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kOrientationFile = "/usr/share/unicode/VerticalOrientation.txt";
+
+// Why the glyphs cannot be checked here ("" when they can): the check
+// reads the fonts with fontTools and the classes from unicode-data.
+std::string forms_check_missing() {
+  if (run_program({kPython, "-c", "import fontTools.ttLib"}, "/").status != 0)
+    return "no /usr/bin/python3 with fontTools (python3-fonttools)";
+  if (run_program({"test", "-r", kOrientationFile}, "/").status != 0)
+    return "unicode-data is not installed";
+  return "";
+}
+
+struct FormsRun {
+  std::string error;
+  std::vector<std::string> lines;  // "U+XXXX want got", then "ok" or the fault
+  std::string ps, pdf;             // the documents
+};
+
+// Sets tests/e2e/vertical_forms_check.py's text for the font (every Tr and
+// Tu character of Big5 the font has, — and …) vertically in the default
+// PostScript mode and in a PDF, and checks the PostScript's glyphs against
+// the font as fontTools reads it.
+FormsRun check_forms(const TempDir& dir, const std::string& file, int face,
+                     const std::vector<std::string>& font_args) {
+  FormsRun f;
+  const std::string script = std::string(KIVO_SOURCE_DIR) + "/tests/e2e/vertical_forms_check.py";
+  const RunResult text =
+      run_program({kPython, script, "text", file, std::to_string(face), "doc.txt"}, dir.path);
+  if (text.status != 0) {
+    f.error = "the text: " + text.err;
+    return f;
+  }
+  for (const char* out : {"doc.ps", "doc.pdf"}) {
+    // Large enough that the thin strokes of the small forms are drawn
+    // alike by Ghostscript and poppler.
+    std::vector<std::string> argv = {KIVO_BINARY, "-tq", "-tv", "-fs", "28"};
+    argv.insert(argv.end(), font_args.begin(), font_args.end());
+    argv.insert(argv.end(), {"-o", out, "doc.txt"});
+    const RunResult r = run_program(argv, dir.path);
+    if (r.status != 0) {
+      f.error = std::string(out) + ": " + r.err;
+      return f;
+    }
+  }
+  f.ps = read_file(dir.path + "/doc.ps");
+  f.pdf = dir.path + "/doc.pdf";
+  const RunResult check = run_program(
+      {kPython, script, "check", file, std::to_string(face), "doc.txt", "doc.ps"}, dir.path);
+  if (check.status != 0) f.error = "the check: " + check.err;
+  f.lines = split_lines(check.out);
+  return f;
+}
+
+// The characters whose glyph was of a kind: "vert", "form", "turned".
+std::string chars_got(const FormsRun& f, const std::string& kind) {
+  std::string out;
+  for (const std::string& line : f.lines) {
+    if (line.rfind("U+", 0) != 0 || line.size() < kind.size() + 1 ||
+        line.compare(line.size() - kind.size(), kind.size(), kind) != 0)
+      continue;
+    const uint32_t cp =
+        static_cast<uint32_t>(std::stoul(line.substr(2, line.find(' ') - 2), nullptr, 16));
+    if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | cp >> 6);
+    } else {
+      out += static_cast<char>(0xE0 | cp >> 12);
+      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+class VerticalForms : public ::testing::TestWithParam<const DebianFont*> {};
+
+// With each font, every Tr and Tu character of Big5 it has is drawn with
+// its vert substitute, else its presentation form, else its own glyph
+// turned (Tr) or upright (Tu), as fontTools reads the font; the brackets,
+// the dash and the ellipsis never turned; and the PDF draws the page the
+// PostScript draws.
+TEST_P(VerticalForms, AsTheFontHasThem) {
+  const DebianFont& font = *GetParam();
+  if (!font_installed(font)) GTEST_SKIP() << font.package << " is not installed";
+  if (const std::string why = forms_check_missing(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  const FormsRun f = check_forms(dir, font.path, font.face, {"-fp", font.dir, "-fc3", font.name});
+  ASSERT_EQ(f.error, "");
+  ASSERT_FALSE(f.lines.empty());
+  EXPECT_EQ(f.lines.back(), "ok") << ::testing::PrintToString(f.lines);
+  const std::string turned = chars_got(f, " turned");
+  for (const char* mark : {"「", "」", "『", "』", "（", "）", "《", "》", "〈", "〉", "【", "】",
+                           "〔", "〕", "—", "…"})
+    EXPECT_EQ(turned.find(mark), std::string::npos) << mark << " turned";
+  std::cout << font.label << ": vert " << chars_got(f, " vert") << "; form "
+            << chars_got(f, " form") << "; turned " << turned << "; upright "
+            << chars_got(f, " upright") << "\n";
+  EXPECT_EQ(gs_check(f.ps), "");
+  EXPECT_EQ(qpdf_check(f.pdf), "");
+  const RenderMatch match = compare_renderings(render_gs(dir.path + "/doc.ps", 612, 792),
+                                               render_poppler(f.pdf), MatchOptions{});
+  EXPECT_TRUE(match.ok()) << match.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, VerticalForms,
+                         ::testing::Values(&kBkai00mp, &kUmingTw, &kNotoSansTc),
+                         [](const auto& info) { return std::string(info.param->label); });
+
+// A font without GSUB: 「 takes its presentation form ﹁, （ (which has
+// none in the font) and — are turned, ， stands upright.
+TEST(VerticalForms, FontWithoutGsub) {
+  if (const std::string why = forms_check_missing(); !why.empty()) GTEST_SKIP() << why;
+  TtfFont font;
+  font.box = TtfBox{0, -120, 1000, 880};
+  font.write_format2 = false;
+  font.write_format4 = true;
+  font.glyphs.push_back(TtfGlyph{});
+  const uint32_t chars[] = {0x5929, 0x300C, 0xFE41, 0xFF08, 0xFF0C, 0x2014};
+  for (size_t i = 0; i < std::size(chars); ++i) {
+    const auto d = static_cast<int16_t>(40 * i);
+    font.glyphs.push_back(
+        ttf_rect_glyph(static_cast<int16_t>(100 + d), 60, 700, static_cast<int16_t>(500 + d)));
+    font.unicode[chars[i]] = static_cast<uint16_t>(i + 1);
+  }
+  TempDir dir;
+  dir.write({"plain.ttf", build_ttf(font)});
+  const FormsRun f = check_forms(dir, dir.path + "/plain.ttf", 0, {"-fp", ".", "-fc3", "plain"});
+  ASSERT_EQ(f.error, "");
+  ASSERT_FALSE(f.lines.empty());
+  EXPECT_EQ(f.lines.back(), "ok") << ::testing::PrintToString(f.lines);
+  EXPECT_EQ(chars_got(f, " form"), "「");
+  EXPECT_EQ(chars_got(f, " turned"), "（—");
+  EXPECT_EQ(chars_got(f, " upright"), "，");
+  EXPECT_EQ(chars_got(f, " vert"), "");
 }
 
 }  // namespace
