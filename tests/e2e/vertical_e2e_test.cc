@@ -327,6 +327,53 @@ TEST(VerticalPages, CodesTurnThePage) {
   EXPECT_NEAR(across.at("宇宙洪荒").y0, 36, 1);
 }
 
+// The rest of the page turns with it: the running header in the right
+// margin from the top, the footer's page number in the left margin at the
+// foot, a centred line (@ie) centred along its column, a horizontal line
+// symbol drawn down its column.
+TEST(VerticalPages, TurnedWithThePage) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  TempDir dir;
+  dir.write({"doc.txt", "@ieTitle@\n────\n天地\n"});
+  const RunResult r = run_program(
+      kai_args({KIVO_BINARY, "-tv", "-th", "Head||", "-tb", "||%p", "-o", "doc.pdf", "doc.txt"}),
+      dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(qpdf_check(dir.path + "/doc.pdf"), "");
+  const PdfWords words = pdf_words(dir.path + "/doc.pdf");
+  ASSERT_EQ(words.error, "");
+  ASSERT_EQ(words.pages.size(), 1u);
+  const std::map<std::string, Box> boxes = boxes_of(words.pages[0]);
+  ASSERT_TRUE(boxes.count("Head") && boxes.count("1") && boxes.count("Title") && boxes.count("天"));
+  const Box head = boxes.at("Head"), number = boxes.at("1"), title = boxes.at("Title");
+  EXPECT_GT(head.x0, 612 - 36);
+  EXPECT_NEAR(head.y0, 36, 1);
+  EXPECT_GT(head.y1 - head.y0, head.x1 - head.x0);  // reads down the sheet
+  EXPECT_LT(number.x1, 36);
+  EXPECT_NEAR(number.y1, 792 - 36, 3);
+  EXPECT_NEAR(title.cy(), 792 / 2.0, 1);
+  EXPECT_GT(title.cx(), boxes.at("天").cx() + 30);  // the first of three columns
+  // The rule: the second column's ink, tall and narrow.
+  const Rendering drawn = render_poppler(dir.path + "/doc.pdf");
+  ASSERT_EQ(drawn.error, "");
+  ASSERT_EQ(drawn.pages.size(), 1u);
+  const Gray& g = drawn.pages[0];
+  const auto px = [](double pt) { return static_cast<int>(pt * 100 / 72); };
+  const double column = (title.cx() + boxes.at("天").cx()) / 2;
+  int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
+  for (int y = px(30); y < px(250); ++y)
+    for (int x = px(column - 8); x < px(column + 8); ++x)
+      if (g.pixels[static_cast<size_t>(y * g.width + x)] < 128) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  ASSERT_GE(x1, 0) << "no rule";
+  EXPECT_LE(x1 - x0, 3);
+  EXPECT_GT(y1 - y0, px(40));
+}
+
 // ---- The fonts' vertical forms
 
 constexpr const char* kPython = "/usr/bin/python3";
