@@ -643,7 +643,7 @@ void write_centred_line(Codes& k) {
   PageWriter& page = k.t.page;
   const auto begin_string = [&] {
     page.centred_begin(layout.line_left, layout.line_right,
-                       layout.cur_y + k.t.style.font_size_y / 12.0);
+                       english_y(k.t) + k.t.style.font_size_y / 12.0);
     for (const CodeTextPiece& p : held)
       english_bytes(p, [&page](unsigned char b) { page.centred_byte(b); });
   };

@@ -54,6 +54,13 @@ inline int16_t glyph_turn(const Style& s) {
   return static_cast<int16_t>(s.vertical == 1 ? s.rotate_deg + 90 : s.rotate_deg);
 }
 
+// Where English text at the pen stands: on the Chinese cell's baseline,
+// and in vertical writing a seventh of the cell higher, so that its
+// letters (turned) stand about the middle of the column.
+inline float english_y(const Typesetter& t) {
+  return t.style.vertical == 1 ? t.layout.cur_y + t.style.font_size_y / 7 : t.layout.cur_y;
+}
+
 // What the page writer is told of the style: the English font, the
 // colour, and how a Chinese glyph is drawn.
 EnglishFont english_font_of(const Typesetter& t);

@@ -64,6 +64,9 @@ struct BreakItem {
   bool counted;
   unsigned char byte;
   Character character;
+  // Vertical writing: two digits standing upright side by side in one
+  // Chinese cell, `byte` and this one (0: none).
+  unsigned char second_digit = 0;
 };
 
 // The line breaking of -tw (breaks.h): the unit held and its advance so

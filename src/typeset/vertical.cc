@@ -7,7 +7,9 @@
 
 #include "base/big5_unicode.h"
 #include "fonts/fonts.h"
+#include "typeset/chinese.h"
 #include "typeset/layout.h"
+#include "typeset/lines.h"
 
 namespace {
 
@@ -148,4 +150,43 @@ bool draw_vertical(Typesetter& t, int16_t font, const Character& c) {
   if (alone) end_chinese_run(t);
   if (turned) t.page.set_glyph_rotation(glyph_turn(s));
   return ok;
+}
+
+void place_digit_pair(Typesetter& t, unsigned char first, unsigned char second) {
+  const Style& s = t.style;
+  Layout& layout = t.layout;
+  const Character digits[2] = {unicode_character(0xFF10 + static_cast<uint32_t>(first - '0')),
+                               unicode_character(0xFF10 + static_cast<uint32_t>(second - '0'))};
+  end_text_run(t);
+  check_right_margin(t);
+  const float fx = s.font_size_x, fy = s.font_size_y;
+  const bool on_paper = layout.cur_x >= 0 && layout.cur_x + fx <= layout.page_w &&
+                        layout.cur_y >= 0 && layout.cur_y + fy <= layout.page_h;
+  if (!on_paper || s.italic != 0) {
+    for (const Character& c : digits) place_character(t, c);
+    return;
+  }
+  if (t.options.grid == 1) {
+    t.page.grid_cell(layout.cur_x, layout.cur_y);
+  } else {
+    // Upright on the turned page: each glyph's cell half as wide as the
+    // cell is across the column, as tall as the cell is along it; the
+    // first at the left (the turned page's lower half).
+    GlyphStyle style = glyph_style_of(s);
+    style.cell_x = fy / 2;
+    style.cell_y = fx;
+    const float cx = layout.cur_x + fx / 2;
+    for (int i = 0; i < 2; ++i) {
+      const float cy = layout.cur_y + fy * (i == 0 ? 0.25f : 0.75f);
+      const int16_t font = s.chinese_font;
+      if (t.page.chinese_glyph(font, digits[i], cx - style.cell_x / 2, cy - style.cell_y / 2,
+                               fx + s.dist_x, style))
+        t.open_run = OpenRun::chinese;
+      else
+        font_count_missing(t.fonts, font, digits[i]);
+      end_chinese_run(t);
+    }
+  }
+  layout.line_fresh = 0;
+  advance_pen(t, true);
 }

@@ -29,3 +29,9 @@ uint32_t vertical_presentation_form(uint32_t code_point);
 // wants it, in a run of Chinese glyphs (which it opens or goes on in);
 // false when the font has no glyph for it.
 bool draw_vertical(Typesetter& t, int16_t font, const Character& c);
+
+// Two ASCII digits upright side by side in the Chinese cell at the pen
+// (their fullwidth forms at half the cell's width, from the Chinese font),
+// the pen moved on by the cell. Where the cell is not wholly on the paper
+// or the glyphs are slanted, the two fullwidth digits take a cell each.
+void place_digit_pair(Typesetter& t, unsigned char first, unsigned char second);

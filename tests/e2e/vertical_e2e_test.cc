@@ -359,7 +359,9 @@ TEST(VerticalPages, TurnedWithThePage) {
   ASSERT_EQ(drawn.pages.size(), 1u);
   const Gray& g = drawn.pages[0];
   const auto px = [](double pt) { return static_cast<int>(pt * 100 / 72); };
-  const double column = (title.cx() + boxes.at("天").cx()) / 2;
+  // The middle of the column right of 天's (its cell 12 points wide, the
+  // columns 20 apart).
+  const double column = boxes.at("天").x0 + 6 + 20;
   int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
   for (int y = px(30); y < px(250); ++y)
     for (int x = px(column - 8); x < px(column + 8); ++x)
@@ -372,6 +374,40 @@ TEST(VerticalPages, TurnedWithThePage) {
   ASSERT_GE(x1, 0) << "no rule";
   EXPECT_LE(x1 - x0, 3);
   EXPECT_GT(y1 - y0, px(40));
+}
+
+// A number of one digit stands upright as its fullwidth form, one of two
+// upright side by side in one cell, a longer one and digits in a word are
+// English turned, reading down the column about its middle.
+TEST(VerticalPages, DigitsUprightOrTurned) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  TempDir dir;
+  dir.write({"doc.txt", "第1章第12節2026年x7\n"});
+  const RunResult r = run_program(
+      kai_args({KIVO_BINARY, "-tv", "-fs", "24", "-o", "doc.pdf", "doc.txt"}), dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(qpdf_check(dir.path + "/doc.pdf"), "");
+  const PdfWords words = pdf_words(dir.path + "/doc.pdf");
+  ASSERT_EQ(words.error, "");
+  ASSERT_EQ(words.pages.size(), 1u);
+  std::vector<PdfWord> w = words.pages[0].words;
+  std::sort(w.begin(), w.end(),
+            [](const PdfWord& a, const PdfWord& b) { return a.y_min < b.y_min; });
+  std::vector<std::string> texts;
+  for (const PdfWord& word : w) texts.push_back(word.text);
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"第", "１", "章", "第", "１２", "節", "2026", "年", "x7"}));
+  const double pitch = 24 + 2;  // a Chinese cell and -dx
+  ASSERT_EQ(w.size(), 9u);
+  EXPECT_NEAR(w[1].y_min - w[0].y_min, pitch, 0.5);
+  EXPECT_NEAR(w[4].y_min - w[3].y_min, pitch, 0.5);  // 12 takes one cell
+  EXPECT_NEAR(w[5].y_min - w[4].y_min, pitch, 0.5);
+  EXPECT_LT(w[4].x_max - w[4].x_min, 30);             // side by side across the column
+  EXPECT_GT(w[6].y_max - w[6].y_min, 2 * pitch - 4);  // 2026 down the column
+  // The turned English about the column's middle (poppler's box of the
+  // Courier line reaches a quarter of its size below the baseline, that of
+  // the Chinese glyph a twelfth past its cell: boxes a few points apart).
+  EXPECT_NEAR((w[6].x_min + w[6].x_max) / 2, (w[0].x_min + w[0].x_max) / 2, 6);
 }
 
 // ---- The fonts' vertical forms
