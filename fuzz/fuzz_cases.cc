@@ -152,7 +152,7 @@ const BitSwitch kTextSwitches[] = {
 const BitSwitch kFontSwitches[] = {
     {0, 0, {"-tp", nullptr}}, {0, 3, {"-fb", nullptr}}, {0, 4, {"-fo", nullptr}},
     {0, 5, {"-fi", nullptr}}, {0, 6, {"-fr", "30"}},    {0, 7, {"-fs", "8"}},
-    {1, 3, {"-of", "pdf"}},
+    {1, 3, {"-of", "pdf"}},   {1, 4, {"-tv", nullptr}},
 };
 
 template <size_t N>
@@ -298,9 +298,18 @@ std::string code_param(Choices& in, const CodeSpelling& code) {
   }
 }
 
+// The codes a grammar text chooses from: the table but codes added since
+// (@tv), so that the inputs kept choose the codes they always chose.
+std::vector<CodeSpelling> grammar_codes() {
+  std::vector<CodeSpelling> table;
+  for (const CodeSpelling& code : code_spellings())
+    if (!(code.first == 'T' && code.second == 'V')) table.push_back(code);
+  return table;
+}
+
 // One code sequence: one to three codes between control characters.
 std::string code_sequence(Choices& in, char control) {
-  static const std::vector<CodeSpelling> codes = code_spellings();
+  static const std::vector<CodeSpelling> codes = grammar_codes();
   std::string seq(1, control);
   const size_t count = 1 + in.pick(3);
   for (size_t i = 0; i < count; ++i) {
@@ -351,14 +360,14 @@ std::string switch_param(Choices& in, const SwitchSpelling& sw) {
 
 // The switches a grammar input chooses from: the table but -o and -of,
 // which say where the document goes and in which format (a case's
-// document is captured), and switches added since (-tq, -pn, -ln, -tc), so
+// document is captured), and switches added since (-tq, -pn, -ln, -tc, -tv), so
 // that the inputs kept choose the switches they always chose.
 std::vector<SwitchSpelling> grammar_switches() {
   std::vector<SwitchSpelling> table;
   for (const SwitchSpelling& sw : switch_spellings())
     if (sw.first != 'O' && !(sw.first == 'T' && sw.second == 'Q') &&
         !(sw.first == 'P' && sw.second == 'N') && !(sw.first == 'L' && sw.second == 'N') &&
-        !(sw.first == 'T' && sw.second == 'C'))
+        !(sw.first == 'T' && sw.second == 'C') && !(sw.first == 'T' && sw.second == 'V'))
       table.push_back(sw);
   return table;
 }
@@ -472,6 +481,9 @@ FuzzCase text_case(const uint8_t* data, size_t size) {
   const size_t at = size < kTextStart ? size : kTextStart;
   const std::string text = bytes_of(data + at, size - at);
   if ((text_choice & 0x80) != 0) c.args.insert(c.args.end(), {"-ff", "ntu_mm"});
+  // -tv where -tt (byte 0, bit 2) and -ff (byte 2, bit 7) are both chosen,
+  // which no input kept has.
+  if ((text_choice & 0x80) != 0 && (data[0] & 0x04) != 0) c.args.push_back("-tv");
   c.files = fuzz_fixed_files();
   const bool pipe = (text_choice & 0x40) != 0;
   const auto first_text = [&](const std::string& bytes) {
@@ -503,6 +515,8 @@ FuzzCase eps_case(const uint8_t* data, size_t size) {
   c.args = {"kivo", "-fp", "."};  // the case's own fonts, never the system's
   if (choice & 0x10) c.args.push_back("-tl");
   if (choice & 0x20) c.args.push_back("-tt");
+  // -tv where bit 7 is set and bit 3 clear, which no input kept has.
+  if ((choice & 0x88) == 0x80) c.args.push_back("-tv");
   if (pdf_bit_set("eps", data, size)) c.args.insert(c.args.end(), {"-of", "pdf"});
   c.args.push_back("doc.txt");
   const size_t at = size > 0 ? 1 : 0;
@@ -636,13 +650,22 @@ FuzzCase grammar_case(const uint8_t* data, size_t size) {
   // The choices read are the same, and no input kept sets both.
   if (size > 0 && (data[0] & 0x18) == 0x18)
     c.args.insert(c.args.end(), {"-tc", std::to_string(kTextColumnsMin + size % 381)});
+  // -tv where bit 5 of the first byte is set and bits 3 and 4 are clear,
+  // which no input kept has; its text then turns vertical writing off and
+  // on again at its end.
+  const bool vertical = size > 0 && (data[0] & 0x38) == 0x20;
+  if (vertical) c.args.push_back("-tv");
+  std::string tail;
+  if (vertical)
+    tail = std::string("\n") + control + "tv0" + control + "across\n" + control + "tv1" + control +
+           "\xA4\x40(A)\n";
   if (size > 0 && (data[0] & 0x40) != 0) {
     c.args.push_back("-");
     c.from_pipe = true;
-    c.piped = text_of(in, control);
+    c.piped = text_of(in, control) + tail;
   } else {
     c.args.push_back("doc.txt");
-    c.files.push_back({"doc.txt", text_of(in, control)});
+    c.files.push_back({"doc.txt", text_of(in, control) + tail});
   }
   return c;
 }

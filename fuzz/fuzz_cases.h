@@ -36,7 +36,8 @@ struct FuzzCase {
 
 // The font target's input: byte 0 chooses switches (-tp, a face of a
 // collection, -fb, -fo, -fi, -fr), byte 1 the number of extra Big5 codes
-// that follow as byte pairs (low 3 bits) and PDF output (bit 3: -of pdf);
+// that follow as byte pairs (low 3 bits), PDF output (bit 3: -of pdf) and
+// vertical writing (bit 4: -tv);
 // the rest is the font file, used as the Chinese font of the run. The text
 // holds the extra codes and a fixed line of characters.
 FuzzCase font_case(const uint8_t* data, size_t size);
@@ -46,14 +47,15 @@ FuzzCase font_case(const uint8_t* data, size_t size);
 // detected, -eb, -eu, -eh), whether it is cut in two text files (bit 2),
 // -tw (bit 3), a running header (bit 4), PDF output (bit 5: -of pdf), the
 // (first) text from a pipe (bit 6) and the Unicode font as the fallback of
-// the Big5 font (bit 7: -ff ntu_mm); the rest, from kTextStart, is the text. The fonts are the
-// fixed ones of fuzz_fixed_files().
+// the Big5 font (bit 7: -ff ntu_mm; with -tt of byte 0, also -tv); the rest, from kTextStart, is
+// the text. The fonts are the fixed ones of fuzz_fixed_files().
 constexpr size_t kTextStart = 3;
 FuzzCase text_case(const uint8_t* data, size_t size);
 
 // The EPS target's input: byte 0 chooses the text that inserts the picture
 // (mode, width, length, where in the line; low 3 bits), -tl (bit 4), -tt
-// (bit 5) and PDF output (bit 6: -of pdf); the rest is the EPS file.
+// (bit 5), PDF output (bit 6: -of pdf) and -tv (bit 7 with bit 3 clear);
+// the rest is the EPS file.
 FuzzCase eps_case(const uint8_t* data, size_t size);
 
 // The grammar target's input: choices of switches from the switch table
@@ -62,7 +64,8 @@ FuzzCase eps_case(const uint8_t* data, size_t size);
 // text of valid control codes from the code table with such numbers,
 // characters, words, line ends and long runs of one piece. The first byte's
 // low 3 bits are the number of switches; its bit 7 chooses PDF output
-// (-of pdf before them), its bit 6 the text from a pipe. The fonts and picture are those of
+// (-of pdf before them), its bit 6 the text from a pipe, bits 3 and 4 both
+// set -tc, bit 5 alone of the three -tv. The fonts and picture are those of
 // fuzz_fixed_files(); the only PostScript of its own a text passes (@ip)
 // is a moveto, so every document it makes is KIVO's to answer for.
 FuzzCase grammar_case(const uint8_t* data, size_t size);

@@ -39,9 +39,12 @@ render sample-noto
 # The same sample in UTF-8 (found as such from its bytes): the same pages.
 (cd samples && "$kivo" -fc3 bkai00mp -fc4 bsmi00lp sample.utf8.txt) > out/sample-utf8.ps
 render sample-utf8
+# The sample set vertically: columns from the right, in KIVO's own PDF.
+(cd samples && "$kivo" -tv -fc3 bkai00mp -fc4 bsmi00lp -o ../out/sample-vertical.pdf sample.txt)
 "$kivo" -fc3 bkai00mp samples/english.txt > out/english.ps
 render english
 "$kivo" -fc3 bkai00mp -o out/english.pdf samples/english.txt
 echo "Wrote out/sample.ps and out/sample-*.png; out/sample.pdf, KIVO's own PDF (-o, no Ghostscript);" \
   "out/sample-tp.pdf (-tp through ps2pdf); out/sample-noto.* (Noto CJK; its PDF by -o);" \
-  "out/sample-utf8.* (from the UTF-8 sample); out/english.* (its PDF by -o)"
+  "out/sample-utf8.* (from the UTF-8 sample); out/sample-vertical.pdf (-tv);" \
+  "out/english.* (its PDF by -o)"

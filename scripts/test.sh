@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build-essential cmake g++ pkg-config libfontconfig-dev libharfbuzz-dev libdeflate-dev zlib1g-dev libgtest-dev ghostscript libfreetype-dev \
   fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-arphic-ukai fonts-arphic-uming \
   fonts-cwtex-ming fonts-cwtex-kai fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk \
-  poppler-utils python3-fonttools psutils maint-guide-zh-tw debian-reference-zh-tw manpages-zh \
+  poppler-utils python3-fonttools psutils maint-guide-zh-tw debian-reference-zh-tw manpages-zh unicode-data \
   man-db bsdextrautils w3m \
   qpdf mupdf-tools fonts-urw-base35 \
   cups cups-filters cups-client libcups2-dev

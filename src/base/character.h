@@ -13,13 +13,19 @@
 struct Character {
   uint32_t code_point = 0;
   uint16_t big5 = 0;  // lead << 8 | trail
+  // Vertical writing: the font's vertical form of the character (its GSUB
+  // vert substitute), which the typesetter asks for where the font has one.
+  bool vertical = false;
 };
 
 // The key a glyph of a font is kept by: a Big5 code, lead << 8 | trail,
-// where the character has one; else kUnicodeChar + the code point.
+// where the character has one; else kUnicodeChar + the code point; the
+// vertical form of a character of the first plane kVerticalChar + its
+// code point (plane 13, which Unicode leaves unassigned).
 using CharCode = uint32_t;
 constexpr CharCode kUnicodeChar = 0x10000;
 constexpr CharCode kCharCodeEnd = kUnicodeChar + 0x110000;
+constexpr CharCode kVerticalChar = kUnicodeChar + 0xD0000;
 
 constexpr CharCode big5_char(uint8_t lead, uint8_t trail) {
   return static_cast<CharCode>(lead) << 8 | trail;
@@ -32,6 +38,7 @@ constexpr bool is_big5_char(CharCode c) {
 }
 
 constexpr CharCode char_key(const Character& c) {
+  if (c.vertical) return kVerticalChar + (c.code_point & 0xFFFF);
   return c.big5 != 0 ? CharCode{c.big5} : unicode_char(c.code_point);
 }
 

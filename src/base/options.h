@@ -99,6 +99,9 @@ struct Style {
   // and straight ASCII quotes.
   int16_t wrap_layout = 0;
   int16_t chinese_font = 3;  // the current Chinese font id
+  // -tv: vertical writing, columns top to bottom from the right; the page is
+  // laid out turned, its lines the columns (-tw's rules always on).
+  int16_t vertical = 0;
 };
 
 // The user's options: every value the switches set, fixed once validated.

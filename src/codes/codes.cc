@@ -197,7 +197,7 @@ void code_outlined(Codes& k, const CodeArg& a) {
 
 void code_rotation(Codes& k, const CodeArg& a) {
   k.t.style.rotate_deg = static_cast<int16_t>(relative(k, k.t.style.rotate_deg, a.integer) % 360);
-  k.t.page.set_glyph_rotation(k.t.style.rotate_deg);
+  k.t.page.set_glyph_rotation(glyph_turn(k.t.style));
 }
 
 // @fs<n>, @fsx<n>, @fsy<n>. A size of 0 would make the English font and
@@ -332,7 +332,29 @@ void code_kern(Codes& k, const CodeArg& a) {
   k.t.style.kern = digit_flag(a.byte);
 }
 void code_wrap_layout(Codes& k, const CodeArg& a) {
-  k.t.style.wrap_layout = digit_flag(a.byte);
+  // Vertical writing always wraps.
+  k.t.style.wrap_layout = k.t.style.vertical == 1 ? 1 : digit_flag(a.byte);
+}
+
+// @tv<digit>: vertical writing on or off. At the top of a page the page
+// starts again turned (as @tl restarts it); further down a new page
+// begins. On, it wraps (-tw); off, the wrapping stays as it is.
+void code_vertical(Codes& k, const CodeArg& a) {
+  Typesetter& t = k.t;
+  end_text_run(t);
+  const Layout& layout = t.layout;
+  const bool top =
+      layout.column == 1 && layout.cur_x == layout.line_left && layout.cur_y == first_baseline(t);
+  t.style.vertical = digit_flag(a.byte);
+  if (t.style.vertical == 1) t.style.wrap_layout = 1;
+  if (top) {
+    restart_page(t);
+  } else {
+    page_end(t, 1);
+    t.layout.column = 1;
+    page_start(t, 0);
+  }
+  t.page.set_glyph_rotation(glyph_turn(t.style));
 }
 
 void code_landscape(Codes& k, const CodeArg& a) {
@@ -423,6 +445,7 @@ const Code kCodes[] = {
     {'T', 'S', Param::digit, always<code_symmetric>},
     {'T', 'T', Param::digit, always<code_two_column>},
     {'T', 'U', Param::digit, always<code_upside_down>},
+    {'T', 'V', Param::digit, always<code_vertical>},
 };
 
 const CodeGroup* find_group(int first) {
@@ -620,7 +643,7 @@ void write_centred_line(Codes& k) {
   PageWriter& page = k.t.page;
   const auto begin_string = [&] {
     page.centred_begin(layout.line_left, layout.line_right,
-                       layout.cur_y + k.t.style.font_size_y / 12.0);
+                       english_y(k.t) + k.t.style.font_size_y / 12.0);
     for (const CodeTextPiece& p : held)
       english_bytes(p, [&page](unsigned char b) { page.centred_byte(b); });
   };

@@ -337,6 +337,8 @@ const Switch kSwitches[] = {
     {'T', 'K', kAnyThird, false, [](const SwitchCall& c) { c.s().kern = 1; return go_on(); }},
     {'T', 'P', kAnyThird, false, [](const SwitchCall& c) { c.o().type3_fonts = 1; return go_on(); }},
     {'T', 'W', kAnyThird, false, [](const SwitchCall& c) { c.s().wrap_layout = 1; return go_on(); }},
+    {'T', 'V', kAnyThird, false, [](const SwitchCall& c) {
+       c.s().vertical = 1; c.s().wrap_layout = 1; return go_on(); }},
     {'T', 'H', kAnyThird, true, [](const SwitchCall& c) { c.o().header_template = c.param; return go_on(); }},
     {'T', 'B', kAnyThird, true, [](const SwitchCall& c) { c.o().footer_template = c.param; return go_on(); }},
     {'T', 'C', kAnyThird, true, text_columns},
@@ -400,9 +402,12 @@ Next process_switch(ArgsContext& ctx, size_t* index) {
 
 TextColumnsFit fit_text_columns(Options& o, int gutter_cells) {
   Style& s = o.style;
-  const double page_w = s.landscape ? o.paper_length : o.paper_width;
+  // Vertical writing: the line is the column, down the sheet.
+  const bool across = (s.landscape == 1) != (s.vertical == 1);
+  const double page_w = across ? o.paper_length : o.paper_width;
   const double column_w = s.two_column ? page_w / 2 : page_w;
-  const double width = column_w - o.margin_left - o.margin_right;
+  const double width = s.vertical == 1 ? column_w - o.margin_top - o.margin_bottom
+                                       : column_w - o.margin_left - o.margin_right;
   const int cells = o.text_columns + gutter_cells;
   // Below, so that the last column stays inside the line.
   const double pitch = cells > 0 ? std::floor(2 * width / cells * 100 + 1e-6) / 100 : 0;

@@ -180,6 +180,12 @@ struct FontSlot {
   // asked for again, they are refused without reading the file. Sized to
   // 65536 on the first refusal.
   std::vector<bool> glyph_unusable;
+
+  // The vertical forms of the font's glyphs (gsub.cc), read when vertical
+  // writing first asks: each glyph and its substitute through the GSUB
+  // features vert and vrt2, by glyph.
+  bool vertical_read = false;
+  std::vector<std::pair<uint16_t, uint16_t>> vertical_forms;
 };
 
 // The font files read in this run, by device and inode: however many

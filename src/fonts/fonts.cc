@@ -295,6 +295,7 @@ std::string font_file_name(const Fonts& fonts, int16_t id) {
 }
 
 bool font_glyph_of(const Fonts& fonts, int16_t id, const Character& c, uint16_t* glyph) {
+  if (c.vertical) return font_vertical_form_of(fonts, id, c, glyph);
   if (!font_is_open(fonts, id)) return false;
   const FontSlot& slot = font_slot(fonts, id);
   if (!slot.file) return false;
@@ -364,6 +365,7 @@ uint64_t font_glyph_reads(const Fonts& fonts) {
 }
 
 uint32_t char_unicode(CharCode c) {
+  if (c >= kVerticalChar && c < kVerticalChar + 0x10000) return c - kVerticalChar;
   if (!is_big5_char(c)) return c - kUnicodeChar;
   return big5_to_unicode(static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
 }
@@ -384,6 +386,8 @@ void font_release(FontSlot& slot) {
   std::vector<Format12Group>().swap(slot.groups);
   slot.map_kind = CharMapKind::none;
   std::vector<bool>().swap(slot.glyph_unusable);
+  slot.vertical_read = false;
+  std::vector<std::pair<uint16_t, uint16_t>>().swap(slot.vertical_forms);
   slot.ft_face.reset();
   ttf_release_file(slot);
 }

@@ -24,6 +24,7 @@
 #include "fonts/font_discovery.h"
 #include "fonts/font_slot.h"
 #include "fonts/freetype.h"
+#include "fonts/gsub.h"
 #include "fonts/outline.h"
 #include "fonts/reader.h"
 

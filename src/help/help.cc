@@ -160,6 +160,8 @@ const char* const help_tail_lines[] = {
     "<< Layout for today's reading >>",
     "  -tw                 wrap English text, punctuation rules, tab stops,",
     "                      straight quotes (in the text: @tw1@ and @tw0@)",
+    "  -tv                 vertical writing: columns top to bottom, the first",
+    "                      at the right; wraps as -tw (@tv1@ and @tv0@)",
     "  -th <template>      running header: LEFT|CENTRE|RIGHT with %f file,",
     "  -tb <template>      footer          %d date, %p page, %P pages, %% %",
     "<< User control file >>  $KIVORC, else ~/.config/kivo/kivorc, read first",

@@ -53,6 +53,10 @@ struct PageStart {
   bool restart = false;
   bool landscape = false;
   bool upside_down = false;
+  // Vertical writing: the page's user space is the sheet's turned a quarter
+  // clockwise, its width the sheet's height, so that its lines run down
+  // the sheet, the first at the right.
+  bool vertical = false;
   Colour colour;
   EnglishFont font;
   float cell_x = 12, cell_y = 12;  // the size of the Chinese cells

@@ -62,6 +62,8 @@ Affine orientation(const PdfWriter& w, const PageStart& p) {
     m = Affine{-1, 0, 0, -1, W, L};
   else if (p.landscape)
     m = Affine{0, -1, 1, 0, 0, L};
+  // Vertical writing: the page turned a quarter clockwise on its sheet.
+  if (p.vertical) m = compose(m, Affine{0, -1, 1, 0, 0, p.landscape ? W : L});
   if (w.page.landscape) m = compose(Affine{0, 1, -1, 0, L, 0}, m);
   return m;
 }

@@ -61,7 +61,10 @@ void write_macros(PsWriter& w) {
   const Style& style = s.style;
   out_str(w.sink, kFixedMacros);
   if (w.facts.unicode_text) out_str(w.sink, kLatin1Macros);
-  write_rotation(w, style.rotate_deg);
+  // Vertical writing turns the glyphs a quarter back on the turned page.
+  const auto turn =
+      static_cast<int16_t>(style.vertical == 1 ? style.rotate_deg + 90 : style.rotate_deg);
+  write_rotation(w, turn);
 
   out_str(w.sink, "/papclr {");
   if (s.paper_rgb == 1) {
@@ -117,7 +120,7 @@ void write_macros(PsWriter& w) {
   out_str(w.sink, " tr} def\n");
   out_str(w.sink, "/hdp {r s 0 0 moveto} def\n");
   out_str(w.sink, "/ft {showpage} def\n");
-  note_prologue_state(w, style.font_size_x, style.font_size_y, style.rotate_deg);
+  note_prologue_state(w, style.font_size_x, style.font_size_y, turn);
 }
 
 void write_command_comment(PsWriter& w, const std::vector<std::string>& command) {

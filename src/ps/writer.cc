@@ -52,6 +52,12 @@ void PsWriter::begin_page(const PageStart& page) {
     out_str(sink, "hdl\n");
   else
     out_str(sink, "hdp\n");
+  // Vertical writing: the page turned a quarter clockwise on its sheet.
+  if (page.vertical) {
+    out_str(sink, "270 rt ");
+    out_f2(sink, -(page.landscape ? options.paper_width : options.paper_length));
+    out_str(sink, " 0 tr\n");
+  }
   write_colour(*this, page.colour);
   select_english_font(*this, page.font);
   if (standalone) {

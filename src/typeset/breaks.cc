@@ -9,6 +9,7 @@
 #include "typeset/english.h"
 #include "typeset/layout.h"
 #include "typeset/lines.h"
+#include "typeset/vertical.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ const float kEpsilon = 0.01f;
 
 float advance_of(Typesetter& t, const Item& item) {
   const Style& s = t.style;
-  if (item.english) return english_advance_of(t, item.byte);
+  if (item.english && item.second_digit == 0) return english_advance_of(t, item.byte);
   return s.dist_x + static_cast<float>(s.font_size_x);
 }
 
@@ -51,7 +52,9 @@ void place_item(Typesetter& t, const Item& item) {
   after_wrap = item.blank && after_wrap;
   if (!item.blank && t.breaks.indent < 0)
     t.breaks.indent = std::max(0.0f, english_pen_x(t) - t.layout.line_left);
-  if (item.english)
+  if (item.second_digit != 0)
+    place_digit_pair(t, item.byte, item.second_digit);
+  else if (item.english)
     place_english(t, item.byte);
   else
     place_character(t, item.character, item.counted);
@@ -120,6 +123,29 @@ void place_by_character(Typesetter& t, const std::vector<Item>& items) {
   }
 }
 
+bool is_digit_item(const Item& item) {
+  return item.english && item.byte >= '0' && item.byte <= '9';
+}
+
+// Vertical writing: a number of one or two digits (a word of its own)
+// stands upright in one cell: one digit as its fullwidth form, two side by
+// side. Longer numbers, and digits in a word, are English turned.
+void upright_digits(std::vector<Item>& items) {
+  size_t n = 0;
+  while (n < items.size() && is_digit_item(items[n])) ++n;
+  if (n == 0 || n > 2 || (n < items.size() && items[n].word)) return;
+  Item cell{false, BreakClass::other, false, false, true, 0, {}};
+  if (n == 1) {
+    cell.character = unicode_character(0xFF10 + static_cast<uint32_t>(items[0].byte - '0'));
+  } else {
+    cell.english = true;
+    cell.byte = items[0].byte;
+    cell.second_digit = items[1].byte;
+  }
+  items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n));
+  items.insert(items.begin(), cell);
+}
+
 void place_unit(Typesetter& t) {
   Breaks& b = t.breaks;
   if (b.unit.empty()) return;
@@ -127,6 +153,9 @@ void place_unit(Typesetter& t) {
   b.placed.swap(b.unit);
   b.unit.clear();
   b.unit_advance = 0;
+  // The unit begins with the first character after a break: a number
+  // there stands alone.
+  if (t.style.vertical == 1 && !b.continues) upright_digits(b.placed);
   const std::vector<Item>& items = b.placed;
   // One character (most often), or the rest of a word longer than a line,
   // goes character by character.

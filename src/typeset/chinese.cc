@@ -13,6 +13,7 @@
 #include "typeset/layout.h"
 #include "typeset/lines.h"
 #include "typeset/unicode.h"
+#include "typeset/vertical.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ const LineSymbol* line_symbol_of(uint8_t lead, uint8_t trail) {
 // glyphs (which it opens or goes on in); false when the font has no glyph
 // for it.
 bool draw_in(Typesetter& t, int16_t font, const Character& c) {
+  if (t.style.vertical == 1) return draw_vertical(t, font, c);
   const Style& s = t.style;
   const bool drawn =
       t.page.chinese_glyph(font, c, t.layout.cur_x, t.layout.cur_y,

@@ -73,7 +73,7 @@ void place_in_run(Typesetter& t, unsigned char ch) {
   const bool spaces_break = t.style.no_align == 0;
   if (t.open_run == OpenRun::none) {
     if (space && spaces_break) return;
-    t.page.english_begin(layout.cur_x, layout.cur_y, t.style.outlined == 1);
+    t.page.english_begin(layout.cur_x, english_y(t), t.style.outlined == 1);
     t.open_run = OpenRun::english;
     layout.ink_x = layout.cur_x;
     layout.line_fresh = 0;
@@ -110,7 +110,7 @@ void place_english(Typesetter& t, unsigned char ch) {
     place_in_run(t, ch);
   } else if (straight_quote(t, ch) == nullptr) {
     if (t.open_run != OpenRun::none && t.open_run != OpenRun::grid) end_text_run(t);
-    t.page.grid_char(layout.cur_x, layout.cur_y, ch, t.style.outlined == 1);
+    t.page.grid_char(layout.cur_x, english_y(t), ch, t.style.outlined == 1);
     t.open_run = OpenRun::grid;
     if (ch != ' ') layout.line_fresh = 0;
   } else {
@@ -162,7 +162,7 @@ void number_line(Typesetter& t, uint64_t number) {
   float x = layout.line_left - static_cast<float>(digits.size() + 1) * cell;
   if (t.open_run != OpenRun::none && t.open_run != OpenRun::grid) end_text_run(t);
   for (const char d : digits) {
-    t.page.grid_char(x, layout.cur_y, static_cast<unsigned char>(d), false);
+    t.page.grid_char(x, english_y(t), static_cast<unsigned char>(d), false);
     x += cell;
   }
   t.open_run = OpenRun::grid;

@@ -93,8 +93,8 @@ void draw_line(Typesetter& t, const std::string& tmpl, float y) {
     else
       parts[part] += c;
   }
-  const Options& o = t.options;
-  const float left = o.margin_left, right = t.layout.page_w - o.margin_right;
+  const PageMargins o = page_margins(t.options, t.style);
+  const float left = o.left, right = t.layout.page_w - o.right;
   for (size_t i = 0; i < 3; ++i) {
     if (parts[i].empty()) continue;
     const std::vector<HeadChar> chars = chars_of(parts[i]);
@@ -158,12 +158,13 @@ void draw_running_heads(Typesetter& t) {
   s.wrap_layout = 0;
   s.relaxed = 1;
   const float size = static_cast<float>(s.font_size_y);
+  const PageMargins m = page_margins(o, s);
   // Inside the margins: the header's baseline halfway down the top margin
   // (less a third of the size, so the letters sit about the middle), the
   // footer's halfway up the bottom margin.
   if (!o.header_template.empty())
-    draw_line(t, o.header_template, layout.page_h - o.margin_top / 2 - size / 3);
-  if (!o.footer_template.empty()) draw_line(t, o.footer_template, o.margin_bottom / 2 - size / 3);
+    draw_line(t, o.header_template, layout.page_h - m.top / 2 - size / 3);
+  if (!o.footer_template.empty()) draw_line(t, o.footer_template, m.bottom / 2 - size / 3);
   s.wrap_layout = wrap;
   s.relaxed = relaxed;
   const uint64_t off = layout.glyphs_off_paper, large = layout.glyphs_too_large;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/report.h"
 #include "typeset/breaks.h"
@@ -52,32 +53,40 @@ Colour colour_of(const Style& s) {
 
 GlyphStyle glyph_style_of(const Style& s) {
   return GlyphStyle{s.font_size_x, s.font_size_y, s.outlined == 1, s.italic != 0,
-                    s.italic_x,    s.italic_y,    s.rotate_deg};
+                    s.italic_x,    s.italic_y,    glyph_turn(s)};
+}
+
+PageMargins page_margins(const Options& o, const Style& s) {
+  if (s.vertical == 1)
+    return PageMargins{o.margin_top, o.margin_bottom, o.margin_right, o.margin_left};
+  return PageMargins{o.margin_left, o.margin_right, o.margin_top, o.margin_bottom};
 }
 
 float first_baseline(const Typesetter& t) {
-  return t.layout.page_h - t.options.margin_top - static_cast<float>(t.style.font_size_y);
+  return t.layout.page_h - page_margins(t.options, t.style).top -
+         static_cast<float>(t.style.font_size_y);
 }
 
 namespace {
 
 void set_column_bounds(Typesetter& t) {
-  const Options& o = t.options;
+  const Options& opts = t.options;
   const Style& s = t.style;
+  const PageMargins o = page_margins(opts, s);
   Layout& layout = t.layout;
   const float w = layout.page_w;
   if (s.two_column == 0 || layout.column == 1) {
-    layout.line_left = o.margin_left;
-    layout.line_right = s.two_column == 0 ? w - o.margin_right : w / 2 - o.margin_right;
+    layout.line_left = o.left;
+    layout.line_right = s.two_column == 0 ? w - o.right : w / 2 - o.right;
   } else if (s.symmetric == 0) {
-    layout.line_left = w / 2 + o.margin_left;
-    layout.line_right = w - o.margin_right;
+    layout.line_left = w / 2 + o.left;
+    layout.line_right = w - o.right;
   } else {
-    layout.line_left = w / 2 + o.margin_right;
-    layout.line_right = w - o.margin_left;
+    layout.line_left = w / 2 + o.right;
+    layout.line_right = w - o.left;
   }
   // -ln: the text starts after the gutter of line numbers and a blank.
-  if (o.line_numbers > 0)
+  if (opts.line_numbers > 0)
     layout.line_left += static_cast<float>(t.facts.line_number_digits + 1) * english_cell(t);
 }
 
@@ -99,6 +108,8 @@ void page_start(Typesetter& t, int16_t restart) {
   Layout& layout = t.layout;
   layout.page_w = s.landscape ? o.paper_length : o.paper_width;
   layout.page_h = s.landscape ? o.paper_width : o.paper_length;
+  if (s.vertical == 1) std::swap(layout.page_w, layout.page_h);
+  layout.page_bottom = page_margins(o, s).bottom;
   set_column_bounds(t);
   cursor_to_top(t);
   if (layout.column == 2) {
@@ -111,11 +122,12 @@ void page_start(Typesetter& t, int16_t restart) {
   page.restart = restart != 0;
   page.landscape = s.landscape == 1;
   page.upside_down = layout.upside_down == 1;
+  page.vertical = s.vertical == 1;
   page.colour = colour_of(s);
   page.font = english_font_of(t);
   page.cell_x = s.font_size_x;
   page.cell_y = s.font_size_y;
-  page.rotation = s.rotate_deg;
+  page.rotation = glyph_turn(s);
   t.page.begin_page(page);
   progress_mark(t);
   if (s.flip == 1) layout.upside_down = layout.upside_down ? 0 : 1;

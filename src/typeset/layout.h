@@ -38,6 +38,29 @@ float first_baseline(const Typesetter& t);
 // Closes the open text run, if any; a space it held back goes with it.
 void end_text_run(Typesetter& t);
 
+// The margins as the page's lines see them. In vertical writing the page
+// is laid out turned (page_start: its width the sheet's height), so the
+// sheet's top margin is at the lines' left, its right margin above them,
+// its bottom at their right and its left below.
+struct PageMargins {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+PageMargins page_margins(const Options& options, const Style& style);
+
+// The turn of the Chinese glyphs on the page: the style's, and in vertical
+// writing a quarter counter-clockwise more, so that on the turned page
+// they stand upright.
+inline int16_t glyph_turn(const Style& s) {
+  return static_cast<int16_t>(s.vertical == 1 ? s.rotate_deg + 90 : s.rotate_deg);
+}
+
+// Where English text at the pen stands: on the Chinese cell's baseline,
+// and in vertical writing a seventh of the cell higher, so that its
+// letters (turned) stand about the middle of the column.
+inline float english_y(const Typesetter& t) {
+  return t.style.vertical == 1 ? t.layout.cur_y + t.style.font_size_y / 7 : t.layout.cur_y;
+}
+
 // What the page writer is told of the style: the English font, the
 // colour, and how a Chinese glyph is drawn.
 EnglishFont english_font_of(const Typesetter& t);

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/character.h"
@@ -62,6 +64,9 @@ struct BreakItem {
   bool counted;
   unsigned char byte;
   Character character;
+  // Vertical writing: two digits standing upright side by side in one
+  // Chinese cell, `byte` and this one (0: none).
+  unsigned char second_digit = 0;
 };
 
 // The line breaking of -tw (breaks.h): the unit held and its advance so
@@ -110,6 +115,12 @@ struct GlyphReach {
   double reach = 0;
 };
 
+// Vertical writing (vertical.h): where the ink of a centred mark's glyph
+// stands from its cell's centre, by font and character key.
+struct VerticalState {
+  std::unordered_map<uint64_t, std::pair<float, float>> ink_offsets;
+};
+
 // The run of text open on the page writer, which the typesetter opens and
 // ends: English text, Chinese glyphs, or English characters of the grid.
 enum class OpenRun : unsigned char { none, english, chinese, grid };
@@ -131,6 +142,7 @@ struct Typesetter {
   Heads heads;
   WidthsCache widths;
   GlyphReach reach;
+  VerticalState vertical;
 
   Typesetter(const Options& options, const RunFacts& facts, Style& style, Fonts& fonts,
              PageWriter& page, Reporter& report)
