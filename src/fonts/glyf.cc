@@ -385,6 +385,17 @@ namespace {
 
 constexpr uint16_t kUseMyMetrics = 0x0200;
 
+// Past a component record's arguments and its transform, once its flags
+// and glyph index are read: what neither the metrics nor a subset's
+// component list needs.
+void skip_component_rest(Cursor& data, uint16_t flags) {
+  cursor_skip(data, (flags & kArgsAreWords) ? 4 : 2);
+  cursor_skip(data, (flags & kHaveScale)      ? 2
+                    : (flags & kHaveXyScale)  ? 4
+                    : (flags & kHaveTwoByTwo) ? 8
+                                              : 0);
+}
+
 // The left side bearing of a glyph from hmtx:
 //   hhea +34  u16  numberOfHMetrics (n)
 //   hmtx      n * (u16 advanceWidth, i16 lsb), then i16 lsb for each glyph
@@ -425,11 +436,7 @@ int32_t bearing_shift(const FontSlot& slot, GlyphLoader& loader, uint16_t glyph,
     for (size_t n = 0; (flags & kMoreComponents) && n < kComponentsMax && !data.failed; ++n) {
       flags = cursor_u16(data);
       const uint16_t component = cursor_u16(data);
-      cursor_skip(data, (flags & kArgsAreWords) ? 4 : 2);
-      cursor_skip(data, (flags & kHaveScale)      ? 2
-                        : (flags & kHaveXyScale)  ? 4
-                        : (flags & kHaveTwoByTwo) ? 8
-                                                  : 0);
+      skip_component_rest(data, flags);
       if (!data.failed && (flags & kUseMyMetrics)) metrics_of = component;
     }
     if (metrics_of >= 0)
@@ -521,11 +528,7 @@ void ttf_glyph_components(Cursor data, std::vector<uint16_t>& components) {
   for (size_t n = 0; (flags & kMoreComponents) && n < kComponentsMax; ++n) {
     flags = cursor_u16(data);
     const uint16_t component = cursor_u16(data);
-    cursor_skip(data, (flags & kArgsAreWords) ? 4 : 2);
-    cursor_skip(data, (flags & kHaveScale)      ? 2
-                      : (flags & kHaveXyScale)  ? 4
-                      : (flags & kHaveTwoByTwo) ? 8
-                                                : 0);
+    skip_component_rest(data, flags);
     if (data.failed) break;
     components.push_back(component);
   }
