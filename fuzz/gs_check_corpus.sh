@@ -9,7 +9,8 @@
 # Ghostscript, which must read it to its end: the marker printed after the
 # document must appear, and nothing else. PostScript documents of texts
 # that may pass PostScript of their own (@ip, or @if of any file but the
-# fixed picture pic.eps), and of pictures Ghostscript refuses alone, are
+# fixed picture pic.eps), and of pictures Ghostscript refuses alone (after
+# a line of PostScript, as a document holds them), are
 # left out.
 #
 # Usage: [CASE_KIND=KIND] fuzz/gs_check_corpus.sh BUILD_DIR [MAX_INPUTS] CORPUS_DIR...
@@ -76,7 +77,13 @@ check_one() {
     if [ "$status" -ne 0 ]; then echo "status $status"; rm -rf "$dir"; return; fi
     # A help screen is no document.
     if [ "$(head -c 4 "$dir/doc.out")" != "%!PS" ]; then echo screen; rm -rf "$dir"; return; fi
-    if [ "$rc" -eq 2 ] || { [ "$kind" = eps ] && [ -n "$(cd "$dir" && gs_says x.eps)" ]; }; then
+    # The picture is judged as the document holds it, after a line of
+    # PostScript: Ghostscript passes over stray bytes at the very start of
+    # a file, but not in the middle of one.
+    if [ "$kind" = eps ]; then
+      { printf '%%!PS\n'; cat "$dir/x.eps"; } > "$dir/alone.ps"
+    fi
+    if [ "$rc" -eq 2 ] || { [ "$kind" = eps ] && [ -n "$(cd "$dir" && gs_says alone.ps)" ]; }; then
       echo skip
       rm -rf "$dir"
       return
