@@ -4,8 +4,13 @@
 #include FT_FREETYPE_H
 #include FT_CID_H
 #include FT_OUTLINE_H
+#include FT_MODULE_H
+#include FT_SYSTEM_H
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
 #include <memory>
 
@@ -35,13 +40,88 @@ const FreeTypeErrorText kFreeTypeErrors[] =
 
 }  // namespace
 
+// Every block FreeType allocates is linked into its library's list, and
+// whatever is still there when the library is done is freed then.
+// FreeType 2.12 loses the bytes of a CFF glyph it read through a stream
+// when the glyph names a Font DICT the font does not have (fixed in
+// FreeType 2.13); a damaged font must not cost memory a run never gets
+// back.
+struct alignas(std::max_align_t) FreeTypeBlock {
+  FreeTypeBlock* prev = nullptr;
+  FreeTypeBlock* next = nullptr;
+};
+
 struct FreeTypeLibrary {
   FT_Library library = nullptr;
+  FT_MemoryRec_ memory{};
+  FreeTypeBlock blocks;  // the list's head: blocks.next is the newest
 };
+
+namespace {
+
+void link_block(FreeTypeLibrary& l, FreeTypeBlock* b) {
+  b->prev = &l.blocks;
+  b->next = l.blocks.next;
+  if (b->next != nullptr) b->next->prev = b;
+  l.blocks.next = b;
+}
+
+void unlink_block(FreeTypeBlock* b) {
+  b->prev->next = b->next;
+  if (b->next != nullptr) b->next->prev = b->prev;
+}
+
+void* ft_block_alloc(FT_Memory memory, long size) {
+  if (size <= 0) return nullptr;
+  void* raw = std::malloc(sizeof(FreeTypeBlock) + static_cast<size_t>(size));
+  if (raw == nullptr) return nullptr;
+  auto* b = new (raw) FreeTypeBlock;
+  link_block(*static_cast<FreeTypeLibrary*>(memory->user), b);
+  return b + 1;
+}
+
+void ft_block_free(FT_Memory, void* block) {
+  if (block == nullptr) return;
+  FreeTypeBlock* b = static_cast<FreeTypeBlock*>(block) - 1;
+  unlink_block(b);
+  std::free(b);
+}
+
+void* ft_block_realloc(FT_Memory memory, long, long new_size, void* block) {
+  if (block == nullptr) return ft_block_alloc(memory, new_size);
+  FreeTypeBlock* b = static_cast<FreeTypeBlock*>(block) - 1;
+  unlink_block(b);
+  void* raw = std::realloc(b, sizeof(FreeTypeBlock) + static_cast<size_t>(new_size < 0 ? 0 : new_size));
+  if (raw == nullptr) {
+    // The old block stays FreeType's, and stays listed.
+    link_block(*static_cast<FreeTypeLibrary*>(memory->user), b);
+    return nullptr;
+  }
+  b = static_cast<FreeTypeBlock*>(raw);
+  link_block(*static_cast<FreeTypeLibrary*>(memory->user), b);
+  return b + 1;
+}
+
+// A library of FreeType's default modules and properties (as
+// FT_Init_FreeType makes it) on the listed memory.
+FT_Error start_library(FreeTypeLibrary& l) {
+  l.memory.user = &l;
+  l.memory.alloc = ft_block_alloc;
+  l.memory.free = ft_block_free;
+  l.memory.realloc = ft_block_realloc;
+  const FT_Error error = FT_New_Library(&l.memory, &l.library);
+  if (error != 0) return error;
+  FT_Add_Default_Modules(l.library);
+  FT_Set_Default_Properties(l.library);
+  return 0;
+}
+
+}  // namespace
 
 void FreeTypeLibraryDeleter::operator()(FreeTypeLibrary* l) const {
   if (l == nullptr) return;
-  if (l->library != nullptr) FT_Done_FreeType(l->library);
+  if (l->library != nullptr) FT_Done_Library(l->library);
+  while (l->blocks.next != nullptr) ft_block_free(&l->memory, l->blocks.next + 1);
   delete l;
 }
 
@@ -106,13 +186,13 @@ void hold_per_glyph_tables(const FontSlot& slot) {
 bool ft_open_face(FreeTypeHandle& library, FontSlot& slot, std::string* why) {
   slot.ft_face.reset();
   if (!library) {
-    FT_Library made = nullptr;
-    const FT_Error error = FT_Init_FreeType(&made);
+    std::unique_ptr<FreeTypeLibrary, FreeTypeLibraryDeleter> made(new FreeTypeLibrary);
+    const FT_Error error = start_library(*made);
     if (error != 0) {
       *why = "cannot be read: FreeType does not start (" + error_text(error) + ")";
       return false;
     }
-    library.reset(new FreeTypeLibrary{made});
+    library = std::move(made);
   }
   // Made where it stays: the stream is FreeType's from here on.
   std::unique_ptr<FreeTypeFace, FreeTypeFaceDeleter> made(new FreeTypeFace);

@@ -276,6 +276,9 @@ struct DamageCase {
   int status;
   std::string err;
   std::vector<std::string> drawn;  // the procedures of a finished document
+  // The damage reaches the file's end, so that bytes after the font would
+  // change what is read.
+  bool reaches_the_end = false;
 };
 
 const DamageCase kDamage[] = {
@@ -283,7 +286,8 @@ const DamageCase kDamage[] = {
      square_and(R"("damage": [{"truncate": "CFF ", "length": 40}])", kCircle),
      1,
      refused("unknown file format"),
-     {}},
+     {},
+     true},
     // The circle's charstring, cut by the table's end, runs on into the
     // bytes after it: FreeType reads it as a glyph without contours.
     {"CffTableCutInTheLastCharstring",
@@ -291,7 +295,8 @@ const DamageCase kDamage[] = {
      0,
      "[1]\nFont no.3 (f) has no glyph for 1 character: A441 (U+4E59); -ffa takes them from other "
      "installed fonts\n",
-     {"d3a440"}},
+     {"d3a440"},
+     true},
     {"GarbageCharstring",
      square_and("", R"({"unicode": 20057, "charstring": "deadbeefcafe"})"),
      0,
@@ -326,7 +331,8 @@ const DamageCase kDamage[] = {
                 kCircle),
      1,
      refused("unknown file format"),
-     {}},
+     {},
+     true},
     {"CidFdSelectSentinelClaims65535Glyphs",
      square_and(R"("cid": true,
                 "damage": [{"patch": "CFF ", "at": "FDSelect", "offset": 6, "hex": "ffff"}])",
@@ -357,7 +363,8 @@ const DamageCase kDamage[] = {
                 kCircle),
      1,
      refused("unknown file format"),
-     {}},
+     {},
+     true},
     // Two of the three glyphs counted: the map's glyph 2 lies past them
     // (glyph 1, read through offsets one off, has no contours).
     {"CharStringsCountBelowTheMapsGlyphs",
@@ -398,14 +405,29 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class CffDamage : public ::testing::TestWithParam<DamageCase> {};
 
+void check_damage_run(const DamageCase& c, const RunResult& r);
+
 // A damaged font is refused when it is opened (status 1, no document), or
-// drawn with its damaged glyphs left out and one message for the font.
+// drawn with its damaged glyphs left out and one message for the font;
+// the same whether the file is read whole or, past the size read whole,
+// in pieces (FreeType then reading through a stream of KIVO's, and
+// allocating what it reads).
 TEST_P(CffDamage, RefusedOrDrawnWithoutTheDamagedGlyphs) {
   SKIP_WITHOUT_CFF_BUILDER();
   const DamageCase& c = GetParam();
-  const std::string font = cff_font(c.recipe);
-  ASSERT_FALSE(font.empty());
-  RunResult r = typeset("f.otf", font, {}, "\xA4\x40\xA4\x41\xA4\x40\xA4\x41\n");
+  const std::string whole = cff_font(c.recipe);
+  ASSERT_FALSE(whole.empty());
+  for (const bool pieces : {false, true}) {
+    SCOPED_TRACE(pieces ? "read in pieces" : "read whole");
+    if (pieces && c.reaches_the_end) continue;
+    // Bytes after the last table belong to no table.
+    const std::string font = pieces ? whole + std::string(300 * 1024, '\0') : whole;
+    RunResult r = typeset("f.otf", font, {}, "\xA4\x40\xA4\x41\xA4\x40\xA4\x41\n");
+    check_damage_run(c, r);
+  }
+}
+
+void check_damage_run(const DamageCase& c, const RunResult& r) {
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.err, c.err);
   if (c.status != 0) {
