@@ -51,7 +51,9 @@ void out_discard(Sink& s) {
   s.failure.clear();
 }
 
-void out_bytes(Sink& s, const char* data, size_t len) {
+// The buffer is full, or the piece is larger than it: flushed, then the
+// piece buffered or, when it is as large as the buffer, written at once.
+void out_bytes_slow(Sink& s, const char* data, size_t len) {
   if (len >= kSinkCapacity) {
     out_flush(s);
     out_write_all(s, data, len);
@@ -60,25 +62,6 @@ void out_bytes(Sink& s, const char* data, size_t len) {
   out_reserve(s, len);
   std::memcpy(s.buffer.data() + s.used, data, len);
   s.used += len;
-}
-
-void out_str(Sink& s, std::string_view text) {
-  const size_t len = text.size();
-  const size_t used = s.used;
-  if (len <= 32 && used + len <= kSinkCapacity) {
-    // Short pieces, the most common by far, without a call to memcpy.
-    char* to = s.buffer.data() + used;
-    const char* from = text.data();
-    for (size_t i = 0; i < len; ++i) to[i] = from[i];
-    s.used = used + len;
-    return;
-  }
-  out_bytes(s, text.data(), len);
-}
-
-void out_char(Sink& s, char c) {
-  out_reserve(s, 1);
-  s.buffer[s.used++] = c;
 }
 
 size_t format_fixed(char* buf, double v, int decimals) {
@@ -117,7 +100,7 @@ size_t format_fixed(char* buf, double v, int decimals) {
   return static_cast<size_t>(res.ptr - buf);
 }
 
-void out_f2(Sink& s, double v) {
+void out_f2_slow(Sink& s, double v) {
   const float f = static_cast<float>(v);
   if (static_cast<double>(f) == v && f < 1e7f && f > -1e7f) {
     uint32_t bits;
@@ -127,16 +110,7 @@ void out_f2(Sink& s, double v) {
       e.bits = bits;
       e.len = static_cast<uint8_t>(format_fixed(e.text, v, 2));
     }
-    // The entry's text is copied whole, a fixed 19 bytes that compile to
-    // a few moves; the bytes past its length are written over next.
-    const size_t len = e.len;
-    const size_t used = s.used;
-    if (used + sizeof e.text <= kSinkCapacity) {
-      std::memcpy(s.buffer.data() + used, e.text, sizeof e.text);
-      s.used = used + len;
-    } else {
-      out_bytes(s, e.text, len);
-    }
+    out_bytes(s, e.text, e.len);
     return;
   }
   char buf[kFixedBufferSize];

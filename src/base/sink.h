@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -37,10 +38,28 @@ struct Sink {
   std::array<F2Entry, 1024> f2_cache{};
 };
 
-// Appends raw bytes to the document.
-void out_bytes(Sink& s, const char* data, size_t len);
-void out_str(Sink& s, std::string_view text);
-void out_char(Sink& s, char c);
+// Appends raw bytes to the document. The buffer's fast path is inline:
+// most pieces are short literals, whose copy then compiles to a few moves.
+void out_bytes_slow(Sink& s, const char* data, size_t len);
+
+inline void out_bytes(Sink& s, const char* data, size_t len) {
+  const size_t used = s.used;
+  if (len <= kSinkCapacity - used) {
+    std::memcpy(s.buffer.data() + used, data, len);
+    s.used = used + len;
+    return;
+  }
+  out_bytes_slow(s, data, len);
+}
+
+inline void out_str(Sink& s, std::string_view text) {
+  out_bytes(s, text.data(), text.size());
+}
+
+inline void out_char(Sink& s, char c) {
+  if (s.used == kSinkCapacity) out_bytes_slow(s, &c, 1);
+  else s.buffer[s.used++] = c;
+}
 
 // Text inside a DSC comment (a title, an argument, a file name):
 // printable ASCII as it is, every other byte as a backslash and three
@@ -50,7 +69,26 @@ void out_char(Sink& s, char c);
 void out_comment_text(Sink& s, std::string_view text, size_t limit = SIZE_MAX);
 
 // Numbers, byte for byte as printf would write them.
-void out_f2(Sink& s, double v);      // "%.2f"
+// "%.2f". The digits of a float met lately come from the sink's table,
+// inline; the rest is out_f2_slow's.
+void out_f2_slow(Sink& s, double v);
+inline void out_f2(Sink& s, double v) {
+  const float f = static_cast<float>(v);
+  if (static_cast<double>(f) == v && f < 1e7f && f > -1e7f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    const F2Entry& e = s.f2_cache[(bits ^ (bits >> 13)) & 1023];
+    const size_t used = s.used;
+    if (e.len != 0 && e.bits == bits && used + sizeof e.text <= kSinkCapacity) {
+      // The entry's text is copied whole, a fixed 19 bytes that compile to
+      // a few moves; the bytes past its length are written over next.
+      std::memcpy(s.buffer.data() + used, e.text, sizeof e.text);
+      s.used = used + e.len;
+      return;
+    }
+  }
+  out_f2_slow(s, v);
+}
 void out_f3(Sink& s, double v);      // "%.3f"
 void out_g6(Sink& s, double v);      // "%.6g"
 void out_int(Sink& s, long v);       // "%d"

@@ -1,28 +1,34 @@
 #include "ps/paths.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "base/sink.h"
 
 namespace {
 
-void reach(PathBuffer& p, int16_t x, int16_t y) {
-  if (!p.reach_any) {
-    p.reach_x_min = p.reach_x_max = x;
-    p.reach_y_min = p.reach_y_max = y;
-    p.reach_any = true;
-    return;
-  }
-  p.reach_x_min = std::min(p.reach_x_min, x);
-  p.reach_x_max = std::max(p.reach_x_max, x);
-  p.reach_y_min = std::min(p.reach_y_min, y);
-  p.reach_y_max = std::max(p.reach_y_max, y);
-}
-
 void put_point(PathBuffer& p, int16_t x, int16_t y) {
   p.numbers.push_back(x);
   p.numbers.push_back(y);
-  reach(p, x, y);
+}
+
+// The box of every point after the first four numbers (the bounding box).
+void find_reach(PathBuffer& p) {
+  const std::vector<int16_t>& n = p.numbers;
+  p.reach_any = n.size() > 4;
+  if (!p.reach_any) return;
+  int16_t x_min = n[4], x_max = n[4], y_min = n[5], y_max = n[5];
+  for (size_t i = 6; i + 1 < n.size(); i += 2) {
+    x_min = std::min(x_min, n[i]);
+    x_max = std::max(x_max, n[i]);
+    y_min = std::min(y_min, n[i + 1]);
+    y_max = std::max(y_max, n[i + 1]);
+  }
+  p.reach_x_min = x_min;
+  p.reach_x_max = x_max;
+  p.reach_y_min = y_min;
+  p.reach_y_max = y_max;
 }
 
 // Truncation toward zero; every value here lies within 16 bits.
@@ -103,6 +109,7 @@ void path_build(PathBuffer& path, const Outline& outline, uint16_t width, uint16
   // A path that reaches outside the box would make ufill refuse it: widen
   // this glyph's box to hold every coordinate it writes.
   PathBuffer& p = path;
+  find_reach(p);
   if (p.reach_any) {
     p.numbers[0] = std::min<int16_t>(-20, p.reach_x_min);
     p.numbers[1] = std::min<int16_t>(-20, p.reach_y_min);
@@ -186,25 +193,56 @@ std::string glyph_name(int16_t font, CharCode c) {
 
 namespace {
 
-// Hexadecimal digits gathered a chunk at a time and written in one piece:
-// a path's numbers and operators are the bulk of a document's bytes.
-struct HexChunk {
-  Sink& out;
-  char text[1024];
-  size_t len = 0;
-
-  explicit HexChunk(Sink& sink) : out(sink) {}
-
-  void put(unsigned v, int digits) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    if (len + 4 > sizeof text) flush();
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text[len++] = hex[(v >> shift) & 15];
-  }
-  void flush() {
-    out_bytes(out, text, len);
-    len = 0;
+// The two uppercase hexadecimal digits of each byte.
+struct HexPairs {
+  std::array<char, 512> text{};
+  constexpr HexPairs() {
+    constexpr char hex[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+      text[2 * b] = hex[b >> 4];
+      text[2 * b + 1] = hex[b & 15];
+    }
   }
 };
+constexpr HexPairs kHexPairs;
+
+// The same pairs as 16-bit words, stored in memory order: a byte's two
+// digits copied with one move.
+struct HexPairWords {
+  std::array<uint16_t, 256> words{};
+  HexPairWords() {
+    for (size_t b = 0; b < 256; ++b) std::memcpy(&words[b], &kHexPairs.text[2 * b], 2);
+  }
+  uint16_t operator[](size_t b) const { return words[b]; }
+};
+const HexPairWords kHexPairWords;
+
+char* put_hex_byte(char* to, uint8_t b) {
+  to[0] = kHexPairs.text[2 * b];
+  to[1] = kHexPairs.text[2 * b + 1];
+  return to + 2;
+}
+
+// The numbers in hexadecimal, four digits each, gathered a block at a time
+// and written in one piece: a path's numbers and operators are the bulk
+// of a document's bytes. (The digits are stored through a local pointer:
+// a store through char may alias anything, and would make every count
+// kept in memory be read again.)
+void put_hex_numbers(Sink& out, const int16_t* v, size_t count) {
+  constexpr size_t kBlock = 256;
+  char text[4 * kBlock];
+  while (count > 0) {
+    const size_t n = std::min(count, kBlock);
+    for (size_t i = 0; i < n; ++i) {
+      const auto u = static_cast<uint16_t>(v[i]);
+      uint16_t pair[2] = {kHexPairWords[u >> 8], kHexPairWords[u & 0xFF]};
+      std::memcpy(text + 4 * i, pair, 4);
+    }
+    out_bytes(out, text, 4 * n);
+    v += n;
+    count -= n;
+  }
+}
 
 }  // namespace
 
@@ -212,15 +250,22 @@ void glyph_write_procedure(Sink& out, PathBuffer& p, int16_t font, CharCode c) {
   out_char(out, '/');
   out_str(out, glyph_name(font, c));
   out_str(out, " {{<");
-  HexChunk chunk(out);
-  chunk.put(149, 2);  // homogeneous number array
-  chunk.put(32, 2);   // 16-bit integers, high byte first
-  chunk.put(static_cast<uint16_t>(p.numbers.size()), 4);
-  for (int16_t v : p.numbers) chunk.put(static_cast<uint16_t>(v), 4);
-  chunk.flush();
+  char head[8];
+  char* at = put_hex_byte(head, 149);  // homogeneous number array
+  at = put_hex_byte(at, 32);           // 16-bit integers, high byte first
+  const auto count = static_cast<uint16_t>(p.numbers.size());
+  at = put_hex_byte(put_hex_byte(at, static_cast<uint8_t>(count >> 8)), static_cast<uint8_t>(count));
+  out_bytes(out, head, sizeof head);
+  put_hex_numbers(out, p.numbers.data(), p.numbers.size());
   out_str(out, ">\n<");
-  encode_ops(p, [&chunk](uint8_t b) { chunk.put(b, 2); });
-  chunk.flush();
+  std::string ops;
+  ops.reserve(2 * p.ops.size());
+  encode_ops(p, [&ops](uint8_t b) {
+    char pair[2];
+    put_hex_byte(pair, b);
+    ops.append(pair, 2);
+  });
+  out_bytes(out, ops.data(), ops.size());
   out_str(out, ">}} def\n");
   path_clear(p);
 }
