@@ -105,7 +105,7 @@ void out_f2_slow(Sink& s, double v) {
   if (static_cast<double>(f) == v && f < 1e7f && f > -1e7f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    F2Entry& e = s.f2_cache[(bits ^ (bits >> 13)) & 1023];
+    F2Entry& e = s.f2_cache[f2_slot(bits)];
     if (e.len == 0 || e.bits != bits) {
       e.bits = bits;
       e.len = static_cast<uint8_t>(format_fixed(e.text, v, 2));

@@ -21,6 +21,13 @@ struct F2Entry {
   char text[19];
 };
 
+// The table's slot of a float's bits: a multiplicative hash, whose top
+// bits mix the exponent with the digits (numbers a power of two apart
+// would otherwise share one slot).
+inline size_t f2_slot(uint32_t bits) {
+  return (bits * 2654435769u) >> 22;
+}
+
 struct Sink {
   // The bytes not yet written.
   std::array<char, kSinkCapacity> buffer;
@@ -77,7 +84,7 @@ inline void out_f2(Sink& s, double v) {
   if (static_cast<double>(f) == v && f < 1e7f && f > -1e7f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    const F2Entry& e = s.f2_cache[(bits ^ (bits >> 13)) & 1023];
+    const F2Entry& e = s.f2_cache[f2_slot(bits)];
     const size_t used = s.used;
     if (e.len != 0 && e.bits == bits && used + sizeof e.text <= kSinkCapacity) {
       // The entry's text is copied whole, a fixed 19 bytes that compile to
