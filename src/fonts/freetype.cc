@@ -8,11 +8,14 @@
 #include FT_SYSTEM_H
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 // FreeType's own texts for its error codes, from its error list.
 #undef FTERRORS_H_
@@ -133,6 +136,14 @@ struct FreeTypeFace {
   FT_StreamRec stream{};
   std::shared_ptr<FontFile> file;
   bool short_read = false;  // a read of the stream came up short
+  // FreeType reads a byte or a few at a time between its frames: such
+  // reads are served from the last few blocks read around them.
+  struct Block {
+    std::vector<uint8_t> bytes;
+    unsigned long at = 0;
+  };
+  std::array<Block, 4> blocks;
+  size_t next_block = 0;  // the one read over next
 };
 
 void FreeTypeFaceDeleter::operator()(FreeTypeFace* f) const {
@@ -155,6 +166,26 @@ unsigned long stream_read(FT_Stream stream, unsigned long offset, unsigned char*
   const unsigned long wanted = std::min<unsigned long>(count, stream->size - offset);
   // Bytes the slots hold are not read again.
   if (font_file_copy_held(*f.file, offset, wanted, buffer)) return wanted;
+  constexpr unsigned long kBlock = 4096;
+  if (wanted <= kBlock / 4) {
+    FreeTypeFace::Block* block = nullptr;
+    for (FreeTypeFace::Block& b : f.blocks)
+      if (offset >= b.at && offset + wanted <= b.at + b.bytes.size()) block = &b;
+    if (block == nullptr) {
+      block = &f.blocks[f.next_block];
+      f.next_block = (f.next_block + 1) % f.blocks.size();
+      block->at = offset - offset % kBlock;
+      if (offset + wanted > block->at + kBlock) block->at = offset;
+      block->bytes.resize(std::min<unsigned long>(kBlock, stream->size - block->at));
+      const uint64_t got = font_file_read(*f.file, block->at, block->bytes.size(), block->bytes.data());
+      block->bytes.resize(static_cast<size_t>(got));
+    }
+    const unsigned long end = block->at + block->bytes.size();
+    const unsigned long given = offset < end ? std::min(wanted, end - offset) : 0;
+    if (given > 0) std::memcpy(buffer, block->bytes.data() + (offset - block->at), given);
+    if (given < wanted) f.short_read = true;
+    return given;
+  }
   const uint64_t got = font_file_read(*f.file, offset, wanted, buffer);
   if (got < wanted) f.short_read = true;
   return static_cast<unsigned long>(got);

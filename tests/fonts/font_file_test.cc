@@ -172,17 +172,22 @@ TEST(FontFileInPieces, CutWhileItOpens) {
 
 // CFF outlines through FreeType's stream: a file read in pieces opens
 // through it, its glyphs read as they are asked for; cut short, a glyph
-// FreeType can no longer read is damaged with the reason (one it read
-// before too: its bytes are read again), and FreeType cannot open the face
-// again. A file read whole has its glyphs still. (Twelve long glyphs come
-// first, so that the test glyphs' charstrings lie past what the room holds
-// of the CFF's start.)
+// FreeType can no longer read is damaged with the reason, and FreeType
+// cannot open the face again. A file read whole has its glyphs still.
+// (Twelve long glyphs come first, so that the test glyphs' charstrings lie
+// past what the room holds of the CFF's start. Two long ones come last:
+// each is more than the stream reads in a block for FreeType's small
+// reads, so it is read from the file whenever it is asked for, where the
+// square's and the circle's short charstrings may come from the block
+// read for the square.)
 TEST(FontFileInPieces, FreeTypeStreamCutShort) {
   SKIP_WITHOUT_CFF_BUILDER();
   std::string glyphs = cff_test_glyphs_json();
   std::string long_glyphs;
   for (int i = 0; i < 12; ++i) long_glyphs += R"({"zigzag": 3000}, )";
   glyphs.insert(glyphs.find('[') + 1, long_glyphs);
+  // Two more after the test glyphs: glyphs 16 and 17.
+  glyphs.insert(glyphs.rfind(']'), R"(, {"zigzag": 3000}, {"zigzag": 3000})");
   const std::string bytes = cff_font("{" + glyphs + "}");
   ASSERT_FALSE(bytes.empty());
   for (const size_t whole_file_max : {size_t{0}, kWholeFileMax}) {
@@ -199,12 +204,15 @@ TEST(FontFileInPieces, FreeTypeStreamCutShort) {
     ASSERT_TRUE(font_glyph_of(run->fonts, 3, big5_character(0xA4, 0x41), &circle));
     std::string why;
     ASSERT_EQ(load(*run, square, &why), GlyphLoad::ok) << why;
-    ASSERT_EQ(::truncate((dir.path + "/font3.ttf").c_str(), 0), 0);
-    EXPECT_EQ(load(*run, circle, &why), in_pieces ? GlyphLoad::damaged : GlyphLoad::ok);
-    EXPECT_EQ(why, in_pieces ? kCutShort : "");
     Outline out;
-    EXPECT_EQ(ft_read_outline(slot, square, 0, 0, 0xFFFF, out, &why),
+    ASSERT_EQ(ft_read_outline(slot, 16, 0, 0, 0xFFFF, out, &why), GlyphRead::ok) << why;
+    ASSERT_EQ(::truncate((dir.path + "/font3.ttf").c_str(), 0), 0);
+    EXPECT_EQ(load(*run, 17, &why), in_pieces ? GlyphLoad::damaged : GlyphLoad::ok);
+    EXPECT_EQ(why, in_pieces ? kCutShort : "");
+    // One read before: its bytes are read again.
+    EXPECT_EQ(ft_read_outline(slot, 16, 0, 0, 0xFFFF, out, &why),
               in_pieces ? GlyphRead::damaged : GlyphRead::ok);
+    EXPECT_EQ(load(*run, circle, &why), GlyphLoad::ok) << why;
   }
   // Cut before FreeType opens the face (the directory and the readers'
   // tables read): the face is refused with the reason.
