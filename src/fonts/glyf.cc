@@ -419,13 +419,20 @@ bool left_bearing(const FontSlot& slot, uint16_t glyph, int16_t* lsb) {
 // TrueType glyphs. A composite moves as its own metrics say, or as those
 // of its last component marked USE_MY_METRICS (as FreeType takes them,
 // untransformed). 0 where the font says nothing.
-int32_t bearing_shift(const FontSlot& slot, GlyphLoader& loader, uint16_t glyph, size_t depth) {
+// `known` is the glyph's data where it has been read already.
+int32_t bearing_shift(const FontSlot& slot, GlyphLoader& loader, uint16_t glyph, size_t depth,
+                      const Cursor* known = nullptr) {
   Cursor data;
-  std::string ignored;
-  std::string* why = loader.why;
-  loader.why = &ignored;
-  const bool found = loader.glyph_data(glyph, kBearingLevel, &data);
-  loader.why = why;
+  bool found = true;
+  if (known != nullptr) {
+    data = *known;
+  } else {
+    std::string ignored;
+    std::string* why = loader.why;
+    loader.why = &ignored;
+    found = loader.glyph_data(glyph, kBearingLevel, &data);
+    loader.why = why;
+  }
   if (!found || data.size < 10) return 0;
   const int16_t contours = cursor_i16(data);
   const int16_t x_min = cursor_i16(data);
@@ -467,6 +474,7 @@ GlyphRead ttf_read_glyph(const FontSlot& slot, GlyfScratch& scratch, uint16_t gl
   Cursor data;
   if (!loader.glyph_data(glyph, 0, &data)) return GlyphRead::damaged;
   if (data.size == 0) return GlyphRead::empty;
+  const Cursor whole = data;
   const int16_t contour_count = cursor_i16(data);
   cursor_skip(data, 8);
   if (data.failed) {
@@ -475,7 +483,7 @@ GlyphRead ttf_read_glyph(const FontSlot& slot, GlyfScratch& scratch, uint16_t gl
   }
   if (contour_count == 0) return GlyphRead::empty;
   // The move to the cell's corner; in an em cell, to the side bearing too.
-  const int32_t origin_x = slot.cell_x - (slot.em_cell ? bearing_shift(slot, loader, glyph, 0) : 0);
+  const int32_t origin_x = slot.cell_x - (slot.em_cell ? bearing_shift(slot, loader, glyph, 0, &whole) : 0);
   if (contour_count > 0) {
     // A simple glyph: its points moved in 16-bit arithmetic, as stored.
     GlyphRead result = read_simple_glyph(data, contour_count, out, why);
