@@ -146,8 +146,8 @@ bool finish_document(Run& run, Pass& pass, const DocumentWriter& writer) {
   // glyphs below it.
   std::vector<std::string> lines = pass.text_reports;
   lines.insert(lines.end(), missing.begin(), missing.end());
-  const std::string lost = lost_text_report(t.layout);
-  if (!lost.empty()) lines.push_back(lost);
+  const std::vector<std::string> lost = lost_text_report(t.layout);
+  lines.insert(lines.end(), lost.begin(), lost.end());
   add_writer_lines(writer, lines);
   if ((lines.empty() && !run.report.notices_off) || run.report.line_open)
     report_raw(run.report, "\n");

@@ -17,11 +17,17 @@ void layout_start(Typesetter& t) {
   t.layout.upside_down = t.options.upside_down;
 }
 
-std::string lost_text_report(const Layout& layout) {
-  const uint64_t n = layout.lines_lost + (layout.line_lost ? 1 : 0);
-  if (n == 0) return "";
-  return std::to_string(n) + (n == 1 ? " line runs" : " lines run") +
-         " off the right edge of the paper; -tw wraps English text";
+std::vector<std::string> lost_text_report(const Layout& layout) {
+  Layout ended = layout;
+  end_lost_line(ended);
+  std::vector<std::string> lines;
+  if (const uint64_t n = ended.lines_lost; n > 0)
+    lines.push_back(std::to_string(n) + (n == 1 ? " line runs" : " lines run") +
+                    " off the right edge of the paper; -tw wraps English text");
+  if (const uint64_t n = ended.columns_lost; n > 0)
+    lines.push_back(std::to_string(n) + (n == 1 ? " column runs" : " columns run") +
+                    " off the bottom edge of the paper");
+  return lines;
 }
 
 void end_text_run(Typesetter& t) {
@@ -111,7 +117,8 @@ void page_start(Typesetter& t, int16_t restart) {
   if (s.vertical == 1) std::swap(layout.page_w, layout.page_h);
   layout.page_bottom = page_margins(o, s).bottom;
   set_column_bounds(t);
-  cursor_to_top(t);
+  cursor_to_top(t);  // the last page's line ends in that page's writing
+  layout.page_vertical = s.vertical == 1;
   if (layout.column == 2) {
     progress_mark(t);
     return;

@@ -4,17 +4,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "typeset/typesetter.h"
 
 // The line being set ends: counted if it ran off the paper.
 inline void end_lost_line(Layout& layout) {
-  if (layout.line_lost) ++layout.lines_lost;
+  if (layout.line_lost) ++(layout.page_vertical ? layout.columns_lost : layout.lines_lost);
   layout.line_lost = false;
 }
 
-// The lost-text report: how many lines ran off the paper, or "" for none.
-std::string lost_text_report(const Layout& layout);
+// The lost-text report: how many lines ran off the paper's right edge and
+// how many columns off its bottom edge, a message for each there were.
+std::vector<std::string> lost_text_report(const Layout& layout);
 
 // The state a pass starts with.
 void layout_start(Typesetter& t);

@@ -42,10 +42,13 @@ struct Layout {
   // Where the open kerned English run's text ends as the interpreter sets
   // it (the standard fonts' widths), for wrapping and the lost-text count.
   float ink_x = 0;
-  // Lines with a character wholly beyond the paper's right edge: the line
-  // being set, and those ended.
+  // Lines with a character wholly beyond the paper's right edge (in
+  // vertical writing, columns beyond its bottom edge): the line being set,
+  // and those ended on horizontal pages and on vertical ones.
   bool line_lost = false;
   uint64_t lines_lost = 0;
+  uint64_t columns_lost = 0;
+  bool page_vertical = false;  // the page being set is set in columns
 };
 
 // Unicode's line-breaking classes as far as the rules need them: a mark

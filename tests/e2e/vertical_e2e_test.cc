@@ -327,6 +327,50 @@ TEST(VerticalPages, CodesTurnThePage) {
   EXPECT_NEAR(across.at("宇宙洪荒").y0, 36, 1);
 }
 
+// Text past the paper's bottom edge in vertical writing (a margin below
+// the paper) is counted in columns, apart from the lines lost off the
+// right edge of a page set across; each count comes with its own words.
+TEST(VerticalPages, LostTextSaysWhichEdge) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  // 12-point cells: a column from the top margin to 300 points below the
+  // paper takes 75, the paper's bottom edge comes after 54; a line to 300
+  // points past the right edge takes 62, the edge comes after 41.
+  std::string fifty, sixty, hundred;
+  for (int i = 0; i < 50; ++i) fifty += "\xE5\xA4\xA9";  // 天
+  sixty = fifty + fifty.substr(0, 30);
+  hundred = fifty + fifty;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string text;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"Vertical", {"-tv", "-mb", "-300"}, hundred + "\n" + hundred + "\n",
+       "[1]\n2 columns run off the bottom edge of the paper\n"},
+      {"Across", {"-mr", "-300"}, fifty + "\n", "[1]\n1 line runs off the right edge of the paper; "
+                                                "-tw wraps English text\n"},
+      // A page across, then one set in columns: each loses its own.
+      {"Both", {"-mr", "-300", "-mb", "-300"}, hundred + "\n" + hundred + "\n@tv1@" + hundred + "\n",
+       "[1][2]\n2 lines run off the right edge of the paper; -tw wraps English text\n"
+       "1 column runs off the bottom edge of the paper\n"},
+      // The last column, ended by the end of the text, is counted too.
+      {"Last", {"-tv", "-mb", "-300"}, sixty, "[1]\n1 column runs off the bottom edge of the paper\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write({"doc.txt", c.text});
+    std::vector<std::string> argv = kai_args({KIVO_BINARY});
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back("doc.txt");
+    const RunResult r = run_program(argv, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.said);
+    EXPECT_EQ(gs_check(r.out), "");
+  }
+}
+
 // The rest of the page turns with it: the running header in the right
 // margin from the top, the footer's page number in the left margin at the
 // foot, a centred line (@ie) centred along its column, a horizontal line
