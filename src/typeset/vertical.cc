@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/big5_unicode.h"
+#include "base/report.h"
 #include "fonts/fonts.h"
 #include "typeset/chinese.h"
 #include "typeset/layout.h"
@@ -178,9 +180,21 @@ void place_digit_pair(Typesetter& t, unsigned char first, unsigned char second) 
     const float cx = layout.cur_x + fx / 2;
     for (int i = 0; i < 2; ++i) {
       const float cy = layout.cur_y + fy * (i == 0 ? 0.25f : 0.75f);
+      // From the font, else from a fallback font, as every character.
       const int16_t font = s.chinese_font;
-      if (t.page.chinese_glyph(font, digits[i], cx - style.cell_x / 2, cy - style.cell_y / 2,
-                               fx + s.dist_x, style))
+      const auto draw = [&](int16_t from) {
+        return t.page.chinese_glyph(from, digits[i], cx - style.cell_x / 2,
+                                    cy - style.cell_y / 2, fx + s.dist_x, style);
+      };
+      bool drawn = draw(font);
+      for (size_t k = 0; !drawn; ++k) {
+        std::vector<std::string> notes;
+        const int16_t fallback = font_fallback(t.fonts, digits[i], k, &notes);
+        for (const std::string& note : notes) report_notice(t.report, note);
+        if (fallback < 0) break;
+        drawn = draw(fallback);
+      }
+      if (drawn)
         t.open_run = OpenRun::chinese;
       else
         font_count_missing(t.fonts, font, digits[i]);

@@ -566,6 +566,41 @@ INSTANTIATE_TEST_SUITE_P(Fonts, VerticalForms,
 
 // A font without GSUB: 「 takes its presentation form ﹁, （ (which has
 // none in the font) and — are turned, ， stands upright.
+// Two digits in one cell are drawn from a fallback font where the main
+// font has no fullwidth digits, as any character is (-ff).
+TEST(VerticalPages, DigitPairFromAFallbackFont) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  TtfFont font;
+  font.box = TtfBox{0, -120, 1000, 880};
+  font.write_format2 = false;
+  font.write_format4 = true;
+  font.glyphs.push_back(TtfGlyph{});
+  font.glyphs.push_back(ttf_rect_glyph(100, 60, 700, 500));
+  font.unicode[0x5929] = 1;  // 天 alone
+  TempDir dir;
+  dir.write({"plain.ttf", build_ttf(font)});
+  dir.write({"doc.txt", "\xE5\xA4\xA9" "12" "\xE5\xA4\xA9\n"});
+  const std::string kai = kai_args({})[1] + "/bkai00mp.ttf";
+  for (const bool fallback : {true, false}) {
+    SCOPED_TRACE(fallback ? "-ff bkai00mp" : "no fallback");
+    std::vector<std::string> argv = {KIVO_BINARY, "-tv", "-fp", ".", "-fc3", "plain"};
+    if (fallback) argv.insert(argv.end(), {"-ff", kai});
+    argv.insert(argv.end(), {"-o", "doc.pdf", "doc.txt"});
+    const RunResult r = run_program(argv, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qpdf_check(dir.path + "/doc.pdf"), "");
+    const std::string text = run_tool({"pdftotext", "-raw", "doc.pdf", "-"}, dir.path).out;
+    if (fallback) {
+      EXPECT_EQ(r.err.find("no glyph"), std::string::npos) << r.err;
+      EXPECT_NE(text.find("\xEF\xBC\x91\xEF\xBC\x92"), std::string::npos) << text;  // １２
+    } else {
+      EXPECT_NE(r.err.find("has no glyph for 2 characters: A2B0 (U+FF11), A2B1 (U+FF12)"),
+                std::string::npos)
+          << r.err;
+    }
+  }
+}
+
 TEST(VerticalForms, FontWithoutGsub) {
   if (const std::string why = forms_check_missing(); !why.empty()) GTEST_SKIP() << why;
   TtfFont font;
