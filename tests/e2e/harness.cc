@@ -222,6 +222,15 @@ bool read_pgm(const std::string& path, Gray* image) {
   return static_cast<bool>(in);
 }
 
+std::string real_text(const std::string& name, std::string* absent) {
+  TempDir dir;
+  const RunResult r =
+      run_program({"bash", std::string(KIVO_SOURCE_DIR) + "/scripts/real_text.sh", name}, dir.path);
+  if (r.status == 77) *absent = r.err;
+  EXPECT_TRUE(r.status == 0 || r.status == 77) << r.status << ": " << r.err;
+  return r.status == 0 ? r.out : "";
+}
+
 std::vector<std::string> pages_of(const std::string& name, const std::string& bytes, int first,
                                   int last) {
   TempDir dir;

@@ -45,6 +45,10 @@ std::string read_source(const std::string& name);
 // not convert.
 std::string convert(const std::string& text, const char* from, const char* to);
 
+// The text of scripts/real_text.sh NAME; "" with the reason in `absent`
+// when its package (or a tool it needs) is not installed.
+std::string real_text(const std::string& name, std::string* absent);
+
 // Each page of a PostScript or PDF file (named `name` in a scratch
 // directory) as Ghostscript draws it at 100 dpi on US Letter, pages
 // first..last (0: all), as pgmraw images.

@@ -300,17 +300,6 @@ Findings check(const std::vector<PdfWordPage>& pages, const std::vector<std::str
   return f;
 }
 
-// The text of scripts/real_text.sh; "" with the reason when its package
-// (or a tool it needs) is not installed.
-std::string real_text(const std::string& name, std::string* absent) {
-  TempDir dir;
-  const RunResult r =
-      run_program({"bash", std::string(KIVO_SOURCE_DIR) + "/scripts/real_text.sh", name}, dir.path);
-  if (r.status == 77) *absent = r.err;
-  EXPECT_TRUE(r.status == 0 || r.status == 77) << r.status << ": " << r.err;
-  return r.status == 0 ? r.out : "";
-}
-
 class RealTexts : public ::testing::TestWithParam<RealTextCase> {};
 
 TEST_P(RealTexts, FitThePaperWholeAndByTheRules) {

@@ -244,6 +244,128 @@ std::string mode_name(const ::testing::TestParamInfo<const char*>& p) {
 INSTANTIATE_TEST_SUITE_P(Writers, Vertical, ::testing::Values("pdf", "ps", "tp"), mode_name);
 INSTANTIATE_TEST_SUITE_P(Writers, VerticalText, ::testing::Values("pdf", "tp"), mode_name);
 
+// ---- Real texts in columns
+
+// Tao Yuanming's Peach Blossom Spring, the classical prose of the test.
+const char* const kPeachBlossomSpring =
+    "桃花源記\n"
+    "晉太元中，武陵人捕魚為業。緣溪行，忘路之遠近。忽逢桃花林，夾岸數百步，中無雜樹，"
+    "芳草鮮美，落英繽紛。漁人甚異之。復前行，欲窮其林。林盡水源，便得一山，山有小口，"
+    "彷彿若有光。便捨船，從口入。初極狹，纔通人。復行數十步，豁然開朗。土地平曠，屋舍"
+    "儼然，有良田美池桑竹之屬。阡陌交通，雞犬相聞。其中往來種作，男女衣著，悉如外人。"
+    "黃髮垂髫，並怡然自樂。\n"
+    "見漁人，乃大驚，問所從來。具答之。便要還家，設酒殺雞作食。村中聞有此人，咸來問訊。"
+    "自云先世避秦時亂，率妻子邑人來此絕境，不復出焉，遂與外人間隔。問今是何世，乃不知"
+    "有漢，無論魏晉。此人一一為具言所聞，皆歎惋。餘人各復延至其家，皆出酒食。停數日，"
+    "辭去。此中人語云：「不足為外人道也。」\n"
+    "既出，得其船，便扶向路，處處誌之。及郡下，詣太守，說如此。太守即遣人隨其往，尋向"
+    "所誌，遂迷，不復得路。南陽劉子驥，高尚士也，聞之，欣然規往，未果，尋病終。後遂無"
+    "問津者。（太元十二年，387 年）\n";
+
+bool is_han(const std::string& c) {
+  const std::vector<uint32_t> cp = code_points(c);
+  return cp.size() == 1 && cp[0] >= 0x4E00 && cp[0] <= 0x9FFF;
+}
+
+struct RealVerticalCase {
+  const char* name;
+  const char* text;  // the passage, or a name of scripts/real_text.sh
+  const char* mode;  // pdf, ps or tp
+};
+
+class VerticalRealText : public ::testing::TestWithParam<RealVerticalCase> {};
+
+// A real text set in columns (-tv -cd -ffa), in every writer: the document
+// passes its checker; every page's ink lies inside the text area, but for
+// punctuation hanging at a column's foot; and where the text can be read
+// back (PDF, -tp), its Chinese characters come back in order, each page's
+// running down its columns from the right.
+TEST_P(VerticalRealText, ReadsDownTheColumnsInsideTheTextArea) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  const RealVerticalCase& c = GetParam();
+  std::string text = c.text;
+  if (text.find('\n') == std::string::npos) {
+    std::string absent;
+    text = real_text(c.text, &absent);
+    if (text.empty()) GTEST_SKIP() << absent;
+  }
+  const std::string mode = c.mode;
+  TempDir dir;
+  const Made m = make(dir, mode, {"-cd", "-ffa"}, text);
+  ASSERT_EQ(m.run.status, 0) << m.run.err;
+  EXPECT_EQ(m.run.err.find("no glyph"), std::string::npos) << m.run.err;
+  EXPECT_EQ(checked(m, mode), "");
+  // The ink: 36-point margins; a closing mark hangs up to a cell (12
+  // points and -dx 2) past the bottom one.
+  const auto px = [](double pt) { return pt * 100 / 72; };
+  const std::vector<std::string> pages =
+      pages_of(mode == "pdf" ? "doc.pdf" : "doc.ps", m.document, 1, 3);
+  ASSERT_FALSE(pages.empty());
+  for (size_t n = 0; n < pages.size(); ++n) {
+    SCOPED_TRACE("page " + std::to_string(n + 1));
+    TempDir scratch;
+    scratch.write({"p.pgm", pages[n]});
+    Gray g;
+    ASSERT_TRUE(read_pgm(scratch.path + "/p.pgm", &g));
+    int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        if (g.pixels[static_cast<size_t>(y * g.width + x)] < 128) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+    ASSERT_GE(x1, 0) << "a blank page";
+    // The page number sits in the left margin, at its foot.
+    EXPECT_GE(x0, px(0));
+    EXPECT_LE(x1, px(612 - 36) + 1);
+    EXPECT_GE(y0, px(36) - 1);
+    EXPECT_LE(y1, px(792 - 36 + 14) + 1);
+  }
+  if (mode == "ps") return;  // its Chinese glyphs are paths: no text to read
+  const PdfWords words = pdf_words_drawn(m.pdf);
+  ASSERT_EQ(words.error, "");
+  std::vector<std::string> wanted, got;
+  for (const std::string& ch : chars_of(text))
+    if (is_han(ch)) wanted.push_back(ch);
+  for (size_t n = 0; n < words.pages.size(); ++n) {
+    const PdfWord* last = nullptr;
+    for (const PdfWord& w : words.pages[n].words) {
+      const std::vector<std::string> chars = chars_of(w.text);
+      if (chars.size() != 1 || !is_han(chars[0])) continue;
+      got.push_back(chars[0]);
+      if (last != nullptr) {
+        const double dx = (w.x_min + w.x_max) / 2 - (last->x_min + last->x_max) / 2;
+        // Down the same column, or on in one to the left (which an indent
+        // may start lower than the last one ended).
+        const bool down = std::fabs(dx) < 2 && w.y_min > last->y_min;
+        const bool next = dx < -2;
+        EXPECT_TRUE(down || next) << "page " << n + 1 << ": " << last->text << " then " << w.text;
+        if (!(down || next)) break;
+      }
+      last = &w;
+    }
+  }
+  EXPECT_EQ(got.size(), wanted.size());
+  const auto differ = std::mismatch(got.begin(), got.end(), wanted.begin(), wanted.end());
+  if (differ.first != got.end())
+    ADD_FAILURE() << "character " << differ.first - got.begin() << " is " << *differ.first
+                  << ", not " << (differ.second != wanted.end() ? *differ.second : "(none)");
+}
+
+const RealVerticalCase kRealVertical[] = {
+    {"PeachBlossomSpring_Pdf", kPeachBlossomSpring, "pdf"},
+    {"PeachBlossomSpring_Ps", kPeachBlossomSpring, "ps"},
+    {"PeachBlossomSpring_Tp", kPeachBlossomSpring, "tp"},
+    {"ReferenceCh01_Pdf", "reference-ch01", "pdf"},
+    {"ReferenceCh01_Ps", "reference-ch01", "ps"},
+    {"ReferenceCh01_Tp", "reference-ch01", "tp"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, VerticalRealText, ::testing::ValuesIn(kRealVertical),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The default PostScript mode draws the pages -tp draws, within a pixel.
 TEST(VerticalPages, DefaultModeDrawsTheTpPages) {
   if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";

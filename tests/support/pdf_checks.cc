@@ -834,15 +834,27 @@ std::string parse_bbox_layout(const std::string& xhtml, std::vector<PdfWordPage>
   return "";
 }
 
-PdfWords pdf_words(const std::string& pdf_path) {
-  const ToolRun run = run_tool({"pdftotext", "-bbox-layout", pdf_path, "-"});
+namespace {
+
+PdfWords words_of(const std::vector<std::string>& command) {
+  const ToolRun run = run_tool(command);
   PdfWords result;
   if (run.status != 0 || run.timed_out || !run.err.empty()) {
-    result.error = tool_failure("pdftotext -bbox-layout", run);
+    result.error = tool_failure(command[0] + " " + command[1], run);
     return result;
   }
   result.error = parse_bbox_layout(run.out, &result.pages);
   return result;
+}
+
+}  // namespace
+
+PdfWords pdf_words(const std::string& pdf_path) {
+  return words_of({"pdftotext", "-bbox-layout", pdf_path, "-"});
+}
+
+PdfWords pdf_words_drawn(const std::string& pdf_path) {
+  return words_of({"pdftotext", "-raw", "-bbox", pdf_path, "-"});
 }
 
 std::vector<std::string> rows_of(const PdfWordPage& page) {

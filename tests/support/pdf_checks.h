@@ -178,6 +178,9 @@ struct PdfWords {
 // outside the page, so that text set off the paper is missing here, not
 // out of place.
 PdfWords pdf_words(const std::string& pdf_path);
+// The same in the order the page's content draws them (pdftotext -raw
+// -bbox), not the order a reader's layout finds.
+PdfWords pdf_words_drawn(const std::string& pdf_path);
 
 // The pages of `pdftotext -bbox-layout` (XHTML: <page width height>, in
 // it <word xMin yMin xMax yMax>TEXT</word>, the text's &amp; &lt; &gt;
