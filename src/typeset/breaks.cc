@@ -47,17 +47,28 @@ float advance_of(Typesetter& t, const Item& item) {
 }
 
 void place_item(Typesetter& t, const Item& item) {
-  bool& after_wrap = t.breaks.after_wrap;
+  Breaks& b = t.breaks;
+  bool& after_wrap = b.after_wrap;
   if (item.blank && after_wrap) return;
   after_wrap = item.blank && after_wrap;
-  if (!item.blank && t.breaks.indent < 0)
-    t.breaks.indent = std::max(0.0f, english_pen_x(t) - t.layout.line_left);
+  Layout& layout = t.layout;
+  if (item.lone_digit && b.blank_back > 0 && layout.cur_y == b.blank_line_y) {
+    end_text_run(t);
+    layout.cur_x -= b.blank_back;
+  }
+  b.blank_back = 0;
+  if (!item.blank && b.indent < 0) b.indent = std::max(0.0f, english_pen_x(t) - layout.line_left);
+  const float before = layout.cur_x;
   if (item.second_digit != 0)
     place_digit_pair(t, item.byte, item.second_digit);
   else if (item.english)
     place_english(t, item.byte);
   else
     place_character(t, item.character, item.counted);
+  if (item.blank && t.style.vertical == 1 && layout.cur_x > before) {
+    b.blank_back = layout.cur_x - before;
+    b.blank_line_y = layout.cur_y;
+  }
 }
 
 // A wrapped line goes on at the indent of the line it continues, at most
@@ -137,6 +148,7 @@ void upright_digits(std::vector<Item>& items) {
   Item cell{false, BreakClass::other, false, false, true, 0, {}};
   if (n == 1) {
     cell.character = unicode_character(0xFF10 + static_cast<uint32_t>(items[0].byte - '0'));
+    cell.lone_digit = true;
   } else {
     cell.english = true;
     cell.byte = items[0].byte;

@@ -70,6 +70,8 @@ struct BreakItem {
   // Vertical writing: two digits standing upright side by side in one
   // Chinese cell, `byte` and this one (0: none).
   unsigned char second_digit = 0;
+  // Vertical writing: a number of one digit, upright in a Chinese cell.
+  bool lone_digit = false;
 };
 
 // The line breaking of -tw (breaks.h): the unit held and its advance so
@@ -90,6 +92,13 @@ struct Breaks {
   // from the line's left limit (negative before it): a wrapped line goes on
   // there.
   float indent = -1;
+  // Vertical writing: how far the blank placed last moved the pen down the
+  // column at line_y (0 when the last item placed was no blank). A number
+  // of one digit right after it takes that back, so that the blank and the
+  // digit fill one cell down the column as they fill one across (tables
+  // whose numbers are padded with blanks keep their columns).
+  float blank_back = 0;
+  float blank_line_y = 0;
 };
 
 // The running heads (heads.h): the name %f stands for and the number of

@@ -688,6 +688,36 @@ INSTANTIATE_TEST_SUITE_P(Fonts, VerticalForms,
 
 // A font without GSUB: 「 takes its presentation form ﹁, （ (which has
 // none in the font) and — are turned, ， stands upright.
+// A blank and a number of one digit fill one cell down the column, as
+// they fill one across: a table whose numbers are padded with blanks keeps
+// its columns (the blank is taken back, the digit set in its place).
+TEST(VerticalPages, BlankAndLoneDigitFillOneCell) {
+  if (!have_kai()) GTEST_SKIP() << "fonts-arphic-bkai00mp is not installed";
+  TempDir dir;
+  // 天　 5地 / 天　12地 / 天　  地 (two blanks): each 地 three cells
+  // below its 天; 天 5 地: two and a half (the blank after the digit is
+  // half a cell of its own).
+  dir.write({"doc.txt",
+             "天\xE3\x80\x80 5地\n天\xE3\x80\x80" "12地\n天\xE3\x80\x80  地\n天 5 地\n"});
+  const RunResult r = run_program(
+      kai_args({KIVO_BINARY, "-tv", "-o", "doc.pdf", "doc.txt"}), dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(qpdf_check(dir.path + "/doc.pdf"), "");
+  const PdfWords words = pdf_words_drawn(dir.path + "/doc.pdf");
+  ASSERT_EQ(words.error, "");
+  ASSERT_EQ(words.pages.size(), 1u);
+  std::vector<double> tian, di;
+  for (const PdfWord& w : words.pages[0].words) {
+    if (w.text == "天") tian.push_back(w.y_min);
+    if (w.text == "地") di.push_back(w.y_min);
+  }
+  ASSERT_EQ(tian.size(), 4u);
+  ASSERT_EQ(di.size(), 4u);
+  const double cell = 12 + 2;
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(di[i] - tian[i], 3 * cell, 0.5) << i;
+  EXPECT_NEAR(di[3] - tian[3], 2.5 * cell, 0.5);
+}
+
 // Two digits in one cell are drawn from a fallback font where the main
 // font has no fullwidth digits, as any character is (-ff).
 TEST(VerticalPages, DigitPairFromAFallbackFont) {
