@@ -56,6 +56,48 @@ int open_regular(const std::string& name, off_t* size) {
   return fd;
 }
 
+// A DOS EPS file (EPS with a TIFF or WMF preview, as Windows programs
+// write it) begins with a header of 30 bytes:
+//   0   C5 D0 D3 C6
+//   4   u32 (low byte first)  where the PostScript section starts
+//   8   u32                   its length
+//   12  the previews' places and a checksum
+// Only that section is PostScript: the previews are binary.
+constexpr unsigned char kDosEpsMagic[4] = {0xC5, 0xD0, 0xD3, 0xC6};
+constexpr off_t kDosEpsHeaderSize = 30;
+
+uint32_t u32_low_first(const unsigned char* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// Where the PostScript of an open picture file of `size` bytes lies, with
+// the file positioned there; false where a DOS EPS header points outside
+// the file (or the file cannot be read).
+bool find_postscript(int fd, off_t size, off_t* start, off_t* length) {
+  *start = 0;
+  *length = size;
+  unsigned char head[12];
+  ssize_t got = 0;
+  do got = ::pread(fd, head, sizeof head, 0);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) return false;
+  if (got >= 4 && std::memcmp(head, kDosEpsMagic, 4) == 0) {
+    if (got < 12) return false;
+    const off_t at = u32_low_first(head + 4), len = u32_low_first(head + 8);
+    if (at < kDosEpsHeaderSize || at > size || len == 0 || len > size - at) return false;
+    *start = at;
+    *length = len;
+  }
+  return ::lseek(fd, *start, SEEK_SET) == *start;
+}
+
+void report_bad_section(Reporter& report, const std::string& name) {
+  report_message(report,
+                 "The ps file to be inserted is damaged: its DOS EPS header points outside the "
+                 "file: " +
+                     name);
+}
+
 // Reads up to len bytes, at most `left` in all; 0 at the end or on error.
 size_t read_some(int fd, unsigned char* data, size_t len, off_t* left, bool* failed) {
   if (*left <= 0) return 0;
@@ -216,7 +258,12 @@ BoxSearch find_bounding_box(Reporter& report, const std::string& name, InsertBox
     report_message(report, "Bounding box for the inserted file not found.");
     return BoxSearch::not_opened;
   }
-  LineReader reader{file.fd, size};
+  off_t start = 0, length = 0;
+  if (!find_postscript(file.fd, size, &start, &length)) {
+    report_bad_section(report, name);
+    return BoxSearch::damaged;
+  }
+  LineReader reader{file.fd, length};
   unsigned char line[kBoxLineMax];
   size_t len = 0;
   while (reader.line(line, &len))
@@ -319,14 +366,21 @@ Placing place_insert(Codes& c, const InsertBox& box, const std::string& name, st
 void open_insert_file(Reporter& report, const std::string& name, PictureFile* file) {
   off_t size = 0;
   file->reset(open_regular(name, &size));
-  if (!file->is_open()) report_not_found(report, name);
+  if (!file->is_open()) {
+    report_not_found(report, name);
+    return;
+  }
+  // Found again as the search found it, unless the file changed between.
+  if (!find_postscript(file->fd, size, &file->start, &file->length)) {
+    report_bad_section(report, name);
+    file->reset(-1);
+  }
 }
 
 void copy_insert_file(Codes& c, const PictureFile& file) {
   PageWriter& page = c.t.page;
   const int fd = file.fd;
-  struct stat st;
-  off_t left = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+  off_t left = file.length;
   bool failed = false;
   unsigned char last = '\n';
   std::vector<unsigned char> buffer(kReadChunk);
@@ -363,6 +417,7 @@ bool insert_file(Codes& c, std::string* stop) {
       report_not_found(t.report, name);
       return true;
     case BoxSearch::no_box:
+    case BoxSearch::damaged:
       return true;
     case BoxSearch::found:
       break;

@@ -2,6 +2,8 @@
 // (@if), with the size (@iw, @il) and the placement mode (@im) asked for.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,7 +31,7 @@ struct InsertBox {
   int32_t ury = 0;
 };
 
-enum class BoxSearch { found, no_box, not_opened };
+enum class BoxSearch { found, no_box, not_opened, damaged };
 
 // @if<name>: reads the name up to the control character (which is pushed
 // back for the code loop), finds the picture's box and includes it. False
@@ -46,8 +48,10 @@ void set_insert_width(Codes& c);
 void set_insert_length(Codes& c);
 
 // Opens the file, as only regular files are, and finds the first
-// "%%BoundingBox:" line with four numbers. Writes the messages for a file
-// that cannot be opened and for one without a usable box.
+// "%%BoundingBox:" line with four numbers in its PostScript (of a DOS EPS
+// file, its PostScript section). Writes the messages for a file that
+// cannot be opened, for a DOS EPS header that points outside the file
+// (damaged) and for a file without a usable box.
 BoxSearch find_bounding_box(Reporter& report, const std::string& name, InsertBox* box);
 
 // The scale factors for the size asked for; false when the box and the
@@ -69,9 +73,13 @@ Placing place_insert(Codes& c, const InsertBox& box, const std::string& name, st
 // false, with the message in *stop, when not even a fresh page has room.
 bool reserve_insert_drop(Typesetter& t, float depth, std::string* stop);
 
-// An open file, closed when the record goes.
+// An open file, closed when the record goes; its PostScript runs from
+// `start` for `length` bytes (the whole file, or a DOS EPS file's
+// PostScript section).
 struct PictureFile {
   int fd = -1;
+  off_t start = 0;
+  off_t length = 0;
   PictureFile() = default;
   explicit PictureFile(int fd) : fd(fd) {}
   PictureFile(const PictureFile&) = delete;

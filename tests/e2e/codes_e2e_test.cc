@@ -22,6 +22,23 @@ const std::string kPicture =
 // Taller than a page between its margins.
 const std::string kTallPicture = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 800\n";
 
+// A DOS EPS file, as Windows programs write EPS with a preview: a header
+// of 30 bytes (C5 D0 D3 C6, then u32s low byte first: the PostScript
+// section's start and length, the WMF preview's, the TIFF preview's; a
+// checksum of FFFF, none), the PostScript, then a "TIFF" preview whose
+// bytes no interpreter reads (a brace and a parenthesis that close
+// nothing).
+std::string dos_eps(uint32_t ps_start, uint32_t ps_length) {
+  const std::string preview = std::string("II*\0\x08\0\0\0 } ) \xFF\xFE", 16);
+  std::string head = "\xC5\xD0\xD3\xC6";
+  for (uint32_t v : {ps_start, ps_length, uint32_t{0}, uint32_t{0},
+                     static_cast<uint32_t>(30 + kPicture.size()),
+                     static_cast<uint32_t>(preview.size())})
+    for (int shift = 0; shift < 32; shift += 8) head += static_cast<char>((v >> shift) & 0xFF);
+  head += "\xFF\xFF";
+  return head + kPicture + preview;
+}
+
 struct CodesE2ECase {
   const char* name;
   std::string text;
@@ -38,6 +55,8 @@ RunResult run_text(const std::string& text, const std::vector<std::string>& args
                          {"ntu_kai.ttf", e2e_font()},
                          {"pic.eps", kPicture},
                          {"tall.eps", kTallPicture},
+                         {"dos.eps", dos_eps(30, static_cast<uint32_t>(kPicture.size()))},
+                         {"dospast.eps", dos_eps(30, 4096)},
                          {"dir/keep", ""}});
 }
 
@@ -133,6 +152,20 @@ const CodesE2ECase kCases[] = {
      {"s 36.00 744.00 b (X) c r"}},
     {"PictureTooWide", "@iw900ifpic.eps@", 1, "[1]\nInserted ps file is too wide.\n", {}},
     {"PictureTooLong", "@iftall.eps@", 1, "[1]\nIncluded ps file is too long.\n", {}},
+    // Of a DOS EPS file only the PostScript section is the picture: its
+    // box, and its bytes in the document, without the preview.
+    {"DosEpsPicture",
+     "@ifdos.eps@X",
+     0,
+     "[1]\n",
+     {"ssp", "%%BeginDocument: dos.eps", "%!PS-Adobe-3.0 EPSF-3.0", "%%BoundingBox: 0 0 100 50",
+      "%%EOF", "%%EndDocument", "rsp"}},
+    {"DosEpsSectionPastTheEnd",
+     "@ifdospast.eps@X",
+     0,
+     "[1]\nThe ps file to be inserted is damaged: its DOS EPS header points outside the file: "
+     "dospast.eps\n\n",
+     {"s 36.00 744.00 b (X) c r"}},
     {"BoxFigure",
      "@cy@@cx3+@@gb3@\n\n\n\n\n@gb3@",
      0,
