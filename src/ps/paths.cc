@@ -193,33 +193,24 @@ std::string glyph_name(int16_t font, CharCode c) {
 
 namespace {
 
-// The two uppercase hexadecimal digits of each byte.
+// The two uppercase hexadecimal digits of each byte, as a 16-bit word
+// stored in memory order: a byte's digits copied with one move.
 struct HexPairs {
-  std::array<char, 512> text{};
-  constexpr HexPairs() {
-    constexpr char hex[] = "0123456789ABCDEF";
-    for (int b = 0; b < 256; ++b) {
-      text[2 * b] = hex[b >> 4];
-      text[2 * b + 1] = hex[b & 15];
-    }
-  }
-};
-constexpr HexPairs kHexPairs;
-
-// The same pairs as 16-bit words, stored in memory order: a byte's two
-// digits copied with one move.
-struct HexPairWords {
   std::array<uint16_t, 256> words{};
-  HexPairWords() {
-    for (size_t b = 0; b < 256; ++b) std::memcpy(&words[b], &kHexPairs.text[2 * b], 2);
+  HexPairs() {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (size_t b = 0; b < 256; ++b) {
+      const char pair[2] = {hex[b >> 4], hex[b & 15]};
+      std::memcpy(&words[b], pair, 2);
+    }
   }
   uint16_t operator[](size_t b) const { return words[b]; }
 };
-const HexPairWords kHexPairWords;
+const HexPairs kHexPairs;
 
 char* put_hex_byte(char* to, uint8_t b) {
-  to[0] = kHexPairs.text[2 * b];
-  to[1] = kHexPairs.text[2 * b + 1];
+  const uint16_t pair = kHexPairs[b];
+  std::memcpy(to, &pair, 2);
   return to + 2;
 }
 
@@ -235,7 +226,7 @@ void put_hex_numbers(Sink& out, const int16_t* v, size_t count) {
     const size_t n = std::min(count, kBlock);
     for (size_t i = 0; i < n; ++i) {
       const auto u = static_cast<uint16_t>(v[i]);
-      uint16_t pair[2] = {kHexPairWords[u >> 8], kHexPairWords[u & 0xFF]};
+      uint16_t pair[2] = {kHexPairs[u >> 8], kHexPairs[u & 0xFF]};
       std::memcpy(text + 4 * i, pair, 4);
     }
     out_bytes(out, text, 4 * n);

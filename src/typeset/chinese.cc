@@ -200,15 +200,8 @@ void place_glyph_cell(Typesetter& t, const Character& c, bool counted) {
     return;
   }
   const int16_t font = t.style.chinese_font;
-  bool drawn = draw_in(t, font, c);
-  for (size_t k = 0; !drawn; ++k) {
-    std::vector<std::string> notes;
-    const int16_t fallback = font_fallback(t.fonts, c, k, &notes);
-    for (const std::string& note : notes) report_notice(t.report, note);
-    if (fallback < 0) break;
-    drawn = draw_in(t, fallback, c);
-  }
-  if (drawn) {
+  if (draw_in(t, font, c) ||
+      draw_from_fallbacks(t, c, [&](int16_t from) { return draw_in(t, from, c); })) {
     layout.line_fresh = 0;
   } else if (!t.fonts.chinese_absent.empty() && !font_is_open(t.fonts, font)) {
     // No Chinese font on the machine: the text ends at its first Chinese
@@ -222,6 +215,17 @@ void place_glyph_cell(Typesetter& t, const Character& c, bool counted) {
 }
 
 }  // namespace
+
+bool draw_from_fallbacks(Typesetter& t, const Character& c,
+                         const std::function<bool(int16_t)>& draw) {
+  for (size_t k = 0;; ++k) {
+    std::vector<std::string> notes;
+    const int16_t fallback = font_fallback(t.fonts, c, k, &notes);
+    for (const std::string& note : notes) report_notice(t.report, note);
+    if (fallback < 0) return false;
+    if (draw(fallback)) return true;
+  }
+}
 
 void place_character(Typesetter& t, const Character& c, bool counted) {
   if (c.big5 == 0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "typeset/typesetter.h"
 
@@ -20,6 +21,12 @@
 // for the missing-glyph report when `counted` (the replacement character
 // of an invalid sequence is not: the invalid input is counted instead).
 void place_character(Typesetter& t, const Character& c, bool counted = true);
+
+// Draws c with draw(font) from each fallback font in turn (their notes
+// reported), once the style's Chinese font has not drawn it; false when
+// none does. Off the common path: the main font draws most characters.
+[[gnu::cold]] bool draw_from_fallbacks(Typesetter& t, const Character& c,
+                                       const std::function<bool(int16_t)>& draw);
 
 // Draws the symbol and answers true for the eleven line-drawing codes.
 bool draw_line_symbol(Typesetter& t, uint8_t lead, uint8_t trail);

@@ -18,13 +18,15 @@ void layout_start(Typesetter& t) {
 }
 
 std::vector<std::string> lost_text_report(const Layout& layout) {
-  Layout ended = layout;
-  end_lost_line(ended);
+  // The line being set counts as ended.
+  const uint64_t open = layout.line_lost ? 1 : 0;
+  const uint64_t lines_lost = layout.lines_lost + (layout.page_vertical ? 0 : open);
+  const uint64_t columns_lost = layout.columns_lost + (layout.page_vertical ? open : 0);
   std::vector<std::string> lines;
-  if (const uint64_t n = ended.lines_lost; n > 0)
+  if (const uint64_t n = lines_lost; n > 0)
     lines.push_back(std::to_string(n) + (n == 1 ? " line runs" : " lines run") +
                     " off the right edge of the paper; -tw wraps English text");
-  if (const uint64_t n = ended.columns_lost; n > 0)
+  if (const uint64_t n = columns_lost; n > 0)
     lines.push_back(std::to_string(n) + (n == 1 ? " column runs" : " columns run") +
                     " off the bottom edge of the paper");
   return lines;

@@ -4,10 +4,8 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "base/big5_unicode.h"
-#include "base/report.h"
 #include "fonts/fonts.h"
 #include "typeset/chinese.h"
 #include "typeset/layout.h"
@@ -181,23 +179,14 @@ void place_digit_pair(Typesetter& t, unsigned char first, unsigned char second) 
     for (int i = 0; i < 2; ++i) {
       const float cy = layout.cur_y + fy * (i == 0 ? 0.25f : 0.75f);
       // From the font, else from a fallback font, as every character.
-      const int16_t font = s.chinese_font;
       const auto draw = [&](int16_t from) {
         return t.page.chinese_glyph(from, digits[i], cx - style.cell_x / 2,
                                     cy - style.cell_y / 2, fx + s.dist_x, style);
       };
-      bool drawn = draw(font);
-      for (size_t k = 0; !drawn; ++k) {
-        std::vector<std::string> notes;
-        const int16_t fallback = font_fallback(t.fonts, digits[i], k, &notes);
-        for (const std::string& note : notes) report_notice(t.report, note);
-        if (fallback < 0) break;
-        drawn = draw(fallback);
-      }
-      if (drawn)
+      if (draw(s.chinese_font) || draw_from_fallbacks(t, digits[i], draw))
         t.open_run = OpenRun::chinese;
       else
-        font_count_missing(t.fonts, font, digits[i]);
+        font_count_missing(t.fonts, s.chinese_font, digits[i]);
       end_chinese_run(t);
     }
   }
