@@ -222,6 +222,21 @@ bool read_pgm(const std::string& path, Gray* image) {
   return static_cast<bool>(in);
 }
 
+DarkBox dark_box(const Gray& g, int x_from, int x_to, int y_from, int y_to) {
+  if (x_to < 0) x_to = g.width;
+  if (y_to < 0) y_to = g.height;
+  DarkBox b{g.width, g.height, -1, -1};
+  for (int y = std::max(0, y_from); y < std::min(y_to, g.height); ++y)
+    for (int x = std::max(0, x_from); x < std::min(x_to, g.width); ++x)
+      if (g.pixels[static_cast<size_t>(y) * static_cast<size_t>(g.width) + x] < 128) {
+        b.x0 = std::min(b.x0, x);
+        b.x1 = std::max(b.x1, x);
+        b.y0 = std::min(b.y0, y);
+        b.y1 = std::max(b.y1, y);
+      }
+  return b;
+}
+
 std::string real_text(const std::string& name, std::string* absent) {
   TempDir dir;
   const RunResult r =

@@ -64,6 +64,14 @@ struct Gray {
 // False when the file is no such image.
 bool read_pgm(const std::string& path, Gray* image);
 
+// The box of an image's dots darker than mid grey, within the columns
+// [x_from, x_to) and rows [y_from, y_to) (-1: to the image's edge); x1 is
+// -1 where there are none.
+struct DarkBox {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+DarkBox dark_box(const Gray& g, int x_from = 0, int x_to = -1, int y_from = 0, int y_to = -1);
+
 // A real Traditional Chinese text: the Debian New Maintainers' Guide
 // (package maint-guide-zh-tw, which the test set-up installs), in UTF-8;
 // "" when it is not installed (say kRealTextAbsent and skip).

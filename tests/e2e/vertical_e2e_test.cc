@@ -219,15 +219,7 @@ TEST_P(Vertical, InkInsideTheTextArea) {
   scratch.write({"p.pgm", pages[0]});
   Gray g;
   ASSERT_TRUE(read_pgm(scratch.path + "/p.pgm", &g));
-  int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
-  for (int y = 0; y < g.height; ++y)
-    for (int x = 0; x < g.width; ++x)
-      if (g.pixels[static_cast<size_t>(y * g.width + x)] < 128) {
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-      }
+  const auto [x0, y0, x1, y1] = dark_box(g);
   ASSERT_GE(x1, 0) << "a blank page";
   const auto px = [](double pt) { return pt * 100 / 72; };
   EXPECT_GE(x0, px(50) - 1);
@@ -307,15 +299,7 @@ TEST_P(VerticalRealText, ReadsDownTheColumnsInsideTheTextArea) {
     scratch.write({"p.pgm", pages[n]});
     Gray g;
     ASSERT_TRUE(read_pgm(scratch.path + "/p.pgm", &g));
-    int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
-    for (int y = 0; y < g.height; ++y)
-      for (int x = 0; x < g.width; ++x)
-        if (g.pixels[static_cast<size_t>(y * g.width + x)] < 128) {
-          x0 = std::min(x0, x);
-          x1 = std::max(x1, x);
-          y0 = std::min(y0, y);
-          y1 = std::max(y1, y);
-        }
+    const auto [x0, y0, x1, y1] = dark_box(g);
     ASSERT_GE(x1, 0) << "a blank page";
     // The page number sits in the left margin, at its foot.
     EXPECT_GE(x0, px(0));
@@ -528,15 +512,7 @@ TEST(VerticalPages, TurnedWithThePage) {
   // The middle of the column right of 天's (its cell 12 points wide, the
   // columns 20 apart).
   const double column = boxes.at("天").x0 + 6 + 20;
-  int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
-  for (int y = px(30); y < px(250); ++y)
-    for (int x = px(column - 8); x < px(column + 8); ++x)
-      if (g.pixels[static_cast<size_t>(y * g.width + x)] < 128) {
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-      }
+  const auto [x0, y0, x1, y1] = dark_box(g, px(column - 8), px(column + 8), px(30), px(250));
   ASSERT_GE(x1, 0) << "no rule";
   EXPECT_LE(x1 - x0, 3);
   EXPECT_GT(y1 - y0, px(40));

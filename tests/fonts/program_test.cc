@@ -397,17 +397,11 @@ void expect_left_out(const std::string& read, const std::string& file,
 // puts each glyph; a CID-keyed CFF's charstrings, the rest of the table
 // whole.
 TEST(ProgramOfFonts, OutlinesOfTheGlyphsAskedFor) {
-  TtfGlyph arc;
-  arc.contours = {{{0, 0, true}, {100, 200, false}, {200, 0, true}}};
-  TtfGlyph composite;
-  composite.components = {TtfComponent{1, 0, 0}, TtfComponent{2, 300, 10}};
-  TtfGlyph large = ttf_rect_glyph(0, 0, 500, 500);
-  large.instructions.assign(6000, 0xB0);
+  std::vector<TtfGlyph> glyphs = subset_test_glyphs();
   TtfGlyph nested;  // a composite of the composite and the last glyph
   nested.components = {TtfComponent{3, 0, 0}, TtfComponent{5, 100, 0}};
-  TtfFont f = simple_font({ttf_rect_glyph(100, 100, 900, 900), arc, composite, large,
-                           ttf_rect_glyph(0, 0, 10, 10), nested},
-                          {{0xA440, 3}, {0xA441, 5}});
+  glyphs.push_back(nested);
+  TtfFont f = simple_font(glyphs, {{0xA440, 3}, {0xA441, 5}});
   const std::string font = build_ttf(f);
   auto run = make_test_run();
   TempDir dir;

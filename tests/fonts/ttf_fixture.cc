@@ -67,6 +67,16 @@ TtfFont simple_font(std::vector<TtfGlyph> glyphs, std::map<uint16_t, uint16_t> b
   return font;
 }
 
+std::vector<TtfGlyph> subset_test_glyphs() {
+  TtfGlyph arc;
+  arc.contours = {{{0, 0, true}, {100, 200, false}, {200, 0, true}}};
+  TtfGlyph composite;
+  composite.components = {TtfComponent{1, 0, 0}, TtfComponent{2, 300, 10}};
+  TtfGlyph large = ttf_rect_glyph(0, 0, 500, 500);
+  large.instructions.assign(6000, 0xB0);
+  return {ttf_rect_glyph(100, 100, 900, 900), arc, composite, large, ttf_rect_glyph(0, 0, 10, 10)};
+}
+
 TtfGlyph raw_glyph(const std::string& bytes) {
   TtfGlyph g;
   g.raw.assign(bytes.begin(), bytes.end());

@@ -35,6 +35,13 @@ OpenResult open_font_bytes(TestRun& run, const TempDir& dir, const std::string& 
 TtfFont simple_font(std::vector<TtfGlyph> glyphs, std::map<uint16_t, uint16_t> big5,
                     TtfBox box = TtfBox{0, 0, 1000, 1000});
 
+// The glyphs the subset tests read, glyphs 1 to 5 after .notdef: a
+// square, an arc (a quadratic curve), a composite of the two (the arc
+// moved 300 across and 10 up), a square of 6,000 bytes of instructions
+// (so that the glyphs after it lie farther than a page from those
+// before), a small square.
+std::vector<TtfGlyph> subset_test_glyphs();
+
 // A glyph given as its glyf bytes.
 TtfGlyph raw_glyph(const std::string& bytes);
 

@@ -294,15 +294,7 @@ TEST(Subset, CffCidKeyedAndCff2) {
 // holds (a name-keyed one, held whole once read; one as small as the start
 // of a CFF it reads to know it) gives the same subset again.
 TEST(Subset, OfTheTablesAsOfTheFile) {
-  TtfGlyph arc;
-  arc.contours = {{{0, 0, true}, {100, 200, false}, {200, 0, true}}};
-  TtfGlyph composite;
-  composite.components = {TtfComponent{1, 0, 0}, TtfComponent{2, 300, 10}};
-  TtfGlyph large = ttf_rect_glyph(0, 0, 500, 500);
-  large.instructions.assign(6000, 0xB0);
-  TtfFont face = simple_font(
-      {ttf_rect_glyph(100, 100, 900, 900), arc, composite, large, ttf_rect_glyph(0, 0, 10, 10)},
-      {});
+  TtfFont face = simple_font(subset_test_glyphs(), {});
   face.write_format2 = false;
   face.write_format4 = true;
   face.unicode = {{0x4E00, 3}, {0x4E01, 5}};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/big5_unicode.h"
+#include "support/recorded_typesetter.h"
 #include "support/recording_writer.h"
 #include "typeset/chinese.h"
 #include "typeset/english.h"
@@ -16,16 +17,11 @@
 
 namespace {
 
-// A typesetter on page 1 of the defaults, writing to a recording writer.
-struct Recorded {
-  Options options;
-  RunFacts facts;
-  Style style;
-  Reporter report;
-  std::string said;
-  std::unique_ptr<Fonts> fonts = std::make_unique<Fonts>();
-  RecordingWriter page;
-  Typesetter t{options, facts, style, *fonts, page, report};
+// A typesetter on page 1 of the defaults, kerned English when asked.
+struct Recorded : RecordedTypesetter {
+  explicit Recorded(bool kern = false)
+      : RecordedTypesetter([kern](Style& s) { s.kern = kern ? 1 : 0; }) {}
+};
 
   explicit Recorded(bool kern = false) {
     report.sink = &said;

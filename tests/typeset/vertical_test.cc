@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/big5_unicode.h"
+#include "support/recorded_typesetter.h"
 #include "support/recording_writer.h"
 #include "typeset/chinese.h"
 #include "typeset/layout.h"
@@ -103,15 +104,9 @@ TEST(VerticalOrientation, PresentationForms) {
 
 // A typesetter of a vertical page whose font has no glyphs of its own
 // open: the recording writer draws every glyph.
-struct Recorded {
-  Options options;
-  RunFacts facts;
-  Style style;
-  Reporter report;
-  std::string said;
-  std::unique_ptr<Fonts> fonts = std::make_unique<Fonts>();
-  RecordingWriter page;
-  Typesetter t{options, facts, style, *fonts, page, report};
+struct Recorded : RecordedTypesetter {
+  Recorded() : RecordedTypesetter([](Style& s) { s.vertical = 1; }) {}
+};
 
   Recorded() {
     report.sink = &said;
