@@ -23,15 +23,6 @@ struct Recorded : RecordedTypesetter {
       : RecordedTypesetter([kern](Style& s) { s.kern = kern ? 1 : 0; }) {}
 };
 
-  explicit Recorded(bool kern = false) {
-    report.sink = &said;
-    style.kern = kern ? 1 : 0;
-    layout_start(t);
-    page_start(t, 0);
-    page.take();
-  }
-};
-
 Character big5(uint16_t code) {
   return big5_character(static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code));
 }

@@ -108,15 +108,6 @@ struct Recorded : RecordedTypesetter {
   Recorded() : RecordedTypesetter([](Style& s) { s.vertical = 1; }) {}
 };
 
-  Recorded() {
-    report.sink = &said;
-    style.vertical = 1;
-    layout_start(t);
-    page_start(t, 0);
-    page.take();
-  }
-};
-
 // Where the font has no vertical form, an upright character goes on in
 // the run, turned a quarter back by the page's glyph turn; one of Tr is a
 // run of its own at the style's own turn, told before and after; one of
